@@ -1,0 +1,40 @@
+// Start-up, main-loop and keyboard state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace core {
+
+struct CoreState {
+  std::string ProgramPath;  // DOS form when the file lies on a drive, else the host path
+  std::string CommandLine;
+  bool LcdOption = false;
+  bool ColourFlag = false;
+  uint16_t startVideoMode = 0;
+  int savedCursorCol = 1;
+  int savedCursorRow = 1;
+  std::string StartDirectory;
+  std::string WorkingTempDir;
+  uint8_t RedrawLevel = 0;
+  bool quit = false;
+  int listRightEdge = 34;
+  int screenRightEdge = 80;
+  // Per-cycle flags cleared by the main loop.
+  bool templateNamedMarked = false;
+  bool targetDialogActive = false;
+};
+
+inline constexpr uint8_t kNoPendingKey = ' ';
+
+struct KeyState {
+  uint8_t PendingKey = kNoPendingKey;
+  uint8_t LastKey = 0;
+  bool NotAborted = true;
+  bool upcase = false;
+  bool lineInput = false;
+  bool extended = false;
+  uint8_t keyCounter = 0;
+};
+
+}  // namespace core

@@ -1,0 +1,31 @@
+// The main screen: the list window, the status panel, and the formats of what they show.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Program;
+
+namespace filelist {
+
+void BuildMainScreen(Program& p);
+void UpdateScreen(Program& p);
+bool MayRedrawNow(Program& p);
+void DrawList(Program& p);
+void DrawRow(Program& p, int index);
+void RedrawPointerRow(Program& p);
+void AdjustView(Program& p);
+void ScrollOneUp(Program& p);
+void ScrollOneDown(Program& p);
+void DrawPointerMarker(Program& p);
+void ErasePointerMarker(Program& p);
+void RefreshDiskFigures(Program& p, int drive);
+// Recolours the name, date and size of the pointer row in place (marking with the arrows).
+void RecolourPointerRow(Program& p, bool marked);
+
+std::string FormatSizeK(int32_t kilobytes);
+std::string FormatDiskSize(double bytes);
+void FormatStamp(Program& p, uint32_t stamp);
+void WritePadded(Program& p, int32_t number, int width);
+
+}  // namespace filelist

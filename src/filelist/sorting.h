@@ -1,0 +1,14 @@
+// The five orders of the list, their reversal, and the sort-order menu.
+#pragma once
+
+struct Program;
+
+namespace filelist {
+
+void SortList(Program& p);
+void ReverseList(Program& p);
+void ChangeSortOrder(Program& p);
+// "Name", "Ext ", "Date", "Size" or "UnSt", with " R" when reversed.
+const char* SortOrderName(char order);
+
+}  // namespace filelist

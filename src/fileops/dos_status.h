@@ -1,0 +1,22 @@
+// The outcome of the last system call, and the first failure of a command held for the report.
+#pragma once
+
+#include <cstdint>
+
+namespace tk {
+class Window;
+}
+
+namespace fileops {
+
+struct DosStatus {
+  bool Failed = false;
+  uint8_t LastCode = 0;
+  uint8_t ReportCode = 0;
+  uint8_t ReportFunction = 0;
+  uint8_t QuietDepth = 0;
+  uint16_t LastDosError = 0;
+  tk::Window* errorPopup = nullptr;
+};
+
+}  // namespace fileops

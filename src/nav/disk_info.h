@@ -1,0 +1,14 @@
+// Disk figures of a volume and the "Disk Info" popup.
+#pragma once
+
+#include <string>
+
+struct Program;
+
+namespace nav {
+
+void GetDiskFigures(Program& p, std::string path);
+void DiskInfo(Program& p);
+int NetConnectionNumber(Program& p);
+
+}  // namespace nav

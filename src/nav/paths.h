@@ -1,0 +1,36 @@
+// Path utilities: upper-casing, separators, full paths, splitting entries, existence tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Program;
+
+namespace nav {
+
+void UpcaseStr(std::string& s);
+char UpcaseChar(char c);
+void BlankTrim(std::string& s);
+void NextWord(std::string& word, std::string& s);
+void CollapseBackslashes(std::string& s);
+void AddBackslash(std::string& dir);
+void StripBackslash(std::string& path);
+void FullPath(Program& p, std::string& path);
+void CheckDir(Program& p, std::string& path, uint8_t& code);
+void SplitPathMask(Program& p, const std::string& spec, std::string& dir, std::string& mask,
+                   uint8_t& code);
+bool DirExists(Program& p, const std::string& path);
+bool FileExists(Program& p, const std::string& name);
+bool PlainFileExists(Program& p, const std::string& name);
+bool IsPhantomDrive(Program& p, char letter);
+void TrueName(Program& p, std::string& path);
+std::string NetServerName(Program& p);
+void NetPathName(Program& p, std::string& path);
+void NetWareForm(Program& p, std::string& path);
+char LastChar(const std::string& s);
+uint16_t MaxWord(uint16_t a, uint16_t b);
+uint16_t MinWord(uint16_t a, uint16_t b);
+int16_t MinInt(int16_t a, int16_t b);
+int32_t MinLong(int32_t a, int32_t b);
+
+}  // namespace nav

@@ -1,0 +1,34 @@
+// Colours, framed windows, popups, highlighted text and the cursor.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct Program;
+
+namespace tk {
+class Window;
+}
+
+namespace ui {
+
+using PopupWindow = tk::Window*;
+
+void SetupColours(Program& p);
+void CreateFramedWindow(Program& p, PopupWindow& window, int x1, int y1, int x2, int y2,
+                        bool popup);
+void OpenPopup(Program& p, PopupWindow& window, int x, int y, int width, int height,
+               std::string_view title);
+void ClosePopup(Program& p);
+void CloseWindow(Program& p, PopupWindow& window);
+void ClosePopupsLeftOpen(Program& p);
+void SelectWindow(Program& p, tk::Window* window);
+void HiWrite(Program& p, std::string_view text);
+void HiWriteLn(Program& p, std::string_view text);
+void HiWritePara(Program& p, std::string_view text);
+void FastWriteAtCursor(Program& p, std::string_view text);
+void SetCursorVisible(Program& p, int flag);
+// The main quadruple becomes current (after a popup closes).
+void UseMainQuadruple(Program& p);
+
+}  // namespace ui

@@ -1,0 +1,168 @@
+// The screen toolkit: an 80-column cell screen of code page 437 bytes and attribute bytes, a stack
+// of framed windows over it, output to the current window, timing and the keyboard.
+//
+// The toolkit keeps the whole screen in memory; a back end (terminal or headless) presents it.
+// Coordinates are 1-based: columns and rows of the screen, or of a window's inner area.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/system/system.h"
+
+namespace tk {
+
+using sys::KeyPair;
+
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  bool operator==(const Cell&) const = default;
+};
+
+struct Screen {
+  int cols = 80;
+  int rows = 25;
+  std::vector<Cell> cells;  // row-major, cols * rows
+  Cell& at(int col, int row) { return cells[(row - 1) * cols + (col - 1)]; }
+  const Cell& at(int col, int row) const { return cells[(row - 1) * cols + (col - 1)]; }
+};
+
+// Frame characters in the order upper-left, lower-left, upper-right, lower-right, top line,
+// bottom line, left side, right side.
+using FrameChars = std::array<uint8_t, 8>;
+
+struct ColourSet {
+  uint8_t text = 0x07;
+  uint8_t frame = 0x07;
+  uint8_t header = 0x70;
+};
+
+// Option bits of a new window.
+namespace window_option {
+inline constexpr uint32_t kSound = 16;
+}
+
+// Video modes: the low byte is the text mode, kFontVariant asks for the 43/50-row screen.
+namespace video {
+inline constexpr uint16_t kColour80 = 3;
+inline constexpr uint16_t kBlackWhite80 = 2;
+inline constexpr uint16_t kMono = 7;
+inline constexpr uint16_t kFontVariant = 0x0100;
+}  // namespace video
+
+// What a back end must do: tell the size, present the screen, deliver keys, keep time.
+class Backend : public sys::KeySource, public sys::TerminalControl {
+ public:
+  // The host screen's size in cells (the toolkit picks 25, 43 or 50 rows from it).
+  virtual void HostSize(int& cols, int& rows) = 0;
+  // Show the screen; only cells that changed since the last call need to be sent.
+  virtual void Present(const Screen& screen, int cursorCol, int cursorRow, bool cursorVisible) = 0;
+  virtual void Sleep(int milliseconds) = 0;
+  virtual uint64_t NowMilliseconds() = 0;
+  virtual void Bell() = 0;
+  // Called when the screen size changes, so that the next Present sends everything.
+  virtual void Invalidate() = 0;
+};
+
+class Window;  // owned by the toolkit
+
+class Toolkit {
+ public:
+  explicit Toolkit(Backend& backend);
+  ~Toolkit();
+  Toolkit(const Toolkit&) = delete;
+  Toolkit& operator=(const Toolkit&) = delete;
+
+  Backend& backend() { return backend_; }
+
+  // Video.
+  void SetMode(uint16_t mode);
+  uint16_t CurrentMode() const;
+  int Rows() const;
+  int Cols() const;
+  void SetSnow(bool on);
+
+  // Live effect switches (copied from the settings at start-up).
+  bool explode = false;
+  uint16_t explodeDelay = 12;
+  bool shadow = true;
+  bool sound = false;
+  bool snow = false;
+
+  // Window stack. The frame characters apply to windows created afterwards.
+  void SetFrameChars(const FrameChars& chars);
+  // Inner area x1..x2, y1..y2 in screen coordinates; the frame lies around it.
+  Window* CreateWindow(int x1, int y1, int x2, int y2, const ColourSet& colours, uint32_t options);
+  void SetWindowFrameChars(Window* window, const FrameChars& chars);
+  void SetHeader(Window* window, std::string_view header);
+  void SetShadow(Window* window, bool on);
+  void SetExplode(Window* window, bool on, uint16_t stepDelay);
+  void SetWindowCursorHidden(Window* window, bool hidden);
+  // Shows the window on top of the stack and makes it current.
+  void Draw(Window* window);
+  // Makes a window on the stack current without changing the stacking.
+  void Select(Window* window);
+  // Removes the top window, restores what it covered and destroys it.
+  void Pop();
+  int StackCount() const;
+  Window* Current() const;
+  Window* Top() const;
+  // Inner geometry of a window, screen coordinates.
+  int WindowLeft(const Window* window) const;
+  int WindowTop(const Window* window) const;
+  int WindowWidth(const Window* window) const;
+  int WindowHeight(const Window* window) const;
+  // A full-screen window that saves the whole screen and restores it when popped.
+  Window* OpenFullScreenSave();
+
+  // Output to the current window, in TextAttr. Column and row are of the inner area.
+  uint8_t TextAttr = 0x07;
+  void GotoXY(int col, int row);
+  int WhereX() const;
+  int WhereY() const;
+  // Writes at the cursor: wraps at the right edge, scrolls at the last row; 7 rings the bell,
+  // 8 moves left, 13 to column 1, 10 down a row.
+  void Write(std::string_view text);
+  void WriteLn(std::string_view text = {});
+  void ClrScr();
+  void ClrEol();
+  void InsLine();
+  void WriteAt(int col, int row, std::string_view text, uint8_t attr);
+  // Writes with four attributes; control characters 1, 2, 3 switch to attribute 1, 2, 3 and the
+  // same character again switches back. The cursor does not move.
+  void WriteAttrs(int col, int row, std::string_view text, const std::array<uint8_t, 4>& attrs);
+  void ChangeAttr(int col, int row, int count, uint8_t attr);
+
+  // Direct output at absolute screen positions, no interpretation of any byte.
+  void FastWrite(std::string_view text, int row, int col, uint8_t attr);
+  // The hardware cursor (the current window's cursor) in screen coordinates.
+  void HardwareCursor(int& col, int& row) const;
+
+  // Cursor shape.
+  void SetCursorVisible(bool visible);
+  bool CursorVisible() const;
+
+  // Timing and keys. Waiting presents the screen first.
+  void Delay(int milliseconds);
+  bool KeyPressed();
+  KeyPair ReadKey();
+  void Bell();
+  // Presents the screen now, or at most about 60 times a second when throttled.
+  void Flush(bool throttled = false);
+
+  // The screen as the program has drawn it (for the back ends and the tests).
+  const Screen& screen() const { return screen_; }
+
+ private:
+  struct Impl;
+  Backend& backend_;
+  Screen screen_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tk
