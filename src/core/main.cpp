@@ -1,1 +1,46 @@
-int main() { return 0; }
+// The composition root: the POSIX services, the terminal, and one program over them.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "config/settings.h"
+#include "core/main_loop.h"
+#include "core/program.h"
+#include "core/system/posix_system.h"
+#include "ui/toolkit/terminal_backend.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace {
+
+// A process cannot change its shell's directory: the shell function of contrib/bv9.sh reads
+// the directory the program ended in from this file.
+void WriteChosenDirectory(sys::System& system, const std::string& currentPath) {
+  std::string target = system.GetEnv("BV9_CHOOSEDIR");
+  std::string host;
+  if (target.empty() || system.HostPathOf(currentPath, host) != sys::dos::kOk) return;
+  std::ofstream out(target, std::ios::trunc);
+  out << host << '\n';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sys::PosixSystem system(sys::PosixSystem::FromProcess());
+  int exitCode = 0;
+  {
+    auto backend = tk::TerminalBackend::Open();
+    if (!backend) return 2;
+    tk::Toolkit toolkit(*backend);
+    system.SetKeySource(backend.get());
+    system.SetTerminalControl(backend.get());
+    Program p(config::ProgramSettings(), system, toolkit);
+    for (int i = 1; i < argc; ++i) {
+      if (i > 1) p.arguments += ' ';
+      p.arguments += argv[i];
+    }
+    exitCode = core::MainLoop(p);
+    if (exitCode == 0) WriteChosenDirectory(system, p.state.CurrentPath);
+  }
+  if (exitCode == kExitVersionTooOld) std::printf("\n%s\n\n", kVersionTooOldMessage);
+  return exitCode;
+}

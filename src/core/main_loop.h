@@ -14,8 +14,8 @@ inline constexpr int kRedrawList = 2;
 inline constexpr int kRedrawDisk = 3;
 
 void RequestRedraw(Program& p, int level);
-// Runs StartUp, the loop until the quit flag, then the exit sequence. Returns the exit code.
-int MainLoop(Program& p, int argc, char** argv);
+// Runs StartUp, the loop until the quit flag, then the exit sequence; returns the exit code.
+int MainLoop(Program& p);
 void StartUp(Program& p);
 void Restart(Program& p);
 void CloseAllWindows(Program& p);

@@ -1,0 +1,149 @@
+#include "core/main_loop.h"
+
+#include <string>
+
+#include "config/program_file.h"
+#include "core/keys.h"
+#include "core/program.h"
+#include "filelist/file_list.h"
+#include "filelist/list_view.h"
+#include "fileops/dos_call.h"
+#include "nav/dir_stack.h"
+#include "nav/paths.h"
+#include "ui/popups.h"
+
+namespace core {
+namespace {
+
+constexpr size_t kPathLimit = 80;
+constexpr const char* kLcdOption = "/L";
+
+std::string Cut(std::string s, size_t limit) {
+  if (s.size() > limit) s.resize(limit);
+  return s;
+}
+
+// The arguments as typed after the program name and the program's environment variable.
+std::string BuildCommandLine(Program& p) {
+  std::string line = p.arguments + " " + p.system.GetEnv(kEnvironmentVariable);
+  line = Cut(line, kPathLimit);
+  nav::BlankTrim(line);
+  nav::UpcaseStr(line);
+  return line;
+}
+
+bool RemoveLcdOption(std::string& line) {
+  bool found = false;
+  for (auto at = line.find(kLcdOption); at != std::string::npos; at = line.find(kLcdOption)) {
+    line.erase(at, 2);
+    found = true;
+  }
+  return found;
+}
+
+void RunOneCycle(Program& p) {
+  auto& core = p.state.core;
+  core.templateNamedMarked = false;
+  core.targetDialogActive = false;
+  p.state.dos.Failed = false;
+  filelist::UpdateScreen(p);
+  p.toolkit.Select(p.state.view.listWindow);
+  filelist::DrawPointerMarker(p);
+  KeyCode key = ReadCommandKey(p);
+  if (!MoveCommand(p, key)) DispatchCommand(p, key);
+  // A command that removed the last entry causes one re-read; an empty directory does not.
+  if (p.state.list.count == 0 && !p.state.list.emptyRead) filelist::RefreshList(p, false);
+  ui::ClosePopupsLeftOpen(p);
+}
+
+void ExitSequence(Program& p) {
+  CloseAllWindows(p);
+  if (p.toolkit.CurrentMode() != p.state.core.startVideoMode) {
+    p.toolkit.SetMode(p.state.core.startVideoMode);
+  }
+  p.toolkit.SetCursorVisible(true);
+  p.toolkit.Flush();
+}
+
+}  // namespace
+
+void RequestRedraw(Program& p, int level) {
+  auto& current = p.state.core.RedrawLevel;
+  if (level == 0) {
+    current = 0;
+  } else if (level > current) {
+    current = static_cast<uint8_t>(level);
+  }
+}
+
+void StartUp(Program& p) {
+  if (p.system.DosVersionMajor() < 3) {
+    p.exitCode = kExitVersionTooOld;
+    p.state.core.quit = true;
+    return;
+  }
+  const uint16_t modeAtStart = p.toolkit.CurrentMode();
+  p.state = State{};
+  auto& core = p.state.core;
+  p.state.keys.upcase = true;
+  core.startVideoMode = modeAtStart;
+  p.toolkit.HardwareCursor(core.savedCursorCol, core.savedCursorRow);
+  core.listRightEdge = 34;
+  core.screenRightEdge = p.toolkit.Cols();
+
+  std::string programPath;
+  if (p.system.DosPathOfHost(p.system.ProgramHostPath(), programPath) != sys::dos::kOk) {
+    programPath = p.system.ProgramHostPath();
+  }
+  core.ProgramPath = Cut(programPath, kPathLimit);
+  core.CommandLine = BuildCommandLine(p);
+  core.LcdOption = RemoveLcdOption(core.CommandLine);
+  config::ApplySettings(p);
+
+  p.state.list.pointer = 1;
+  nav::NoteCurrentDir(p);
+  core.StartDirectory = p.state.CurrentPath;
+  p.state.keys.PendingKey = kNoPendingKey;
+  p.state.list.pointerRow = 1;
+  p.state.list.top = 1;
+  RequestRedraw(p, kRedrawList);
+
+  ui::SetCursorVisible(p, 0);
+  p.state.keys.NotAborted = true;
+  core.quit = false;
+  filelist::BuildMainScreen(p);
+  p.toolkit.TextAttr = p.state.ui.live.mainDim;
+
+  filelist::SetPathAndMask(p, core.CommandLine);
+  if (p.state.dos.Failed) filelist::SetPathAndMask(p, core.StartDirectory);
+  filelist::RefreshList(p, false);
+}
+
+void Restart(Program& p) {
+  CloseAllWindows(p);
+  StartUp(p);
+}
+
+void CloseAllWindows(Program& p) {
+  auto& v = p.state.view;
+  tk::Window** mainWindows[] = {&v.treeHelpWindow, &v.statusWindow, &v.miniHelpWindow,
+                                &v.listWindow};
+  int open = 0;
+  for (tk::Window** w : mainWindows) open += *w != nullptr;
+  // Popups still open lie above the main windows; they go first so that each close pops its own.
+  while (p.toolkit.StackCount() > open) p.toolkit.Pop();
+  for (tk::Window** w : mainWindows) {
+    if (*w != nullptr) ui::CloseWindow(p, *w);
+  }
+  while (p.toolkit.StackCount() > 0) p.toolkit.Pop();
+  p.state.dos.errorPopup = nullptr;
+}
+
+int MainLoop(Program& p) {
+  StartUp(p);
+  while (!p.state.core.quit) RunOneCycle(p);
+  if (p.exitCode == 0) ExitSequence(p);
+  return p.exitCode;
+}
+
+}  // namespace core
