@@ -1,0 +1,183 @@
+// Marking many entries at once, pruning the displayed list, and the "Goto File:" search.
+#include "filelist/marking.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "core/keys.h"
+#include "core/main_loop.h"
+#include "core/program.h"
+#include "filelist/file_list.h"
+#include "filelist/list_view.h"
+#include "ui/popups.h"
+
+namespace filelist {
+
+namespace {
+
+// Hidden, system, volume label and directory entries are left out of every bulk mark.
+constexpr uint8_t kUnmarkableAttributes =
+    sys::attr::kHidden | sys::attr::kSystem | sys::attr::kVolume | sys::attr::kDirectory;
+
+constexpr std::array<std::string_view, 9> kSelectOptionLines = {
+    "| A|Reverse Marks",
+    "| B|Mark Files from Pointer Up",
+    "| C|Mark Files from Pointer Down",
+    "| D|UnMark Files from Pointer Up",
+    "| E|UnMark Files from Pointer Down",
+    "| F|Remove Files Above Pointer",
+    "| G|Remove Files Below Pointer",
+    "| H|Remove Marked Files from List",
+    "| I|Remove UnMarked Files from List",
+};
+constexpr std::string_view kSelectPrompt = "| Select>                   F1|Help";
+
+constexpr std::size_t kGotoTextMax = 12;
+
+// The pointer as an index the range commands can use on a list of any size.
+int PointerIn(const Program& p) {
+  const auto& l = p.state.list;
+  return std::clamp<int>(l.pointer, 1, std::max<int>(l.count, 1));
+}
+
+void MarkRange(Program& p, int from, int to) {
+  for (int i = from; i <= to && i <= p.state.list.count; ++i) {
+    if (IsMarkable(p, i)) MarkEntry(p, i);
+  }
+  core::RequestRedraw(p, core::kRedrawList);
+}
+
+void UnmarkRange(Program& p, int from, int to) {
+  for (int i = from; i <= to && i <= p.state.list.count; ++i) UnmarkEntry(p, i);
+  core::RequestRedraw(p, core::kRedrawList);
+}
+
+void ReverseMarks(Program& p) {
+  for (int i = 1; i <= p.state.list.count; ++i) {
+    if (IsMarked(p, i)) {
+      UnmarkEntry(p, i);
+    } else if (IsMarkable(p, i)) {
+      MarkEntry(p, i);
+    }
+  }
+  core::RequestRedraw(p, core::kRedrawList);
+}
+
+// Looks at the same index again after a removal: the next entry has moved into it.
+void RemoveWhere(Program& p, bool marked) {
+  int i = 1;
+  while (i <= p.state.list.count) {
+    if (IsMarked(p, i) == marked) {
+      RemoveEntry(p, i);
+    } else {
+      ++i;
+    }
+  }
+}
+
+void RemoveAbovePointer(Program& p) {
+  const int above = PointerIn(p) - 1;
+  for (int k = 0; k < above; ++k) RemoveEntry(p, 1);
+  p.state.list.pointer = 1;
+}
+
+void RemoveBelowPointer(Program& p) {
+  const int pointer = PointerIn(p);
+  for (int k = p.state.list.count; k > pointer; --k) RemoveEntry(p, k);
+}
+
+void RunSelectOption(Program& p, core::KeyCode key) {
+  const int pointer = PointerIn(p);
+  const int count = p.state.list.count;
+  switch (key) {
+    case 'A': ReverseMarks(p); break;
+    case 'B': MarkRange(p, 1, pointer); break;
+    case 'C': MarkRange(p, pointer, count); break;
+    case 'D': UnmarkRange(p, 1, pointer); break;
+    case 'E': UnmarkRange(p, pointer, count); break;
+    case 'F': RemoveAbovePointer(p); break;
+    case 'G': RemoveBelowPointer(p); break;
+    case 'H': RemoveWhere(p, true); break;
+    case 'I': RemoveWhere(p, false); break;
+    case core::key::kF1:
+      // The help screens have no page for this menu yet; the menu stays open as after help.
+      p.state.keys.LastKey = core::key::kSpace;
+      break;
+    default: break;
+  }
+}
+
+bool IsGotoCharacter(core::KeyCode key) { return key >= 33 && key <= 126; }
+
+}  // namespace
+
+bool IsMarkable(const Program& p, int index) {
+  return (p.state.list.entries[index].attr & kUnmarkableAttributes) == 0;
+}
+
+void MarkAll(Program& p) { MarkRange(p, 1, p.state.list.count); }
+
+void OtherSelectOptions(Program& p) {
+  ui::PopupWindow popup = nullptr;
+  ui::OpenPopup(p, popup, p.state.core.listRightEdge - 13, 5, 37, 13, "Other Select Options");
+  ui::HiWriteLn(p, "");
+  for (const auto line : kSelectOptionLines) ui::HiWriteLn(p, line);
+  ui::HiWriteLn(p, "");
+  ui::HiWrite(p, kSelectPrompt);
+  p.toolkit.GotoXY(10, 12);
+  do {
+    core::KeyCode key = core::ReadPromptKey(p);
+    if (key >= 'a' && key <= 'z') key = static_cast<core::KeyCode>(key - 32);
+    RunSelectOption(p, key);
+  } while (p.state.keys.LastKey == core::key::kSpace);
+  ui::ClosePopup(p);
+}
+
+void GotoFile(Program& p) {
+  auto& list = p.state.list;
+  auto& keys = p.state.keys;
+  const int16_t remembered = list.pointer;
+  ui::PopupWindow popup = nullptr;
+  ui::OpenPopup(p, popup, p.state.core.listRightEdge + 4, 8, 25, 2, "");
+  const uint8_t popupHi = p.state.ui.popupQuad[1];
+  p.toolkit.TextAttr = popupHi;
+  p.toolkit.Write(" Goto File: ");
+  std::string text;
+  ui::SetCursorVisible(p, 1);
+  keys.lineInput = true;
+
+  core::KeyCode key;
+  do {
+    DrawPointerMarker(p);
+    key = core::ReadCommandKey(p);
+    ErasePointerMarker(p);
+    if (IsGotoCharacter(key)) {
+      if (text.size() < kGotoTextMax) {
+        p.toolkit.TextAttr = popupHi;
+        p.toolkit.Write(std::string(1, static_cast<char>(key)));
+        text += static_cast<char>(key);
+      }
+    } else if (key == core::key::kBackspace || key == core::key::kLeft) {
+      if (!text.empty()) {
+        text.pop_back();
+        p.toolkit.Write("\b \b");
+      }
+    }
+    if (keys.NotAborted) {
+      const int found = FindByName(p, text);
+      list.pointer = static_cast<int16_t>(std::clamp<int>(found, 1, std::max<int>(list.count, 1)));
+    }
+    p.toolkit.TextAttr = p.state.ui.live.mainHi;
+    DrawList(p);
+  } while (IsGotoCharacter(key) || key == core::key::kBackspace || key == core::key::kLeft);
+
+  keys.lineInput = false;
+  ui::SetCursorVisible(p, 0);
+  if (keys.LastKey == core::key::kEsc) list.pointer = remembered;
+  ui::ClosePopup(p);
+  core::RequestRedraw(p, core::kRedrawList);
+  DrawList(p);
+}
+
+}  // namespace filelist
