@@ -106,6 +106,9 @@ static_assert(offsetof(InstallArea, InsertMode) == 158);
 static_assert(offsetof(InstallArea, reserved159) == 159);
 static_assert(offsetof(InstallArea, FileMask) == 160);
 
+// The marker text, built at run time: a literal copy would be a second match in the binary.
+std::string MarkerPattern();
+
 // The factory defaults, as a fresh build carries them.
 Settings DefaultSettings();
 

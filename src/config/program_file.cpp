@@ -1,0 +1,111 @@
+#include "config/program_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "config/settings.h"
+#include "core/program.h"
+#include "fileops/dos_call.h"
+#include "ui/popups.h"
+
+namespace config {
+namespace {
+
+constexpr std::string_view kSavingText = "Saving Setup in ";
+constexpr int kSavePopupRow = 16;
+constexpr int kSaveWaitMs = 1000;
+constexpr std::size_t kMaxPathLength = 80;
+
+// The host file behind ProgramPath: a drive path goes through the drive map, a path outside every
+// drive is already the host's.
+sys::DosCode ProgramHostFile(Program& p, std::string& hostPath) {
+  const std::string& path = p.state.core.ProgramPath;
+  if (path.empty()) {
+    hostPath = p.system.ProgramHostPath();
+    return hostPath.empty() ? sys::dos::kFileNotFound : sys::dos::kOk;
+  }
+  if (path.size() >= 2 && path[1] == ':') return p.system.HostPathOf(path, hostPath);
+  hostPath = path;
+  return sys::dos::kOk;
+}
+
+// Where the block starts: the last place holding the marker with its length byte in front.
+std::size_t FindBlockFromEnd(const std::string& contents) {
+  std::string pattern = MarkerPattern();
+  pattern.insert(pattern.begin(), static_cast<char>(pattern.size()));
+  std::size_t pos = contents.rfind(pattern);
+  if (pos == std::string::npos || pos + kInstallAreaSize > contents.size()) return std::string::npos;
+  return pos;
+}
+
+// Reads, patches and replaces the program file; a failure leaves the file as it was.
+void WriteBlockIntoFile(Program& p) {
+  std::string hostPath;
+  sys::DosCode code = ProgramHostFile(p, hostPath);
+  std::string contents;
+  if (code == sys::dos::kOk) code = p.system.ReadHostFile(hostPath, contents);
+  if (code != sys::dos::kOk) {
+    fileops::RecordCall(p, fileops::fn::kOpen, code);
+    return;
+  }
+  const std::size_t at = FindBlockFromEnd(contents);
+  if (at == std::string::npos) {
+    fileops::RecordCall(p, fileops::fn::kRead, sys::dos::kReadFault);
+    return;
+  }
+  // The marker stays as found, so a later save finds the block again whatever memory holds.
+  constexpr std::size_t kMarkerBytes = sizeof(Settings::marker);
+  std::memcpy(contents.data() + at + kMarkerBytes,
+              reinterpret_cast<const char*>(&p.settings) + kMarkerBytes,
+              kInstallAreaSize - kMarkerBytes);
+  fileops::RecordCall(p, fileops::fn::kWrite, p.system.ReplaceHostFile(hostPath, contents));
+}
+
+}  // namespace
+
+void SaveSetupToProgramFile(Program& p) {
+  const std::string message =
+      std::string(kSavingText) + p.state.core.ProgramPath.substr(0, kMaxPathLength);
+  const int length = static_cast<int>(message.size());
+  ui::PopupWindow popup = nullptr;
+  ui::OpenPopup(p, popup, std::min(38, 74 - length), kSavePopupRow, length + 3, 2, "");
+  ui::HiWrite(p, "| " + message);
+
+  WriteBlockIntoFile(p);
+
+  if (!p.state.dos.Failed) p.toolkit.Delay(kSaveWaitMs);
+  ui::CloseWindow(p, popup);
+}
+
+void ApplySettings(Program& p) {
+  const Settings& s = p.settings;
+  core::CoreState& core = p.state.core;
+  tk::Toolkit& tk = p.toolkit;
+
+  tk.sound = s.Sound != 0;
+  tk.explode = s.Explode != 0;
+  tk.shadow = s.Shadow != 0;
+  tk.snow = s.Snow != 0;
+  tk.SetSnow(tk.snow);
+  tk.explodeDelay = s.ExplodeDelay;
+
+  // The mode found at start is what the exit sequence returns to, so it is taken before any switch.
+  if (core.startVideoMode == 0) core.startVideoMode = tk.CurrentMode();
+  const uint16_t startText = core.startVideoMode & 0x00FF;
+
+  uint16_t wanted = tk::video::kColour80;
+  if (!core.LcdOption) {
+    wanted = startText;
+    if (s.EgaMode) wanted |= tk::video::kFontVariant;
+  }
+  if (wanted != tk.CurrentMode()) tk.SetMode(wanted);
+
+  core.ColourFlag = core.LcdOption || !(startText == tk::video::kMono ||
+                                        startText == tk::video::kBlackWhite80 || s.MonoOnly);
+
+  const std::string temp = s.TempPath.str();
+  core.WorkingTempDir = temp.empty() ? "." : temp;
+}
+
+}  // namespace config

@@ -1,0 +1,225 @@
+#include "filelist/file_list.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/main_loop.h"
+#include "core/program.h"
+#include "filelist/list_view.h"
+#include "filelist/sorting.h"
+#include "fileops/dos_call.h"
+#include "nav/dir_stack.h"
+#include "nav/paths.h"
+#include "ui/popups.h"
+
+namespace filelist {
+namespace {
+
+constexpr uint8_t kSentinelAttr = sys::attr::kArchive;
+constexpr uint8_t kNoviceSearch = sys::attr::kDirectory;
+constexpr uint8_t kFullSearch = sys::attr::kDirectory | sys::attr::kReadOnly |
+                                sys::attr::kHidden | sys::attr::kSystem;
+constexpr std::string_view kAllFiles = "*.*";
+constexpr std::string_view kReadingText = "| Reading and Sorting";
+constexpr int kReadingColumnOffset = 12;
+constexpr int kReadingRow = 14;
+constexpr std::size_t kMaxSpecLength = 80;
+
+bool ValidEntry(const Program& p, int index) {
+  return index >= 1 && index <= p.state.list.count &&
+         static_cast<std::size_t>(index) < p.state.list.entries.size();
+}
+
+bool NameBeginsWithDot(const FileEntry& e) { return e.name.length > 0 && e.name.text[0] == '.'; }
+
+int32_t ClampSize(uint64_t size) {
+  return size > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(size);
+}
+
+uint32_t KBOf(const FileEntry& e) { return (static_cast<uint32_t>(e.size) + 1023u) >> 10; }
+
+// Byte-string order: unsigned bytes, a prefix before the longer string.
+int CompareNames(const FileEntry& e, const std::string& text) {
+  const std::size_t n = std::min<std::size_t>(e.name.length, 12);
+  const int c = std::memcmp(e.name.text, text.data(), std::min(n, text.size()));
+  if (c != 0) return c;
+  return n < text.size() ? -1 : (n > text.size() ? 1 : 0);
+}
+
+}  // namespace
+
+int32_t EntryKB(const Program& p, int index) {
+  const auto& entries = p.state.list.entries;
+  if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return 0;
+  return static_cast<int32_t>(KBOf(entries[index]));
+}
+
+bool IsMarked(const Program& p, int index) {
+  const auto& entries = p.state.list.entries;
+  if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return false;
+  return (entries[index].mark & 1) != 0;
+}
+
+void MarkEntry(Program& p, int index) {
+  if (!ValidEntry(p, index) || IsMarked(p, index)) return;
+  FileList& list = p.state.list;
+  ++list.entries[index].mark;
+  ++list.markedCount;
+  list.markedKB += EntryKB(p, index);
+  core::RequestRedraw(p, core::kRedrawStatus);
+}
+
+void UnmarkEntry(Program& p, int index) {
+  if (!ValidEntry(p, index) || !IsMarked(p, index)) return;
+  FileList& list = p.state.list;
+  --list.entries[index].mark;
+  --list.markedCount;
+  list.markedKB -= EntryKB(p, index);
+  core::RequestRedraw(p, core::kRedrawStatus);
+}
+
+void UnmarkAll(Program& p) {
+  FileList& list = p.state.list;
+  const std::size_t slots = std::min<std::size_t>(list.entries.size(), list.ListCapacity + 1u);
+  for (std::size_t i = 0; i < slots; ++i) list.entries[i].mark &= ~1u;
+  list.markedCount = 0;
+  list.markedKB = 0;
+  core::RequestRedraw(p, core::kRedrawList);
+}
+
+void RemoveEntry(Program& p, int index) {
+  if (!ValidEntry(p, index)) return;
+  UnmarkEntry(p, index);
+  FileList& list = p.state.list;
+  list.totalKB -= EntryKB(p, index);
+  if (index < list.count) {
+    std::memmove(&list.entries[index], &list.entries[index + 1],
+                 (list.count - index) * sizeof(FileEntry));
+  }
+  --list.count;
+  core::RequestRedraw(p, core::kRedrawList);
+}
+
+void ReadDirectory(Program& p) {
+  FileList& list = p.state.list;
+  list.bufferSize =
+      static_cast<uint16_t>(std::min<uint32_t>(kMaxBufferBytes, p.system.LargestFreeBlock()));
+  const int slots = list.bufferSize / kEntryBytes;
+  list.ListCapacity = static_cast<uint16_t>(std::max(0, slots - 3));
+  list.entries.assign(std::max<std::size_t>(slots, list.ListCapacity + 1u), FileEntry{});
+  list.entries[0].attr = kSentinelAttr;
+  UnmarkAll(p);
+
+  const int16_t pointer = list.pointer;
+  bool full = false;
+  {
+    // End-of-search and missing-path codes only end the listing.
+    fileops::QuietSection quiet(p);
+    list.OtherCount = 0;
+    std::string mask = p.settings.FileMask.str();
+    if (mask.empty() || mask == ".") {
+      p.settings.FileMask.set(kAllFiles);
+      mask = kAllFiles;
+    }
+    list.totalKB = 0;
+    list.count = 0;
+    int next = 1;
+    const bool treeMode = p.state.view.treeModeActive;
+    const uint8_t search = p.settings.Novice ? kNoviceSearch : kFullSearch;
+
+    sys::FindData found;
+    sys::DosCode code = p.system.FindFirst(mask, search, found);
+    while (code == sys::dos::kOk) {
+      if (next > list.ListCapacity) break;
+      FileEntry& e = list.entries[next];
+      e.attr = found.attr;
+      e.stamp = found.stamp;
+      e.size = ClampSize(found.size);
+      e.name.set(found.name);
+      e.mark = 0;
+      const bool isDirectory = (e.attr & sys::attr::kDirectory) != 0;
+      if (isDirectory == treeMode) {
+        list.totalKB += static_cast<int32_t>(KBOf(e));
+        ++next;
+      } else if (!NameBeginsWithDot(e)) {
+        ++list.OtherCount;
+      }
+      code = p.system.FindNext(found);
+    }
+    p.state.dos.LastDosError = code;
+    list.count = static_cast<uint16_t>(next - 1);
+    // Judged before "." and ".." leave: a buffer filled by them still dropped entries.
+    full = list.count >= list.ListCapacity;
+
+    while (list.count > 0 && NameBeginsWithDot(list.entries[1])) RemoveEntry(p, 1);
+    list.pointer = pointer;
+  }
+  if (full) fileops::RecordResult(p, fileops::code::kTooManyFiles);
+}
+
+void RereadList(Program& p) {
+  tk::Window* previous = p.toolkit.Current();
+  ui::PopupWindow popup = nullptr;
+  ui::OpenPopup(p, popup, p.state.core.listRightEdge + kReadingColumnOffset, kReadingRow, 22, 2,
+                "");
+  ui::HiWrite(p, kReadingText);
+  ui::UseMainQuadruple(p);
+  if (previous != nullptr) ui::SelectWindow(p, previous);
+
+  const std::string& path = p.state.CurrentPath;
+  if (!path.empty() && path[0] != p.state.view.lastDiskDrive) RefreshDiskFigures(p, 0);
+
+  ReadDirectory(p);
+  if (p.state.list.count == 0 && p.settings.FileMask.str() != kAllFiles) {
+    p.settings.FileMask.set(kAllFiles);
+    ReadDirectory(p);
+  }
+  p.state.list.emptyRead = p.state.list.count == 0;
+  SortList(p);
+
+  ui::CloseWindow(p, popup);
+  core::RequestRedraw(p, core::kRedrawDisk);
+}
+
+void RefreshList(Program& p, bool keepPosition) {
+  FileList& list = p.state.list;
+  std::string name;
+  if (list.pointer >= 0 && static_cast<std::size_t>(list.pointer) < list.entries.size())
+    name = list.entries[list.pointer].name.str();
+
+  RereadList(p);
+
+  int pointer = 1;
+  if (keepPosition && p.settings.Order == '1') pointer = FindByName(p, name);
+  // A vanished last name leaves the pointer on the new last entry.
+  list.pointer = static_cast<int16_t>(std::clamp<int>(pointer, 1, std::max<int>(1, list.count)));
+}
+
+int FindByName(Program& p, std::string text) {
+  if (text.size() > 12) text.resize(12);
+  if (p.settings.Order != '1') {
+    p.settings.Order = '1';
+    SortList(p);
+  }
+  const FileList& list = p.state.list;
+  const bool descending = p.settings.ReverseOrder != 0;
+  int i = 1;
+  for (; i <= list.count; ++i) {
+    const int c = CompareNames(list.entries[i], text);
+    if (descending ? c <= 0 : c >= 0) break;
+  }
+  return i;
+}
+
+void SetPathAndMask(Program& p, std::string spec) {
+  if (spec.size() > kMaxSpecLength) spec.resize(kMaxSpecLength);
+  std::string dir;
+  std::string mask;
+  uint8_t code = 0;
+  nav::SplitPathMask(p, spec, dir, mask, code);
+  p.settings.FileMask.set(mask);
+  fileops::QuietSection quiet(p);
+  nav::ChangeDir(p, dir);
+}
+
+}  // namespace filelist
