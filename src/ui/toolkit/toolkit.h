@@ -103,7 +103,8 @@ class Toolkit {
   void SetShadow(Window* window, bool on);
   void SetExplode(Window* window, bool on, uint16_t stepDelay);
   void SetWindowCursorHidden(Window* window, bool hidden);
-  // Shows the window on top of the stack and makes it current.
+  // Shows the window on top of the stack and makes it current. A window whose cursor is hidden
+  // hides the cursor while it is on top; popping it brings back the cursor state it found.
   void Draw(Window* window);
   // Makes a window on the stack current without changing the stacking.
   void Select(Window* window);
@@ -117,16 +118,20 @@ class Toolkit {
   int WindowTop(const Window* window) const;
   int WindowWidth(const Window* window) const;
   int WindowHeight(const Window* window) const;
-  // A full-screen window that saves the whole screen and restores it when popped.
+  // A full-screen window without frame that saves the whole screen and restores it when popped.
+  // It is pushed and made current at once; the screen is left as it was (callers clear it).
   Window* OpenFullScreenSave();
 
   // Output to the current window, in TextAttr. Column and row are of the inner area.
   uint8_t TextAttr = 0x07;
+  // Clamped to the inner area; the column may also be one past the right edge.
   void GotoXY(int col, int row);
   int WhereX() const;
   int WhereY() const;
   // Writes at the cursor: wraps at the right edge, scrolls at the last row; 7 rings the bell,
-  // 8 moves left, 13 to column 1, 10 down a row.
+  // 8 moves left, 13 to column 1, 10 down a row. A character written into the last column
+  // leaves the cursor just past it, and the wrap happens only when another character follows,
+  // so that a full last row does not scroll the window.
   void Write(std::string_view text);
   void WriteLn(std::string_view text = {});
   void ClrScr();
@@ -154,6 +159,11 @@ class Toolkit {
   void Bell();
   // Presents the screen now, or at most about 60 times a second when throttled.
   void Flush(bool throttled = false);
+  // Sends the whole screen at the next flush (after a child gave the terminal back).
+  void Repaint();
+  // A key source for the system services that presents the screen before it waits, so that
+  // keys read through the system never wait on a stale screen.
+  sys::KeySource& Keys();
 
   // The screen as the program has drawn it (for the back ends and the tests).
   const Screen& screen() const { return screen_; }
