@@ -1,13 +1,71 @@
 #include "filelist/list_view.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "core/main_loop.h"
 #include "core/program.h"
+#include "filelist/file_list.h"
+#include "nav/disk_info.h"
+#include "ui/help.h"
+#include "ui/popups.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace filelist {
 
 namespace {
 
-constexpr uint8_t kMarkerArrow = 16;
+constexpr uint8_t kFullBlock = 219;
+constexpr uint8_t kUpperHalf = 223;
+constexpr uint8_t kLowerHalf = 220;
+constexpr uint8_t kBlank = ' ';
+constexpr char kDiamond = 4;
+constexpr char kMarkerArrow = 16;
+
+// Upper-left, lower-left, upper-right, lower-right, top, bottom, left, right.
+constexpr tk::FrameChars kMainFrame = {kFullBlock, kFullBlock, kFullBlock, kFullBlock,
+                                       kUpperHalf, kLowerHalf, kFullBlock, kFullBlock};
+// The status panel adjoins the list window on its left.
+constexpr tk::FrameChars kStatusFrame = {kUpperHalf, kLowerHalf, kFullBlock, kFullBlock,
+                                         kUpperHalf, kLowerHalf, kBlank,     kFullBlock};
+// The mini-help window adjoins the list window and the status panel.
+constexpr tk::FrameChars kMiniHelpFrame = {kBlank,  kLowerHalf, kFullBlock, kFullBlock,
+                                           kBlank,  kLowerHalf, kBlank,     kFullBlock};
+
+constexpr uint32_t kMainWindowOptions = 7;
+constexpr int kStatusBottom = 9;
+constexpr int kNameWidth = 13;
+constexpr int kSizeDigits = 7;         // the size ends in the 7th column of its field
+constexpr int kDiamondColumn = 31;     // inner column of the list window (screen column 32)
+constexpr int kRecolourColumn = 3;
+constexpr int kRecolourCells = 28;
+constexpr uint8_t kArchiveOnly = 0x20;
+constexpr uint8_t kFlagBits = 0x07;  // read-only, hidden, system
+constexpr uint8_t kDirectoryBit = 0x10;
+constexpr uint8_t kHiddenBit = 0x02;
+constexpr uint8_t kSystemBit = 0x04;
+constexpr uint8_t kReadOnlyBit = 0x01;
+
+const char* const kOrderNames[] = {"Name", "Ext ", "Date", "Size", "UnSt"};
+
+const FileEntry kBlankEntry{kArchiveOnly, 0, 0, {}, 0};
+
+// Keeps the current window (and so its cursor) as it was for the caller.
+class WindowScope {
+ public:
+  WindowScope(Program& p, tk::Window* w) : p_(p), previous_(p.toolkit.Current()) {
+    if (w != nullptr && w != previous_) p_.toolkit.Select(w);
+  }
+  ~WindowScope() {
+    if (previous_ != nullptr && previous_ != p_.toolkit.Current()) p_.toolkit.Select(previous_);
+  }
+  WindowScope(const WindowScope&) = delete;
+  WindowScope& operator=(const WindowScope&) = delete;
+
+ private:
+  Program& p_;
+  tk::Window* previous_;
+};
 
 // Writes at a row of the list window without disturbing the current window or its cursor.
 void WriteListCells(Program& p, int col, int row, std::string_view text, uint8_t attr) {
@@ -17,7 +75,383 @@ void WriteListCells(Program& p, int col, int row, std::string_view text, uint8_t
   t.FastWrite(text, t.WindowTop(w) + row - 1, t.WindowLeft(w) + col - 1, attr);
 }
 
+const FileEntry& EntryAt(const Program& p, int index) {
+  const auto& entries = p.state.list.entries;
+  if (index < 0 || static_cast<size_t>(index) >= entries.size()) return kBlankEntry;
+  return entries[index];
+}
+
+std::string PadRight(std::string s, size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+std::string PadLeft(const std::string& s, size_t width) {
+  if (s.size() >= width) return s;
+  return std::string(width - s.size(), ' ') + s;
+}
+
+std::string TwoDigits(unsigned value) {
+  char text[3] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10),
+                  0};
+  return text;
+}
+
+std::string AttrLetters(uint8_t a) {
+  std::string letters;
+  if (a & kDirectoryBit) letters += 'D';
+  if (a & kHiddenBit) letters += 'H';
+  if (a & kSystemBit) letters += 'S';
+  if (a & kReadOnlyBit) letters += 'R';
+  if (!(a & kArchiveOnly)) letters += 'A';
+  return letters;
+}
+
+std::string PathAndMask(const Program& p) {
+  std::string text = p.state.CurrentPath;
+  if (text.empty() || text.back() != '\\') text += '\\';
+  return text + p.settings.FileMask.str();
+}
+
+// The path runs on from column 7 of row 5 into the following rows of the status panel.
+void WritePathAndMask(Program& p) {
+  tk::Toolkit& t = p.toolkit;
+  const int width = t.WindowWidth(p.state.view.statusWindow);
+  const std::string text = PathAndMask(p);
+  int row = 5;
+  int col = 7;
+  size_t at = 0;
+  for (;;) {
+    const size_t room = static_cast<size_t>(width - col + 1);
+    const std::string_view piece = std::string_view(text).substr(at, room);
+    t.GotoXY(col, row);
+    t.Write(piece);
+    at += piece.size();
+    if (at >= text.size()) {
+      // A piece that fills its row leaves nothing to clear (and must not clear the next row).
+      if (piece.size() < room) t.ClrEol();
+      break;
+    }
+    ++row;
+    col = 1;
+  }
+  if (row == 5) {
+    t.GotoXY(1, 6);
+    t.ClrEol();
+  }
+}
+
+void WriteStatusTotals(Program& p) {
+  tk::Toolkit& t = p.toolkit;
+  const FileList& l = p.state.list;
+  t.GotoXY(10, 2);
+  t.Write(PadLeft(std::to_string(l.totalKB), 7));
+  t.GotoXY(20, 2);
+  WritePadded(p, l.markedKB, 7);
+  t.GotoXY(10, 3);
+  t.Write(PadLeft(std::to_string(l.count), 7));
+  t.GotoXY(20, 3);
+  WritePadded(p, l.markedCount, 7);
+}
+
+void WriteStatusValues(Program& p) {
+  tk::Toolkit& t = p.toolkit;
+  const ui::LiveColours& c = p.state.ui.live;
+
+  t.TextAttr = c.mainHi;
+  t.GotoXY(30, 4);
+  if (p.state.list.OtherCount != 0) {
+    ui::HiWrite(p, p.state.view.treeModeActive ? "Files:|" : " Subs:|");
+    t.Write(std::to_string(p.state.list.OtherCount));
+  }
+  t.ClrEol();
+
+  t.TextAttr = c.mainHi;
+  t.GotoXY(37, 1);
+  t.Write(FormatDiskSize(p.state.disk.total));
+  t.ClrEol();
+  t.GotoXY(37, 2);
+  t.Write(FormatDiskSize(p.state.disk.free));
+  t.ClrEol();
+
+  t.GotoXY(37, 3);
+  const char order = p.settings.Order;
+  std::string name = (order >= '1' && order <= '5') ? kOrderNames[order - '1'] : "";
+  if (p.settings.ReverseOrder) name += " R";
+  t.Write(name);
+  t.ClrEol();
+
+  WritePathAndMask(p);
+  WriteStatusTotals(p);
+}
+
+void WritePointedEntry(Program& p) {
+  tk::Toolkit& t = p.toolkit;
+  const FileEntry& e = EntryAt(p, p.state.list.pointer);
+  t.TextAttr = p.state.ui.live.mainHi;
+  t.GotoXY(7, 7);
+  WritePadded(p, e.size, 9);
+  t.GotoXY(32, 7);
+  if (e.attr != kArchiveOnly) {
+    ui::HiWrite(p, "Attr:|");
+    t.Write(AttrLetters(e.attr));
+  }
+  t.ClrEol();
+  FormatStamp(p, e.stamp);
+  t.TextAttr = p.state.ui.live.mainHi;
+  t.GotoXY(22, 7);
+  t.Write(p.state.view.timeString);
+}
+
+void WriteStatusLabels(Program& p) {
+  tk::Toolkit& t = p.toolkit;
+  t.TextAttr = p.state.ui.live.mainDim;
+  t.GotoXY(1, 1);
+  t.Write(std::string(11, ' ') + "Total " + kDiamond + " Marked");
+  t.GotoXY(1, 2);
+  t.Write("SizeK:  [        |        ]");
+  t.GotoXY(1, 3);
+  t.Write("Files:  [        |        ]");
+  t.GotoXY(31, 1);
+  t.Write("Totl:");
+  t.GotoXY(31, 2);
+  t.Write("Free:");
+  t.GotoXY(31, 3);
+  t.Write("Sort:");
+  t.GotoXY(31, 4);
+  t.Write("Subs:");
+  t.GotoXY(1, 5);
+  t.Write("Path:");
+  t.GotoXY(1, 7);
+  t.Write("Size:");
+  t.GotoXY(16, 7);
+  t.Write("Time:");
+}
+
+void DrawEmptyList(Program& p) {
+  FileList& l = p.state.list;
+  tk::Toolkit& t = p.toolkit;
+  if (l.entries.size() < 2) l.entries.resize(2);
+  FileEntry& slot = l.entries[1];
+  slot = kBlankEntry;
+  l.pointer = 1;
+  l.pointerRow = 1;
+  t.TextAttr = p.state.ui.live.mainDim;
+  t.ClrScr();
+  t.GotoXY(1, 1);
+  t.Write("   ");
+  if (!p.state.view.treeModeActive) {
+    ui::HiWrite(p, "No Files!");
+    return;
+  }
+  if (p.state.CurrentPath.size() == 3) {
+    ui::HiWrite(p, "No Directories!");
+    slot.name.set(".");
+  } else {
+    ui::HiWrite(p, "<Prev Dir>");
+    slot.name.set("..");
+  }
+  // The one entry lets the user climb out of the empty directory.
+  l.count = 1;
+}
+
 }  // namespace
+
+void BuildMainScreen(Program& p) {
+  tk::Toolkit& t = p.toolkit;
+  ListView& v = p.state.view;
+  p.state.ui.windowOptions = kMainWindowOptions;
+  t.SetFrameChars(kMainFrame);
+  ui::SetupColours(p);
+  core::CloseAllWindows(p);
+
+  const int rows = t.Rows();
+  const int listRight = p.state.core.listRightEdge;
+  const int right = p.state.core.screenRightEdge;
+  ui::CreateFramedWindow(p, v.listWindow, 1, 1, listRight, rows, false);
+  ui::CreateFramedWindow(p, v.miniHelpWindow, listRight + 1, kStatusBottom + 1, right, rows,
+                         false);
+  ui::CreateFramedWindow(p, v.statusWindow, listRight + 1, 1, right, kStatusBottom, false);
+  t.SetWindowFrameChars(v.miniHelpWindow, kMiniHelpFrame);
+  t.SetWindowFrameChars(v.statusWindow, kStatusFrame);
+
+  ui::SetCursorVisible(p, 0);
+  t.Draw(v.listWindow);
+  t.Draw(v.miniHelpWindow);
+  t.Draw(v.statusWindow);
+  v.markerRow = 0;
+  v.baseWindowCount = static_cast<uint8_t>(t.StackCount());
+
+  t.TextAttr = p.state.ui.live.mainHi;
+  core::RequestRedraw(p, core::kRedrawDisk);
+
+  t.Select(v.statusWindow);
+  WriteStatusLabels(p);
+  ui::ShowMiniHelp(p, 0);
+}
+
+bool MayRedrawNow(Program& p) {
+  return p.state.keys.keyCounter % 16 == 0 || !p.toolkit.KeyPressed();
+}
+
+void UpdateScreen(Program& p) {
+  if (p.state.core.RedrawLevel > 2) RefreshDiskFigures(p, 0);
+  if (!MayRedrawNow(p)) {
+    core::RequestRedraw(p, core::kRedrawList);
+    return;
+  }
+  ListView& v = p.state.view;
+  if (v.statusWindow == nullptr) return;
+  {
+    WindowScope scope(p, v.statusWindow);
+    FileList& l = p.state.list;
+    if (l.pointer > l.count) l.pointer = static_cast<int16_t>(l.count);
+    if (p.state.core.RedrawLevel > 0 && !v.dateTimeEditView) WriteStatusValues(p);
+    WritePointedEntry(p);
+  }
+  DrawList(p);
+}
+
+void DrawList(Program& p) {
+  if (!MayRedrawNow(p)) {
+    core::RequestRedraw(p, core::kRedrawList);
+    return;
+  }
+  ListView& v = p.state.view;
+  if (v.listWindow == nullptr) return;
+  tk::Toolkit& t = p.toolkit;
+  {
+    WindowScope scope(p, v.listWindow);
+    ui::SetCursorVisible(p, 0);
+    FileList& l = p.state.list;
+    if (l.count > 0) {
+      AdjustView(p);
+      if (p.state.core.RedrawLevel > 1) {
+        l.top = static_cast<int16_t>(l.pointer - l.pointerRow + 1);
+        const int rows = t.Rows() - 2;
+        t.TextAttr = p.state.ui.live.mainDim;
+        for (int r = 1; r <= rows; ++r) {
+          t.GotoXY(1, r);
+          const int index = l.top + r - 1;
+          if (index <= l.count) {
+            DrawRow(p, index);
+          } else {
+            t.ClrEol();
+          }
+        }
+        // Every row was rewritten, the marker with it.
+        v.markerRow = 0;
+      }
+    } else {
+      DrawEmptyList(p);
+      v.markerRow = 0;
+    }
+    core::RequestRedraw(p, core::kRedrawPointer);
+  }
+}
+
+void DrawRow(Program& p, int index) {
+  tk::Toolkit& t = p.toolkit;
+  const ui::LiveColours& c = p.state.ui.live;
+  const ListView& v = p.state.view;
+  const FileEntry& e = EntryAt(p, index);
+  const bool editView = v.dateTimeEditView;
+
+  t.TextAttr = c.mainDim;
+  std::string row;
+  if (t.WhereX() <= 1) row = editView ? " " : "  ";
+  if (!editView && index >= 0 && static_cast<size_t>(index) < p.state.list.entries.size() &&
+      IsMarked(p, index)) {
+    t.TextAttr = c.mainHi;
+  }
+  FormatStamp(p, e.stamp);
+  row += PadRight(e.name.str(), kNameWidth);
+  row += v.dateString;
+  if (p.state.list.count > 0) {
+    if (editView) {
+      row += ' ';
+      row += v.timeString;
+    } else if (v.treeModeActive) {
+      row += std::string(8, ' ');
+    } else {
+      row += PadLeft(FormatSizeK(EntryKB(p, index)), kSizeDigits) + "  ";
+    }
+  }
+  int col = 0;
+  int screenRow = 0;
+  t.HardwareCursor(col, screenRow);
+  ui::FastWriteAtCursor(p, row);
+  if (!editView && (e.attr & kFlagBits) && v.listWindow != nullptr) {
+    t.FastWrite(std::string_view(&kDiamond, 1), screenRow,
+                t.WindowLeft(v.listWindow) + kDiamondColumn - 1, c.mainHi);
+  }
+  t.TextAttr = c.mainDim;
+}
+
+void RedrawPointerRow(Program& p) {
+  WindowScope scope(p, p.state.view.listWindow);
+  p.toolkit.GotoXY(1, p.state.list.pointerRow);
+  DrawRow(p, p.state.list.pointer);
+}
+
+void AdjustView(Program& p) {
+  FileList& l = p.state.list;
+  // Signed arithmetic throughout: the fields are 16-bit, their differences are not.
+  const int count = l.count;
+  int page = p.toolkit.Rows() - 2;
+  if (page > count) page = count;
+  l.page = static_cast<uint16_t>(page);
+
+  int pointer = l.pointer;
+  if (pointer < 1) pointer = 1;
+  if (pointer > count) pointer = count;
+  int row = l.pointerRow;
+  if (row > pointer) row = pointer;
+  if (row < 1) row = 1;
+  if (row > page && page > 0) row = page;
+  int top = l.top;
+  if (top < 1) top = 1;
+
+  if (page - row > count - pointer) row = pointer + page - count;
+  if (count - page + 1 < top) top = count - page + 1;
+
+  // The whole difference is compared: a pointer 256 rows away is not on screen.
+  const int offset = pointer - top + 1;
+  if (offset >= 1 && offset <= page) {
+    row = offset;
+  } else {
+    core::RequestRedraw(p, core::kRedrawList);
+  }
+  if (row > pointer) row = pointer;
+
+  l.pointer = static_cast<int16_t>(pointer);
+  l.top = static_cast<int16_t>(top);
+  l.pointerRow = static_cast<uint8_t>(row);
+}
+
+void ScrollOneUp(Program& p) {
+  WindowScope scope(p, p.state.view.listWindow);
+  tk::Toolkit& t = p.toolkit;
+  FileList& l = p.state.list;
+  ErasePointerMarker(p);
+  t.GotoXY(1, l.page);
+  t.WriteLn();
+  DrawRow(p, l.pointer + l.page - l.pointerRow);
+  t.GotoXY(1, l.pointerRow);
+  ++l.top;
+}
+
+void ScrollOneDown(Program& p) {
+  WindowScope scope(p, p.state.view.listWindow);
+  tk::Toolkit& t = p.toolkit;
+  FileList& l = p.state.list;
+  ErasePointerMarker(p);
+  t.GotoXY(1, 1);
+  t.InsLine();
+  DrawRow(p, l.pointer - l.pointerRow + 1);
+  t.GotoXY(1, l.pointerRow);
+  --l.top;
+}
 
 void ErasePointerMarker(Program& p) {
   ListView& v = p.state.view;
@@ -31,10 +465,76 @@ void DrawPointerMarker(Program& p) {
   ListView& v = p.state.view;
   if (v.listWindow == nullptr) return;
   ErasePointerMarker(p);
-  const char marker[2] = {'-', static_cast<char>(kMarkerArrow)};
+  const char marker[2] = {'-', kMarkerArrow};
   WriteListCells(p, 1, p.state.list.pointerRow, std::string_view(marker, 2),
                  p.state.ui.live.mainHi);
   v.markerRow = p.state.list.pointerRow;
+}
+
+void RefreshDiskFigures(Program& p, int drive) {
+  char letter;
+  if (drive == 0) {
+    const std::string& path = p.state.CurrentPath;
+    letter = path.empty() ? static_cast<char>('A' + p.system.CurrentDrive()) : path[0];
+  } else {
+    letter = static_cast<char>('A' + drive - 1);
+  }
+  nav::GetDiskFigures(p, std::string(1, letter) + ":");
+  if (!p.state.disk.failed) p.state.view.lastDiskDrive = letter;
+}
+
+void RecolourPointerRow(Program& p, bool marked) {
+  WindowScope scope(p, p.state.view.listWindow);
+  const ui::LiveColours& c = p.state.ui.live;
+  p.toolkit.ChangeAttr(kRecolourColumn, p.state.list.pointerRow, kRecolourCells,
+                       marked ? c.mainHi : c.mainDim);
+}
+
+std::string FormatSizeK(int32_t kilobytes) {
+  if (kilobytes <= 976) return std::to_string(kilobytes) + "k";
+  // 64 bits: a file near 2 GB would overflow the byte count.
+  const std::string bytes = std::to_string(static_cast<int64_t>(kilobytes) * 1024);
+  const std::string millions = bytes.substr(0, bytes.size() - 6);
+  const char tenths = bytes[bytes.size() - 6];
+  if (tenths != '0' && millions.size() < 3) return millions + "." + tenths + "m";
+  return millions + "m";
+}
+
+std::string FormatDiskSize(double bytes) {
+  char text[40];
+  if (bytes < 1e6) {
+    std::snprintf(text, sizeof text, "%lldk", std::llround(bytes / 1024));
+  } else if (bytes < 1e9) {
+    std::snprintf(text, sizeof text, "%.1fm", bytes / 1e6);
+  } else if (bytes < 1e10) {
+    std::snprintf(text, sizeof text, "%lldm", std::llround(bytes / 1e6));
+  } else {
+    std::snprintf(text, sizeof text, "%.1fg", bytes / 1e9);
+  }
+  return text;
+}
+
+void FormatStamp(Program& p, uint32_t stamp) {
+  ListView& v = p.state.view;
+  if (stamp == 0) {
+    v.dateString.assign(8, ' ');
+    v.timeString.assign(8, ' ');
+    return;
+  }
+  const unsigned year = (stamp >> 25) + 1980;
+  const unsigned month = (stamp >> 21) & 0x0F;
+  const unsigned day = (stamp >> 16) & 0x1F;
+  const unsigned hour = (stamp >> 11) & 0x1F;
+  const unsigned minute = (stamp >> 5) & 0x3F;
+  const unsigned second = (stamp & 0x1F) * 2;
+  v.dateString = TwoDigits(month) + "-" + TwoDigits(day) + "-" + TwoDigits(year % 100);
+  v.timeString = TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second);
+}
+
+void WritePadded(Program& p, int32_t number, int width) {
+  std::string text = std::to_string(number);
+  text.resize(static_cast<size_t>(width), ' ');
+  ui::FastWriteAtCursor(p, text);
 }
 
 }  // namespace filelist
