@@ -53,19 +53,13 @@ class Field {
     if (n < 1) n = 1;
     if (n > pos_) {
       const int last = std::min(n - 1, width_);
-      if (n > width_) {
-        // Write the field's last character without stepping past it: at a window's right edge
-        // that step would wrap (or scroll) before the backspace came back.
-        t_.Write(std::string_view(buffer_).substr(pos_ - 1, width_ - pos_));
-        int hx = 0, hy = 0;
-        t_.HardwareCursor(hx, hy);
-        t_.FastWrite(std::string_view(buffer_).substr(width_ - 1, 1), hy, hx, t_.TextAttr);
-        n = width_;
-      } else {
-        t_.Write(std::string_view(buffer_).substr(pos_ - 1, last - pos_ + 1));
-      }
+      t_.Write(std::string_view(buffer_).substr(pos_ - 1, last - pos_ + 1));
     } else if (n < pos_) {
       t_.Write(std::string(pos_ - n, '\b'));
+    }
+    if (n > width_) {
+      t_.Write("\b");
+      n = width_;
     }
     pos_ = n;
   }
