@@ -52,6 +52,8 @@ class Window {
   int FrameBottom() const { return framed ? y2 + 1 : y2; }
 
   Cover Covers(int col, int row) const {
+    // Only what was saved counts (the screen may have grown since the window was drawn).
+    if (col < sx1 || col > sx2 || row < sy1 || row > sy2) return Cover::kNone;
     const int fx1 = FrameLeft(), fy1 = FrameTop(), fx2 = FrameRight(), fy2 = FrameBottom();
     if (col >= fx1 && col <= fx2 && row >= fy1 && row <= fy2) return Cover::kBody;
     if (!shadow) return Cover::kNone;

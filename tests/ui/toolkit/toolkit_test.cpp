@@ -492,6 +492,19 @@ TEST_F(ToolkitTest, FontVariantPicksRowsFromTheHostSize) {
   EXPECT_EQ(toolkit.Cols(), 80);
 }
 
+TEST_F(ToolkitTest, AWindowDrawnBeforeTheScreenGrewClaimsOnlyTheRowsItSaved) {
+  backend.hostRows = 50;
+  tk::Window* tall = Open(2, 2, 33, 40);  // both run past the 25-row screen
+  Open(10, 20, 20, 40, kPopup);
+  toolkit.SetMode(tk::video::kColour80 | tk::video::kFontVariant);
+  toolkit.Select(tall);
+  toolkit.GotoXY(9, 28);
+  toolkit.Write("Q");
+  EXPECT_EQ(Ch(10, 29), 'Q');
+  toolkit.Pop();
+  EXPECT_EQ(Ch(10, 29), 'Q');
+}
+
 TEST(HeadlessBackendTest, KeysComeInOrderAndAnEmptyScriptAnswersEsc) {
   tk::HeadlessBackend b(80, 25);
   b.PushChars("ab");
