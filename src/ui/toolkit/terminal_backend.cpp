@@ -1,0 +1,551 @@
+#include "ui/toolkit/terminal_backend.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "core/system/cp437.h"
+#include "ui/toolkit/key_decoder.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <term.h>
+
+namespace tk {
+namespace {
+
+constexpr int kMinCols = 80;
+constexpr int kMinRows = 25;
+constexpr int kDefaultEscapeDelay = 25;
+
+// PC colour number -> ANSI colour number (PC: blue 1, red 4, brown 6; ANSI: red 1, blue 4).
+constexpr short kAnsiOfPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// What a signal handler needs to put the terminal back: kept outside the object, written once.
+volatile sig_atomic_t gActive = 0;
+int gTtyFd = 0;
+int gOutFd = 1;
+struct termios gShellModes;
+char gRestore[256];
+size_t gRestoreLength = 0;
+int gWinchPipe[2] = {-1, -1};
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+                                 SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+struct sigaction gPrevious[sizeof kFatalSignals / sizeof kFatalSignals[0]];
+struct sigaction gPreviousWinch;
+
+// Async-signal-safe: only write() and tcsetattr().
+void RestoreTerminalRaw() {
+  if (!gActive) return;
+  gActive = 0;
+  if (gRestoreLength > 0) {
+    ssize_t ignored = write(gOutFd, gRestore, gRestoreLength);
+    (void)ignored;
+  }
+  tcsetattr(gTtyFd, TCSANOW, &gShellModes);
+}
+
+void OnFatalSignal(int sig) {
+  int savedErrno = errno;
+  RestoreTerminalRaw();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  errno = savedErrno;
+  raise(sig);  // delivered with the default action once this handler returns
+}
+
+// While a child owns the terminal, its Ctrl-C and Ctrl-\ must not end the program. A handler
+// (unlike SIG_IGN) is not inherited across exec, so the child still gets the default action.
+void OnSignalWhileReleased(int) {}
+
+void OnWinch(int) {
+  int savedErrno = errno;
+  if (gWinchPipe[1] >= 0) {
+    char c = 'w';
+    ssize_t ignored = write(gWinchPipe[1], &c, 1);
+    (void)ignored;
+  }
+  errno = savedErrno;
+}
+
+void RestoreAtExit() { RestoreTerminalRaw(); }
+
+void SetHandler(int sig, void (*handler)(int), struct sigaction* previous) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, previous);
+}
+
+void InstallFatalHandlers(void (*handler)(int), bool keepPrevious) {
+  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
+    SetHandler(kFatalSignals[i], handler, keepPrevious ? &gPrevious[i] : nullptr);
+  }
+}
+
+void RestorePreviousHandlers() {
+  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
+    sigaction(kFatalSignals[i], &gPrevious[i], nullptr);
+  }
+  sigaction(SIGWINCH, &gPreviousWinch, nullptr);
+}
+
+bool LocaleIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+void AppendCap(std::string& out, const char* name) {
+  char* cap = tigetstr(const_cast<char*>(name));
+  if (cap != nullptr && cap != reinterpret_cast<char*>(-1)) out += cap;
+}
+
+uint64_t SteadyMilliseconds() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Keys whose terminfo strings are added to the decoder's table, for terminals it does not know.
+struct CapKey {
+  const char* cap;
+  uint8_t scan;
+};
+constexpr CapKey kCapKeys[] = {
+    {"kcuu1", 0x48}, {"kcud1", 0x50}, {"kcub1", 0x4B}, {"kcuf1", 0x4D}, {"khome", 0x47},
+    {"kend", 0x4F},  {"kpp", 0x49},   {"knp", 0x51},   {"kich1", 0x52}, {"kdch1", 0x53},
+    {"kf1", 0x3B},   {"kf2", 0x3C},   {"kf3", 0x3D},   {"kf4", 0x3E},   {"kf5", 0x3F},
+    {"kf6", 0x40},   {"kf7", 0x41},   {"kf8", 0x42},   {"kf9", 0x43},   {"kf10", 0x44},
+};
+
+}  // namespace
+
+struct TerminalBackend::Impl {
+  SCREEN* term = nullptr;
+  int inFd = 0;
+  int outFd = 1;
+  KeyDecoder decoder;
+  int escapeDelay = kDefaultEscapeDelay;
+  uint64_t lastByteAt = 0;
+
+  int colours = 0;  // 16, 8 or 0 (monochrome)
+  short blackOnBlackPair = 0;
+
+  Screen wanted;        // the screen as last given to Present
+  Screen shown;         // the screen as the terminal shows it
+  bool shownValid = false;
+  int cursorCol = 1, cursorRow = 1;
+  bool cursorVisible = false;
+  int cursorState = -1;  // what curs_set last got, -1 unknown
+
+  int hostCols = 80, hostRows = 25;
+  bool tooSmall = false;
+  bool released = false;
+
+  void ReadHostSize() {
+    struct winsize ws {};
+    if (ioctl(outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      hostCols = ws.ws_col;
+      hostRows = ws.ws_row;
+    } else {
+      hostCols = COLS;
+      hostRows = LINES;
+    }
+  }
+
+  int NeededRows() const { return std::max(kMinRows, wanted.cells.empty() ? 0 : wanted.rows); }
+
+  void SetCursor(int state) {
+    if (cursorState != state) {
+      curs_set(state);
+      cursorState = state;
+    }
+  }
+
+  void InitColours() {
+    if (!has_colors() || start_color() == ERR) return;
+    if (COLORS >= 16 && COLOR_PAIRS > 256) {
+      colours = 16;
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+      colours = 8;
+    } else {
+      return;
+    }
+    // Pair numbers are bg * n + fg; pair 0 is the terminal's default, so black on black takes a
+    // spare number where there is one.
+    const int n = colours;
+    for (int bg = 0; bg < n; ++bg) {
+      for (int fg = 0; fg < n; ++fg) {
+        int pair = bg * n + fg;
+        if (pair == 0) continue;
+        init_pair(static_cast<short>(pair), kAnsiOfPc[fg], kAnsiOfPc[bg]);
+      }
+    }
+    if (COLOR_PAIRS > n * n) {
+      blackOnBlackPair = static_cast<short>(n * n);
+      init_pair(blackOnBlackPair, 0, 0);
+    }
+  }
+
+  void DrawCell(int col, int row, const Cell& cell) {
+    wchar_t glyph[2] = {static_cast<wchar_t>(cp437::ToUnicode(cell.ch)), 0};
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    const int fg = cell.attr & 0x0F;
+    const int bg = cell.attr >> 4;
+    if (colours == 16) {
+      pair = static_cast<short>(bg * 16 + fg);
+    } else if (colours == 8) {
+      pair = static_cast<short>((bg & 7) * 8 + (fg & 7));
+      if (fg & 8) attrs |= A_BOLD;
+    } else {
+      if (bg & 7) attrs |= A_REVERSE;
+      if (fg & 8) attrs |= A_BOLD;
+    }
+    if (colours != 0 && pair == 0) {
+      // Black on black shows nothing: a blank in a visible pair shows the same.
+      pair = blackOnBlackPair;
+      if (pair == 0) {
+        pair = 7;
+        glyph[0] = L' ';
+        attrs = A_NORMAL;
+      }
+    }
+    cchar_t cc;
+    setcchar(&cc, glyph, attrs, pair, nullptr);
+    mvadd_wch(row - 1, col - 1, &cc);
+  }
+
+  void ShowEnlargeMessage() {
+    erase();
+    std::string text = "please enlarge the terminal to " + std::to_string(kMinCols) + "x" +
+                       std::to_string(NeededRows());
+    if (static_cast<int>(text.size()) > hostCols) text.resize(std::max(hostCols, 0));
+    attrset(A_NORMAL);
+    mvaddstr(0, 0, text.c_str());
+    SetCursor(0);
+    leaveok(stdscr, TRUE);
+    refresh();
+    shownValid = false;
+  }
+
+  // Sends the wanted screen: changed cells only, unless the terminal's content is unknown.
+  void Draw() {
+    if (released) return;
+    if (tooSmall) {
+      ShowEnlargeMessage();
+      return;
+    }
+    if (wanted.cells.empty()) return;
+    bool full = !shownValid || shown.cols != wanted.cols || shown.rows != wanted.rows;
+    if (full) {
+      erase();
+      clearok(curscr, TRUE);
+    }
+    for (int row = 1; row <= wanted.rows; ++row) {
+      for (int col = 1; col <= wanted.cols; ++col) {
+        const Cell& cell = wanted.at(col, row);
+        if (full || !(shown.at(col, row) == cell)) DrawCell(col, row, cell);
+      }
+    }
+    if (cursorVisible) {
+      leaveok(stdscr, FALSE);
+      wmove(stdscr, cursorRow - 1, cursorCol - 1);
+      SetCursor(1);
+    } else {
+      leaveok(stdscr, TRUE);
+      SetCursor(0);
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+    shown = wanted;
+    shownValid = true;
+  }
+
+  void Resized() {
+    ReadHostSize();
+    resizeterm(hostRows, hostCols);
+    tooSmall = hostCols < kMinCols || hostRows < NeededRows();
+    shownValid = false;
+    cursorState = -1;
+    Draw();
+  }
+
+  // Takes pending resize notices; true when there was one.
+  bool TakeResize() {
+    char buf[64];
+    bool any = false;
+    while (read(gWinchPipe[0], buf, sizeof buf) > 0) any = true;
+    if (any) Resized();
+    return any;
+  }
+
+  // The terminal went away: end as a hang-up would.
+  [[noreturn]] void HangUp() {
+    RestoreTerminalRaw();
+    signal(SIGHUP, SIG_DFL);
+    raise(SIGHUP);
+    _exit(129);
+  }
+
+  void ReadInput() {
+    char buf[256];
+    ssize_t n = read(inFd, buf, sizeof buf);
+    if (n > 0) {
+      decoder.Feed(std::string_view(buf, static_cast<size_t>(n)));
+      lastByteAt = SteadyMilliseconds();
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      HangUp();
+    }
+  }
+
+  // Waits at most `timeout` ms (-1: for ever) for input or a resize and takes what came.
+  void Wait(int timeout) {
+    struct pollfd fds[2] = {{inFd, POLLIN, 0}, {gWinchPipe[0], POLLIN, 0}};
+    int n = poll(fds, 2, timeout);
+    if (n < 0) return;  // a signal: the caller loops
+    if (n == 0) return;
+    if (fds[1].revents & POLLIN) TakeResize();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
+  }
+
+  int EscapeTimeLeft() const {
+    uint64_t elapsed = SteadyMilliseconds() - lastByteAt;
+    return elapsed >= static_cast<uint64_t>(escapeDelay) ? 0
+                                                         : escapeDelay - static_cast<int>(elapsed);
+  }
+
+  // Keys typed while the screen cannot be shown are dropped: the user cannot see what they do.
+  void DropKeysWhileTooSmall() {
+    while (tooSmall && decoder.HasKey()) decoder.TakeKey();
+  }
+};
+
+TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
+  if (gActive) {
+    std::fprintf(stderr, "bv9: the terminal is already in use\n");
+    return nullptr;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "bv9: standard input and output must be a terminal\n");
+    return nullptr;
+  }
+  // Glyphs go out as UTF-8; a program started without a locale still talks to a UTF-8 terminal.
+  if (!LocaleIsUtf8()) std::setlocale(LC_CTYPE, "");
+  if (!LocaleIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
+
+  auto impl = std::make_unique<Impl>();
+  impl->inFd = STDIN_FILENO;
+  impl->outFd = STDOUT_FILENO;
+  if (tcgetattr(impl->inFd, &gShellModes) != 0) {
+    std::fprintf(stderr, "bv9: cannot read the terminal's settings\n");
+    return nullptr;
+  }
+  if (gWinchPipe[0] < 0) {
+    if (pipe(gWinchPipe) != 0) {
+      std::fprintf(stderr, "bv9: cannot set up the terminal\n");
+      return nullptr;
+    }
+    for (int fd : gWinchPipe) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  // Our own resize handler goes in first, so that ncurses does not install its own.
+  SetHandler(SIGWINCH, OnWinch, &gPreviousWinch);
+
+  use_tioctl(TRUE);
+  impl->term = newterm(nullptr, stdout, stdin);
+  if (impl->term == nullptr) {
+    sigaction(SIGWINCH, &gPreviousWinch, nullptr);
+    const char* type = std::getenv("TERM");
+    std::fprintf(stderr, "bv9: unknown terminal type \"%s\"\n", type ? type : "");
+    return nullptr;
+  }
+  set_term(impl->term);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  typeahead(-1);  // never stop an update half-way because a key is waiting
+  leaveok(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+
+  // Every key is a key: no signals, no flow control, no CR/NL translation.
+  struct termios modes;
+  tcgetattr(impl->inFd, &modes);
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(impl->inFd, TCSANOW, &modes);
+  def_prog_mode();
+
+  impl->InitColours();
+  impl->SetCursor(0);
+
+  const char* type = std::getenv("TERM");
+  impl->decoder = KeyDecoder(KeyDecoder::FlavourForTerm(type ? type : ""));
+  for (const CapKey& k : kCapKeys) {
+    char* cap = tigetstr(const_cast<char*>(k.cap));
+    if (cap != nullptr && cap != reinterpret_cast<char*>(-1) && cap[0] == 0x1B && cap[1] != 0) {
+      impl->decoder.AddSequence(cap, {0, k.scan});
+    }
+  }
+
+  std::string restore;
+  AppendCap(restore, "sgr0");
+  AppendCap(restore, "cnorm");
+  AppendCap(restore, "rmcup");
+  gRestoreLength = std::min(restore.size(), sizeof gRestore);
+  std::memcpy(gRestore, restore.data(), gRestoreLength);
+  gTtyFd = impl->inFd;
+  gOutFd = impl->outFd;
+  static bool atExitRegistered = false;
+  if (!atExitRegistered) {
+    std::atexit(RestoreAtExit);
+    atExitRegistered = true;
+  }
+  InstallFatalHandlers(OnFatalSignal, true);
+  gActive = 1;
+
+  impl->ReadHostSize();
+  impl->tooSmall = impl->hostCols < kMinCols || impl->hostRows < kMinRows;
+  return std::unique_ptr<TerminalBackend>(new TerminalBackend(std::move(impl)));
+}
+
+TerminalBackend::~TerminalBackend() {
+  if (!impl_->released) {
+    gActive = 0;
+    endwin();
+  }
+  std::fflush(stdout);
+  delscreen(impl_->term);
+  gActive = 0;
+  RestorePreviousHandlers();
+  tcsetattr(impl_->inFd, TCSANOW, &gShellModes);
+}
+
+void TerminalBackend::SetEscapeDelay(int milliseconds) {
+  impl_->escapeDelay = std::max(milliseconds, 0);
+}
+
+bool TerminalBackend::HasColours() const { return impl_->colours != 0; }
+
+void TerminalBackend::HostSize(int& cols, int& rows) {
+  impl_->ReadHostSize();
+  cols = impl_->hostCols;
+  rows = impl_->hostRows;
+}
+
+void TerminalBackend::Present(const Screen& screen, int cursorCol, int cursorRow,
+                              bool cursorVisible) {
+  Impl& m = *impl_;
+  m.wanted = screen;
+  m.cursorCol = std::clamp(cursorCol, 1, screen.cols);
+  m.cursorRow = std::clamp(cursorRow, 1, screen.rows);
+  m.cursorVisible = cursorVisible;
+  if (m.TakeResize()) return;  // the resize drew everything already
+  if (m.tooSmall != (m.hostCols < kMinCols || m.hostRows < m.NeededRows())) {
+    m.tooSmall = !m.tooSmall;
+    m.shownValid = false;
+  }
+  m.Draw();
+}
+
+void TerminalBackend::Sleep(int milliseconds) {
+  const uint64_t end = SteadyMilliseconds() + static_cast<uint64_t>(std::max(milliseconds, 0));
+  for (;;) {
+    uint64_t now = SteadyMilliseconds();
+    if (now >= end) return;
+    struct pollfd fd = {gWinchPipe[0], POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(end - now)) > 0) impl_->TakeResize();
+  }
+}
+
+uint64_t TerminalBackend::NowMilliseconds() { return SteadyMilliseconds(); }
+
+void TerminalBackend::Bell() {
+  if (!impl_->released) beep();
+}
+
+void TerminalBackend::Invalidate() { impl_->shownValid = false; }
+
+bool TerminalBackend::KeyAvailable() {
+  Impl& m = *impl_;
+  for (;;) {
+    struct pollfd fd = {m.inFd, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0 || !(fd.revents & (POLLIN | POLLHUP | POLLERR))) break;
+    m.ReadInput();
+  }
+  m.TakeResize();
+  if (m.decoder.Incomplete() && m.EscapeTimeLeft() == 0) m.decoder.Expire();
+  m.DropKeysWhileTooSmall();
+  return m.decoder.HasKey();
+}
+
+KeyPair TerminalBackend::ReadKey() {
+  Impl& m = *impl_;
+  for (;;) {
+    m.DropKeysWhileTooSmall();
+    if (m.decoder.HasKey()) return m.decoder.TakeKey();
+    if (m.decoder.Incomplete()) {
+      int left = m.EscapeTimeLeft();
+      if (left == 0) {
+        m.decoder.Expire();
+        continue;
+      }
+      m.Wait(left);
+    } else {
+      m.Wait(-1);
+    }
+  }
+}
+
+void TerminalBackend::ReleaseTerminal() {
+  Impl& m = *impl_;
+  if (m.released) return;
+  gActive = 0;
+  endwin();
+  std::fflush(stdout);
+  m.released = true;
+  SetHandler(SIGINT, OnSignalWhileReleased, nullptr);
+  SetHandler(SIGQUIT, OnSignalWhileReleased, nullptr);
+}
+
+void TerminalBackend::ReclaimTerminal() {
+  Impl& m = *impl_;
+  if (!m.released) return;
+  m.released = false;
+  reset_prog_mode();
+  InstallFatalHandlers(OnFatalSignal, false);
+  gActive = 1;
+  m.decoder.Reset();
+  m.cursorState = -1;
+  m.Resized();  // the child may have left any content and size behind: repaint in full
+}
+
+}  // namespace tk
