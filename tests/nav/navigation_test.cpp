@@ -1,0 +1,310 @@
+#include "nav/navigation.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "filelist/file_list.h"
+#include "nav/dir_stack.h"
+#include "support/test_program.h"
+
+namespace nav {
+namespace {
+
+using testing_support::TempTree;
+using testing_support::TestProgram;
+using Names = std::vector<std::string>;
+
+Names ListNames(const Program& p) {
+  Names names;
+  for (int i = 1; i <= p.state.list.count; ++i) names.push_back(p.state.list.entries[i].name.str());
+  return names;
+}
+
+Names StackEntries(const Program& p) {
+  Names out;
+  for (int i = 1; i <= DirStackCount(p); ++i) out.push_back(DirStackEntry(p, i));
+  return out;
+}
+
+// The first screen row holding the text, 0 if none.
+int RowWith(const TestProgram& tp, const std::string& text) {
+  for (int r = 1; r <= tp.toolkit.Rows(); ++r) {
+    if (tp.Row(r).find(text) != std::string::npos) return r;
+  }
+  return 0;
+}
+
+// Drive C: with a WORK tree and a few files, the list read at C:\.
+struct NavFixture : ::testing::Test {
+  void SetUp() override {
+    tp.tree.File("ROOT.TXT");
+    tp.tree.File("WORK/A.TXT");
+    tp.tree.File("WORK/B.TXT");
+    tp.tree.File("WORK/C.PAS");
+    tp.tree.Dir("WORK/SUB/DEEP");
+    p.state.keys.upcase = true;
+    NoteCurrentDir(p);
+    filelist::RefreshList(p, false);
+  }
+  TestProgram tp;
+  Program& p = tp.p;
+};
+
+TEST_F(NavFixture, GoParentAtTheRootDoesNothing) {
+  filelist::MarkEntry(p, 1);
+  GoParent(p);
+  EXPECT_EQ(p.state.CurrentPath, "C:\\");
+  EXPECT_TRUE(filelist::IsMarked(p, 1));
+  EXPECT_EQ(StackEntries(p), (Names{"C:\\"}));
+}
+
+TEST_F(NavFixture, GoParentAndGoRootReadTheNewDirectoryFromTheTop) {
+  ChangeDir(p, "C:\\WORK\\SUB\\DEEP");
+  GoParent(p);
+  EXPECT_EQ(p.state.CurrentPath, "C:\\WORK\\SUB");
+  ChangeDir(p, "C:\\WORK");
+  filelist::RefreshList(p, false);
+  p.state.list.pointer = 3;
+  GoRoot(p);
+  EXPECT_EQ(p.state.CurrentPath, "C:\\");
+  EXPECT_EQ(ListNames(p), (Names{"ROOT.TXT"}));
+  EXPECT_EQ(p.state.list.pointer, 1);
+}
+
+TEST_F(NavFixture, GoPreviousTwiceReturnsToTheStartingDirectory) {
+  GoPrevious(p);  // only the current directory on the stack
+  EXPECT_EQ(p.state.CurrentPath, "C:\\");
+  ChangeDir(p, "C:\\WORK");
+  GoPrevious(p);
+  EXPECT_EQ(p.state.CurrentPath, "C:\\");
+  EXPECT_EQ(ListNames(p), (Names{"ROOT.TXT"}));
+  GoPrevious(p);
+  EXPECT_EQ(p.state.CurrentPath, "C:\\WORK");
+  EXPECT_EQ(ListNames(p), (Names{"A.TXT", "B.TXT", "C.PAS"}));
+}
+
+TEST_F(NavFixture, TypeNewPathTakesADirectoryADirectoryWithMaskOrAMask) {
+  struct Case {
+    std::string typed, path, mask;
+    Names names;
+  };
+  const Case cases[] = {
+      {"C:\\WORK", "C:\\WORK", "*.*", {"A.TXT", "B.TXT", "C.PAS"}},
+      {"\\", "C:\\", "*.*", {"ROOT.TXT"}},
+      {"c:\\work\\*.pas", "C:\\WORK", "*.PAS", {"C.PAS"}},
+      {"*.TXT", "C:\\WORK", "*.TXT", {"A.TXT", "B.TXT"}},
+  };
+  for (const auto& c : cases) {
+    tp.backend.PushChars(c.typed + "\r");
+    TypeNewPath(p);
+    EXPECT_EQ(p.state.CurrentPath, c.path) << c.typed;
+    EXPECT_EQ(tp.settings.FileMask.str(), c.mask) << c.typed;
+    EXPECT_EQ(ListNames(p), c.names) << c.typed;
+  }
+}
+
+TEST_F(NavFixture, FailedTypedPathKeepsDirectoryAndListButTakesTheMask) {
+  filelist::MarkEntry(p, 1);
+  tp.backend.PushChars("C:\\NOSUCH\\*.PAS\r");
+  TypeNewPath(p);
+  EXPECT_EQ(p.state.CurrentPath, "C:\\");
+  EXPECT_EQ(tp.settings.FileMask.str(), "*.PAS");
+  EXPECT_TRUE(p.state.dos.Failed);
+  EXPECT_EQ(p.state.dos.ReportCode, 0);
+  EXPECT_TRUE(filelist::IsMarked(p, 1));  // not read again
+  EXPECT_EQ(StackEntries(p), (Names{"C:\\"}));
+}
+
+TEST_F(NavFixture, EmptyOrAbandonedTypedPathChangesNothing) {
+  filelist::MarkEntry(p, 1);
+  tp.backend.PushChars("\r");
+  TypeNewPath(p);
+  tp.backend.PushChars("WORK\x1b");
+  TypeNewPath(p);
+  EXPECT_EQ(p.state.CurrentPath, "C:\\");
+  EXPECT_TRUE(filelist::IsMarked(p, 1));
+}
+
+TEST_F(NavFixture, StackCommandWithOnlyTheCurrentDirectoryReturnsAtOnce) {
+  const int windows = tp.toolkit.StackCount();
+  DirStackCommand(p);
+  EXPECT_EQ(tp.toolkit.StackCount(), windows);
+  EXPECT_EQ(p.state.CurrentPath, "C:\\");
+}
+
+TEST_F(NavFixture, StackPopupListsTheOtherDirectoriesAndADigitGoesThere) {
+  ChangeDir(p, "C:\\WORK\\SUB");
+  ChangeDir(p, "C:\\WORK");
+  // A digit beyond the listed entries chooses nothing.
+  tp.backend.PushChars("9");
+  std::string result;
+  ChooseDirectory(p, result);
+  EXPECT_EQ(result, "C:\\WORK");
+  EXPECT_EQ(StackEntries(p), (Names{"C:\\WORK", "C:\\WORK\\SUB", "C:\\"}));
+
+  tp.backend.PushChars("2");
+  DirStackCommand(p);
+  EXPECT_EQ(p.state.CurrentPath, "C:\\");
+  EXPECT_EQ(ListNames(p), (Names{"ROOT.TXT"}));
+  EXPECT_EQ(StackEntries(p), (Names{"C:\\", "C:\\WORK", "C:\\WORK\\SUB"}));
+}
+
+TEST_F(NavFixture, EscInTheStackEditBoxStillGivesTheEditedText) {
+  ChangeDir(p, "C:\\WORK\\SUB");
+  ChangeDir(p, "C:\\WORK");
+  tp.backend.PushChars("\t1\b\b\bDEEP\x1b");
+  std::string result;
+  ChooseDirectory(p, result);
+  EXPECT_EQ(result, "C:\\WORK\\DEEP");
+  EXPECT_EQ(p.state.CurrentPath, "C:\\WORK");
+  EXPECT_EQ(StackEntries(p).front(), "C:\\WORK");
+}
+
+TEST_F(NavFixture, StackCommandFallsBackToDirectoryAndMask) {
+  ChangeDir(p, "C:\\WORK");
+  ChangeDir(p, "C:\\");
+  tp.backend.PushChars("\t\\*.PAS\r");  // one listed entry: Tab edits it at once
+  DirStackCommand(p);
+  EXPECT_EQ(p.state.CurrentPath, "C:\\WORK");
+  EXPECT_EQ(tp.settings.FileMask.str(), "*.PAS");
+  EXPECT_EQ(ListNames(p), (Names{"C.PAS"}));
+  EXPECT_EQ(p.state.dos.ReportCode, 0);
+}
+
+TEST_F(NavFixture, LeavingTheStackPopupInTreeModePutsTheCurrentDirectoryBackOnTop) {
+  ChangeDir(p, "C:\\WORK");
+  p.state.view.treeModeActive = true;
+  tp.backend.PushChars("\x1b");
+  std::string result;
+  ChooseDirectory(p, result);
+  EXPECT_EQ(result, "C:\\WORK");
+  EXPECT_EQ(StackEntries(p), (Names{"C:\\WORK", "C:\\"}));
+}
+
+// A headless back end that keeps the screen as it was shown at each key read.
+struct ShotBackend : tk::HeadlessBackend {
+  ShotBackend() : tk::HeadlessBackend(80, 25) {}
+  void Present(const tk::Screen& screen, int col, int row, bool visible) override {
+    shown = screen;
+    tk::HeadlessBackend::Present(screen, col, row, visible);
+  }
+  sys::KeyPair ReadKey() override {
+    shots.push_back(shown);
+    return tk::HeadlessBackend::ReadKey();
+  }
+  tk::Screen shown;
+  std::vector<tk::Screen> shots;
+};
+
+// Drive C: plus a drive D: whose current directory is D:\DATA; the program in C:\WORK.
+struct DriveFixture : ::testing::Test {
+  TempTree c, d;
+  sys::PosixSystem system{sys::PosixSystem::Environment{
+      {{"BV9_DRIVE_C", c.root()}, {"BV9_DRIVE_D", d.root()}}, c.root()}};
+  ShotBackend backend;
+  tk::Toolkit toolkit{backend};
+  config::Settings settings = config::DefaultSettings();
+  Program p{settings, system, toolkit};
+
+  void SetUp() override {
+    system.SetKeySource(&backend);
+    system.SetTerminalControl(&backend);
+    c.File("WORK/C.TXT");
+    d.File("DATA/D.TXT");
+    d.File("TOP.TXT");
+    p.state.keys.upcase = true;
+    ASSERT_EQ(system.ChangeDirectory("D:\\DATA"), 0);
+    ASSERT_EQ(system.ChangeDirectory("C:\\WORK"), 0);
+    NoteCurrentDir(p);
+    filelist::RefreshList(p, false);
+  }
+  // Row of the screen as shown when the n-th key (from 1) was read.
+  std::string ShotRow(std::size_t n, int row) const {
+    return backend.RowText(backend.shots.at(n - 1), row);
+  }
+};
+
+TEST_F(DriveFixture, DriveListShowsOtherDrivesAwayFromTheirRootAndADigitGoesThere) {
+  backend.PushChars("1");
+  ChooseDrive(p);
+  EXPECT_EQ(p.state.CurrentPath, "D:\\DATA");
+  EXPECT_EQ(system.CurrentDrive(), 3);
+  EXPECT_EQ(ListNames(p), (Names{"D.TXT"}));
+}
+
+TEST_F(DriveFixture, DriveListPopupHasItsPlaceAndTexts) {
+  backend.PushChars("\x1b");
+  const int windows = toolkit.StackCount();
+  ChooseDrive(p);
+  EXPECT_EQ(toolkit.StackCount(), windows);
+  EXPECT_EQ(p.state.CurrentPath, "C:\\WORK");
+  // Widest of 24 and the path plus one: 28 columns from column 27, 7 rows from row 6.
+  EXPECT_NE(ShotRow(1, 6).find(" * Choose Drive * "), std::string::npos);
+  EXPECT_EQ(static_cast<uint8_t>(ShotRow(1, 10)[26]), 219);
+  EXPECT_EQ(static_cast<uint8_t>(ShotRow(1, 10)[54]), 219);
+  EXPECT_EQ(ShotRow(1, 7).substr(27, 27), std::string(27, ' '));
+  EXPECT_EQ(ShotRow(1, 8).substr(27, 27), " Tab to Edit a Selection   ");
+  EXPECT_EQ(ShotRow(1, 10).substr(27, 27), " 1 D:\\DATA                 ");
+  EXPECT_EQ(ShotRow(1, 11).substr(27, 27), std::string(27, ' '));
+  EXPECT_EQ(ShotRow(1, 12).substr(27, 27), " Drive Letter or Number:   ");
+  EXPECT_EQ(backend.shots.at(0).at(29, 10).attr, p.state.ui.live.subHi);
+  EXPECT_EQ(backend.shots.at(0).at(31, 10).attr, p.state.ui.live.subDim);
+}
+
+TEST_F(DriveFixture, StackPopupHasItsPlaceAndTexts) {
+  ChangeDir(p, "D:\\DATA");
+  ChangeDir(p, "C:\\WORK");
+  backend.PushChars("\t");
+  backend.PushChars("\x1b");
+  std::string result;
+  ChooseDirectory(p, result);
+  EXPECT_EQ(result, "D:\\DATA");
+  // 22 + 5 columns from column 27, 7 rows from row 6; one listed entry is taken by Tab at once.
+  ASSERT_EQ(backend.shots.size(), 2u);
+  EXPECT_NE(ShotRow(1, 6).find(" * Choose Directory * "), std::string::npos);
+  EXPECT_EQ(static_cast<uint8_t>(ShotRow(1, 10)[26]), 219);
+  EXPECT_EQ(static_cast<uint8_t>(ShotRow(1, 10)[53]), 219);
+  EXPECT_EQ(ShotRow(1, 8).substr(27, 26), " Tab to Edit a Selection  ");
+  EXPECT_EQ(ShotRow(1, 10).substr(27, 26), " 1 D:\\DATA                ");
+  EXPECT_EQ(ShotRow(1, 12).substr(27, 26), " Select:                  ");
+  // The edit box across the bottom, its text ready at the end.
+  EXPECT_NE(ShotRow(2, 23).find(" * Input new Path * "), std::string::npos);
+  EXPECT_EQ(ShotRow(2, 24).substr(1, 10), " D:\\DATA  ");
+  EXPECT_EQ(StackEntries(p), (Names{"C:\\WORK", "D:\\DATA"}));
+}
+
+TEST_F(DriveFixture, CurrentDriveAndDrivesAtTheirRootAreNotListed) {
+  ASSERT_EQ(system.ChangeDirectory("D:\\"), 0);
+  backend.PushChars("1");
+  ChooseDrive(p);
+  EXPECT_EQ(p.state.CurrentPath, "C:\\WORK");  // no drive listed: the digit only closes
+  backend.PushChars("d");
+  ChooseDrive(p);
+  EXPECT_EQ(p.state.CurrentPath, "D:\\");
+  EXPECT_EQ(ListNames(p), (Names{"TOP.TXT"}));
+}
+
+TEST_F(DriveFixture, ALetterOfAMissingDriveReportsInvalidDrive) {
+  backend.PushChars("Q");
+  ChooseDrive(p);
+  EXPECT_EQ(p.state.CurrentPath, "C:\\WORK");
+  EXPECT_EQ(p.state.dos.LastCode, sys::dos::kInvalidDrive);
+  EXPECT_EQ(p.state.dos.ReportCode, sys::dos::kInvalidDrive);
+}
+
+TEST_F(DriveFixture, TabWithOneListedDriveEditsItAndEscGivesUp) {
+  backend.PushChars("\t\x1b");
+  ChooseDrive(p);
+  EXPECT_EQ(p.state.CurrentPath, "C:\\WORK");
+  backend.PushChars("\t\\*.TXT\r");
+  ChooseDrive(p);
+  EXPECT_EQ(p.state.CurrentPath, "D:\\DATA");
+  EXPECT_EQ(settings.FileMask.str(), "*.TXT");
+  EXPECT_EQ(ListNames(p), (Names{"D.TXT"}));
+  EXPECT_EQ(p.state.dos.ReportCode, 0);
+}
+
+}  // namespace
+}  // namespace nav
