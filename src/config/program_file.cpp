@@ -75,7 +75,7 @@ void SaveSetupToProgramFile(Program& p) {
   WriteBlockIntoFile(p);
 
   if (!p.state.dos.Failed) p.toolkit.Delay(kSaveWaitMs);
-  ui::CloseWindow(p, popup);
+  ui::ClosePopup(p);
 }
 
 void ApplySettings(Program& p) {

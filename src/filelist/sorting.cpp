@@ -147,7 +147,7 @@ void ChangeSortOrder(Program& p) {
     for (const SortChoice& c : kSortChoices)
       if (c.key == key) choice = &c;
   }
-  ui::CloseWindow(p, popup);
+  ui::ClosePopup(p);
   if (escape) return;
 
   if (choice->order == 0) {
