@@ -161,6 +161,7 @@ void GotoFile(Program& p) {
     } else if (key == core::key::kBackspace || key == core::key::kLeft) {
       if (!text.empty()) {
         text.pop_back();
+        p.toolkit.TextAttr = popupHi;
         p.toolkit.Write("\b \b");
       }
     }
