@@ -1,0 +1,52 @@
+// Starting bv9 in a pseudo-terminal on a temporary drive C:, as a user would meet it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "e2e/harness.h"
+#include "support/temp_tree.h"
+
+namespace e2e {
+
+inline constexpr const char* kReady = "Path:";
+
+struct Bv9Start {
+  std::string cwd;  // relative to the drive's root
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;
+  std::string binary;  // empty: the built program
+  int rows = 25;
+};
+
+// Starts the program and waits for the first complete main screen.
+inline std::unique_ptr<Session> StartBv9(const testing_support::TempTree& drive,
+                                         const Bv9Start& start = {}) {
+  Options o;
+  o.binary = start.binary.empty() ? ProgramPath() : start.binary;
+  o.args = start.args;
+  o.env = start.env;
+  o.env["BV9_DRIVE_C"] = drive.root();
+  o.cwd = drive.root() + (start.cwd.empty() ? "" : "/" + start.cwd);
+  o.rows = start.rows;
+  auto s = std::make_unique<Session>(o);
+  EXPECT_TRUE(s->WaitFor(kReady)) << s->Screen();
+  s->WaitQuiet();
+  return s;
+}
+
+// Sends keys and waits until the program has answered them.
+inline void Type(Session& s, const std::string& keys) {
+  s.Send(keys);
+  s.WaitQuiet(60, 2000);
+}
+
+inline bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+}  // namespace e2e

@@ -1,0 +1,54 @@
+// Settings saved into a copy of the program file are in force when that copy starts.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "config/program_file.h"
+#include "config/settings.h"
+#include "core/program.h"
+#include "core/system/posix_system.h"
+#include "e2e/bv9_fixture.h"
+#include "ui/toolkit/headless_backend.h"
+
+namespace e2e {
+namespace {
+
+TEST(SavedSettings, ASavedOrderAndMiniHelpPageAreInForceAtTheNextStartOfThatCopy) {
+  testing_support::TempTree drive;
+  drive.File("D/b.txt", "b", 1700000000);
+  drive.File("D/a.txt", "a", 1710000000);
+  drive.Dir("bin");
+  const std::string copy = drive.Path("bin/bv9");
+  std::filesystem::copy_file(ProgramPath(), copy);
+  chmod(copy.c_str(), 0751);
+
+  {
+    sys::PosixSystem system(sys::PosixSystem::Environment{{{"BV9_DRIVE_C", drive.root()}},
+                                                          drive.root()});
+    tk::HeadlessBackend backend(80, 25);
+    tk::Toolkit toolkit(backend);
+    system.SetKeySource(&backend);
+    config::Settings settings = config::DefaultSettings();
+    settings.Order = '3';
+    settings.MiniHelp = 2;
+    Program p(settings, system, toolkit);
+    p.state.core.ProgramPath = copy;
+    config::SaveSetupToProgramFile(p);
+    ASSERT_EQ(p.state.dos.ReportCode, 0);
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(copy.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0751u);
+
+  auto s = StartBv9(drive, {.cwd = "D", .binary = copy});
+  EXPECT_TRUE(Contains(s->Row(4), "Sort: Date")) << s->Row(4);
+  EXPECT_TRUE(Contains(s->Row(2), "B.TXT")) << s->Row(2);
+  EXPECT_TRUE(Contains(s->Screen(), "Alt-C Copy Marked Files")) << s->Screen();
+
+  // The built program itself still carries the factory settings.
+  auto original = StartBv9(drive, {.cwd = "D"});
+  EXPECT_TRUE(Contains(original->Row(4), "Sort: Name")) << original->Row(4);
+}
+
+}  // namespace
+}  // namespace e2e
