@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,9 +32,10 @@ FileEntry Entry(const std::string& name, int32_t size = 0, uint8_t attr = 0x20,
 std::vector<FileEntry> Numbered(int n) {
   std::vector<FileEntry> list;
   for (int i = 1; i <= n; ++i) {
-    char name[13];
-    std::snprintf(name, sizeof name, "F%03d.TXT", i);
-    list.push_back(Entry(name, 100));
+    std::string number = std::to_string(i);
+    list.push_back(Entry("F" + std::string(3 - std::min<size_t>(3, number.size()), '0') + number +
+                             ".TXT",
+                         100));
   }
   return list;
 }

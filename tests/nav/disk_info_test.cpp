@@ -86,10 +86,8 @@ TEST_F(DiskFixture, FreeSpaceAgreesWithTheHostFigures) {
   const struct statvfs vfs = HostFigures();
   GetDiskFigures(p, "C:");
   const double hostAvailable = static_cast<double>(vfs.f_bavail) * vfs.f_frsize;
-  const double hostFree = static_cast<double>(vfs.f_bfree) * vfs.f_frsize;
   // Other processes may write meanwhile: allow a megabyte either way.
-  EXPECT_GE(p.state.disk.free, std::min(hostAvailable, hostFree) - 1e6);
-  EXPECT_LE(p.state.disk.free, std::max(hostAvailable, hostFree) + 1e6);
+  EXPECT_NEAR(p.state.disk.free, hostAvailable, 1e6);
 }
 
 TEST_F(DiskFixture, DriveWithoutFiguresFailsAndKeepsTheOtherFields) {
