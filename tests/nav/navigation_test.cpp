@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "filelist/file_list.h"
+#include "filelist/list_view.h"
 #include "nav/dir_stack.h"
 #include "support/test_program.h"
 
@@ -218,6 +219,7 @@ struct DriveFixture : ::testing::Test {
     ASSERT_EQ(system.ChangeDirectory("D:\\DATA"), 0);
     ASSERT_EQ(system.ChangeDirectory("C:\\WORK"), 0);
     NoteCurrentDir(p);
+    filelist::BuildMainScreen(p);
     filelist::RefreshList(p, false);
   }
   // Row of the screen as shown when the n-th key (from 1) was read.
