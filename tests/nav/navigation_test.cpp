@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,49 @@ TEST_F(DriveFixture, TabWithOneListedDriveEditsItAndEscGivesUp) {
   EXPECT_EQ(settings.FileMask.str(), "*.TXT");
   EXPECT_EQ(ListNames(p), (Names{"D.TXT"}));
   EXPECT_EQ(p.state.dos.ReportCode, 0);
+}
+
+// Drives A: and D: to N:, each away from its root; the program on C:.
+TEST(DriveList, ListsAtMostNineDrivesNeverAOrBAndALetterStillReachesThem) {
+  std::vector<std::unique_ptr<TempTree>> trees;
+  sys::PosixSystem::Environment env;
+  TempTree c;
+  env.vars["BV9_DRIVE_C"] = c.root();
+  env.cwd = c.root();
+  const std::string letters = "ADEFGHIJKLMN";
+  for (char letter : letters) {
+    trees.push_back(std::make_unique<TempTree>());
+    trees.back()->File("IN" + std::string(1, letter) + "/F.TXT");
+    env.vars[std::string("BV9_DRIVE_") + letter] = trees.back()->root();
+  }
+  sys::PosixSystem system{env};
+  ShotBackend backend;
+  tk::Toolkit toolkit{backend};
+  config::Settings settings = config::DefaultSettings();
+  Program p{settings, system, toolkit};
+  system.SetKeySource(&backend);
+  p.state.keys.upcase = true;
+  for (char letter : letters) {
+    const std::string dir = std::string(1, letter) + ":\\IN" + letter;
+    ASSERT_EQ(system.ChangeDirectory(dir), 0) << dir;
+  }
+  NoteCurrentDir(p);
+  filelist::BuildMainScreen(p);
+
+  backend.PushChars("A");
+  ChooseDrive(p);
+  EXPECT_EQ(p.state.CurrentPath, "A:\\INA");
+  EXPECT_EQ(p.state.list.count, 1);
+
+  // From A: every other drive qualifies; the list stops after nine, in letter order.
+  backend.PushChars("\x1b");
+  ChooseDrive(p);
+  const tk::Screen& shot = backend.shots.back();
+  Names rows;
+  for (int r = 10; r <= 19; ++r) rows.push_back(backend.RowText(shot, r).substr(27, 9));
+  EXPECT_EQ(rows, (Names{" 1 D:\\IND", " 2 E:\\INE", " 3 F:\\INF", " 4 G:\\ING",
+                         " 5 H:\\INH", " 6 I:\\INI", " 7 J:\\INJ", " 8 K:\\INK",
+                         " 9 L:\\INL", std::string(9, ' ')}));
 }
 
 }  // namespace
