@@ -465,6 +465,8 @@ void DrawPointerMarker(Program& p) {
   ListView& v = p.state.view;
   if (v.listWindow == nullptr) return;
   ErasePointerMarker(p);
+  // An empty list in file mode points at nothing; tree mode's placeholder entry can be entered.
+  if (p.state.list.count == 0) return;
   const char marker[2] = {'-', kMarkerArrow};
   WriteListCells(p, 1, p.state.list.pointerRow, std::string_view(marker, 2),
                  p.state.ui.live.mainHi);
