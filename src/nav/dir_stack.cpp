@@ -21,17 +21,13 @@ std::string Normalised(Program& p, const std::string& path) {
   return full;
 }
 
-// The drive number (0 = A) a path names with a leading "X:", or -1 when it names none.
-int LeadingDrive(const std::string& path) {
-  if (path.size() < 2 || path[1] != ':') return -1;
-  return static_cast<unsigned char>(UpcaseChar(path[0])) - 'A';
-}
+bool HasDrive(const std::string& path) { return path.size() >= 2 && path[1] == ':'; }
 
 // Selects the path's drive (if it names one) and changes to the rest. A bare "D:" only selects.
 sys::DosCode ChangeDriveAndDirectory(Program& p, const std::string& path) {
-  const int drive = LeadingDrive(path);
-  if (drive >= 0) {
-    if (drive > 25) return sys::dos::kInvalidDrive;
+  if (HasDrive(path)) {
+    const int drive = static_cast<unsigned char>(UpcaseChar(path[0])) - 'A';
+    if (drive < 0 || drive > 25) return sys::dos::kInvalidDrive;
     const sys::DosCode code = p.system.SelectDrive(drive);
     if (code != sys::dos::kOk) return code;
     if (path.size() == 2) return sys::dos::kOk;

@@ -146,11 +146,13 @@ TEST_F(ChangeDirTest, FailedChangeKeepsTheDirectoryAndDropsTheEntry) {
 
 TEST_F(ChangeDirTest, UnknownDriveFailsWithInvalidDrive) {
   ChangeDir(tp.p, "C:\\WORK");
-  ChangeDir(tp.p, "Q:\\");
-  EXPECT_TRUE(tp.p.state.dos.Failed);
-  EXPECT_EQ(tp.p.state.dos.LastCode, sys::dos::kInvalidDrive);
-  EXPECT_EQ(tp.p.state.CurrentPath, "C:\\WORK");
-  EXPECT_EQ(tp.p.system.CurrentDrive(), 2);
+  for (const char* path : {"Q:\\", "q:", "1:\\WORK"}) {
+    ChangeDir(tp.p, path);
+    EXPECT_TRUE(tp.p.state.dos.Failed) << path;
+    EXPECT_EQ(tp.p.state.dos.LastCode, sys::dos::kInvalidDrive) << path;
+    EXPECT_EQ(tp.p.state.CurrentPath, "C:\\WORK") << path;
+    EXPECT_EQ(tp.p.system.CurrentDrive(), 2) << path;
+  }
 }
 
 }  // namespace
