@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "system_fixture.h"
+
+namespace testing_support {
+namespace {
+
+using sys::dos::kFileNotFound;
+using sys::dos::kNoMoreFiles;
+using sys::dos::kOk;
+using sys::dos::kPathNotFound;
+namespace attr = sys::attr;
+
+using Names_ = std::vector<std::string>;
+
+Names_ Sorted(Names_ names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class FindTest : public SystemTest {
+ protected:
+  void SetUp() override {
+    for (const char* f : {"A.C", "AB.C", "ABC.TXT", "NOEXT", "README.TXT", "X.TX"}) tree.File(f);
+    tree.Dir("SUB");
+  }
+};
+
+TEST_F(FindTest, WildcardsMatchTheWayDosMatchesShortNames) {
+  struct Case {
+    const char* mask;
+    Names_ expected;
+  };
+  const Case cases[] = {
+      {"*.*", {"A.C", "AB.C", "ABC.TXT", "NOEXT", "README.TXT", "X.TX"}},
+      {"*", {"NOEXT"}},
+      {"*.", {"NOEXT"}},
+      {"A?.C", {"A.C", "AB.C"}},
+      {"?.C", {"A.C"}},
+      {"A*", {}},
+      {"A*.*", {"A.C", "AB.C", "ABC.TXT"}},
+      {"N*", {"NOEXT"}},
+      {"A*.C", {"A.C", "AB.C"}},
+      {"*.TX?", {"ABC.TXT", "README.TXT", "X.TX"}},
+      {"*.TX", {"X.TX"}},
+      {"readme.*", {"README.TXT"}},
+      {"????????.???", {"A.C", "AB.C", "ABC.TXT", "NOEXT", "README.TXT", "X.TX"}},
+      {"README.TXT", {"README.TXT"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Sorted(Names(std::string("C:\\") + c.mask, 0)), c.expected) << c.mask;
+  }
+}
+
+TEST_F(FindTest, HiddenSystemAndDirectoryEntriesOnlyWhenAsked) {
+  tree.File(".profile");
+  tree.File("RO.TXT");
+  ASSERT_EQ(Sys().SetAttributes("C:\\RO.TXT", attr::kReadOnly | attr::kArchive), kOk);
+  Names_ plain = Sorted(Names("C:\\*.*", 0));
+  EXPECT_TRUE(std::count(plain.begin(), plain.end(), "RO.TXT"));
+  EXPECT_FALSE(std::count(plain.begin(), plain.end(), "SUB"));
+  EXPECT_FALSE(std::count(plain.begin(), plain.end(), "PROFIL~1"));
+  EXPECT_EQ(Names("C:\\S*", attr::kDirectory), Names_{"SUB"});
+  EXPECT_EQ(Names("C:\\P*", attr::kHidden), Names_{"PROFIL~1"});
+  EXPECT_EQ(Names("C:\\P*", attr::kDirectory), Names_{});
+}
+
+TEST_F(FindTest, DotEntriesComeFirstBelowTheRootOnly) {
+  tree.File("SUB/ONE.TXT");
+  EXPECT_EQ(Names("C:\\SUB\\*.*", attr::kDirectory), (Names_{".", "..", "ONE.TXT"}));
+  EXPECT_EQ(Names("C:\\SUB\\*.*", 0), Names_{"ONE.TXT"});
+  Names_ root = Names("C:\\*.*", attr::kDirectory);
+  EXPECT_EQ(std::count(root.begin(), root.end(), "."), 0);
+  sys::FindData found;
+  ASSERT_EQ(Sys().FindFirst("C:\\SUB\\*.*", attr::kDirectory, found), kOk);
+  EXPECT_EQ(found.attr & attr::kDirectory, attr::kDirectory);
+  EXPECT_EQ(found.attr & attr::kHidden, 0);
+}
+
+TEST_F(FindTest, ResultsCarrySizeStampAndLongName) {
+  tree.File("Long Name.txt", "12345", 1000000000);
+  sys::FindData found;
+  ASSERT_EQ(Sys().FindFirst("C:\\LONGNA~1.TXT", 0, found), kOk);
+  EXPECT_EQ(found.name, "LONGNA~1.TXT");
+  EXPECT_EQ(found.longName, "Long Name.txt");
+  EXPECT_EQ(found.size, 5u);
+  EXPECT_EQ(found.attr, attr::kArchive);
+  time_t t = 1000000000;
+  struct tm local;
+  localtime_r(&t, &local);
+  EXPECT_EQ(found.stamp >> 25, static_cast<uint32_t>(local.tm_year - 80));
+  EXPECT_EQ(found.stamp & 0x1F, static_cast<uint32_t>(local.tm_sec / 2));
+}
+
+TEST_F(FindTest, EndOfSearchAndFailuresGiveTheirCodes) {
+  sys::FindData found;
+  ASSERT_EQ(Sys().FindFirst("C:\\NOEXT", 0, found), kOk);
+  EXPECT_EQ(Sys().FindNext(found), kNoMoreFiles);
+  EXPECT_EQ(Sys().FindNext(found), kNoMoreFiles);
+  EXPECT_EQ(Sys().FindFirst("C:\\*.ZZZ", 0, found), kFileNotFound);
+  EXPECT_EQ(Sys().FindFirst("C:\\NOSUCH\\*.*", 0, found), kPathNotFound);
+  EXPECT_EQ(Sys().FindFirst("C:\\A.C\\*.*", 0, found), kPathNotFound);
+  EXPECT_EQ(Sys().FindFirst("Q:\\*.*", 0, found), kPathNotFound);
+}
+
+TEST_F(FindTest, OrderIsStableForAnUnchangedDirectory) {
+  for (int i = 0; i < 50; ++i) tree.File("file" + std::to_string(i) + ".dat");
+  EXPECT_EQ(Names("C:\\*.*", 0x16), Names("C:\\*.*", 0x16));
+}
+
+TEST_F(FindTest, SearchesRelativeToTheCurrentDirectoryOfADrive) {
+  tree.File("SUB/IN.TXT");
+  ASSERT_EQ(Sys().ChangeDirectory("C:\\SUB"), kOk);
+  EXPECT_EQ(Names("*.TXT", 0), Names_{"IN.TXT"});
+  EXPECT_EQ(Names("C:*.TXT", 0), Names_{"IN.TXT"});
+  EXPECT_EQ(Sorted(Names("..\\A*.C", 0)), (Names_{"A.C", "AB.C"}));
+}
+
+}  // namespace
+}  // namespace testing_support
