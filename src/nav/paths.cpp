@@ -280,6 +280,11 @@ bool IsPhantomDrive(Program& p, char letter) {
 }
 
 void TrueName(Program& p, std::string& path) {
+  // A universal name needs a network client, and there is none here.
+  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+    path.clear();
+    return;
+  }
   std::string canonical;
   if (p.system.TrueName(path, canonical) != 0) {
     path.clear();

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <string>
+#include <vector>
 
 #include "support/test_program.h"
 #include "ui/popups.h"
@@ -90,8 +94,8 @@ TEST(DeletePath, APathLongerThanEightyNeverReachesTheFileItsCutFormNames) {
     host += "dddddddd/";
     dos += "\\DDDDDDDD";
   }
-  tp.tree.File(host + "abcde.tx", "keep me");
-  dos += "\\ABCDE.TX";
+  tp.tree.File(host + "ab.tx", "keep me");
+  dos += "\\AB.TX";
   ASSERT_EQ(dos.size(), 80u);
   DeletePath(tp.p, dos + "T");
   EXPECT_TRUE(tp.p.state.dos.Failed);
@@ -176,6 +180,26 @@ TEST(WriteBlock, AFailedWriteEndsAsDiskFull) {
   EXPECT_EQ(tp.p.state.dos.ReportFunction, fn::kWrite);
   CloseFile(tp.p, h);
 }
+
+// A file-size limit makes the disk "full" after a few bytes.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    savedSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, savedSignal_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*savedSignal_)(int) = nullptr;
+};
 
 TEST(MessageTables, NameEveryCodeAndActivityInOrder) {
   EXPECT_EQ(ErrorMessage(2), "File not Found!");
@@ -264,6 +288,22 @@ TEST(ShowErrorReport, OnlyTheFirstOfTwoFailuresIsShown) {
   ShowErrorReport(tp.p);
   EXPECT_EQ(tp.Row(13).substr(37, 23), " Error: File not Found!");
   EXPECT_EQ(tp.Row(14).substr(37, 20), " While: Opening File");
+}
+
+TEST(ShowErrorReport, AShortWriteShowsOutputDiskFullWhileWritingFile) {
+  ErrorScreen tp;
+  const sys::Handle h = CreateFile(tp.p, "C:\\BIG.DAT", 0);
+  ASSERT_FALSE(tp.p.state.dos.Failed);
+  const std::vector<char> block(4096, 'x');
+  {
+    FileSizeLimit limit(1000);
+    WriteBlock(tp.p, h, block.data(), static_cast<uint32_t>(block.size()));
+  }
+  CloseFile(tp.p, h);
+  EXPECT_EQ(tp.p.state.dos.ReportCode, code::kDiskFull);
+  ShowErrorReport(tp.p);
+  EXPECT_EQ(tp.Row(13).substr(37, 25), " Error: Output Disk Full!");
+  EXPECT_EQ(tp.Row(14).substr(37, 20), " While: Writing File");
 }
 
 }  // namespace
