@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     auto backend = tk::TerminalBackend::Open();
     if (!backend) return 2;
     tk::Toolkit toolkit(*backend);
-    system.SetKeySource(backend.get());
+    system.SetKeySource(&toolkit.Keys());
     system.SetTerminalControl(backend.get());
     Program p(config::ProgramSettings(), system, toolkit);
     for (int i = 1; i < argc; ++i) {
