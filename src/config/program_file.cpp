@@ -49,6 +49,16 @@ void WriteBlockIntoFile(Program& p) {
     fileops::RecordCall(p, fileops::fn::kOpen, code);
     return;
   }
+  // The file is replaced rather than written in place, which the host allows even for a file
+  // without write permission; the DOS rule that a read-only file cannot be written still holds.
+  std::string dosPath;
+  uint8_t attributes = 0;
+  if (p.system.DosPathOfHost(hostPath, dosPath) == sys::dos::kOk &&
+      p.system.GetAttributes(dosPath, attributes) == sys::dos::kOk &&
+      (attributes & sys::attr::kReadOnly) != 0) {
+    fileops::RecordCall(p, fileops::fn::kOpen, sys::dos::kAccessDenied);
+    return;
+  }
   const std::size_t at = FindBlockFromEnd(contents);
   if (at == std::string::npos) {
     fileops::RecordCall(p, fileops::fn::kRead, sys::dos::kReadFault);

@@ -1,6 +1,7 @@
 #include "config/program_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -116,6 +117,7 @@ struct FailureCase {
   const char* what;
   void (*arrange)(SaveFixture&);
   uint8_t function;
+  bool notAsRoot = false;
 };
 
 TEST_F(SaveFixture, FailuresLeaveTheFileAndTheSettingsAsTheyWere) {
@@ -131,12 +133,19 @@ TEST_F(SaveFixture, FailuresLeaveTheFileAndTheSettingsAsTheyWere) {
        fileops::fn::kRead},
       {"read-only file",
        [](SaveFixture& f) { fs::permissions(f.file, fs::perms(0444)); },
-       fileops::fn::kWrite},
+       fileops::fn::kOpen},
       {"missing file", [](SaveFixture& f) { f.p.state.core.ProgramPath = "C:\\NOSUCH"; },
        fileops::fn::kOpen},
+      // Root may write into any directory, so this case only tells for other users.
+      {"read-only directory",
+       [](SaveFixture& f) {
+         fs::permissions(f.file.parent_path(), fs::perms(0555));
+       },
+       fileops::fn::kWrite, true},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.notAsRoot && ::geteuid() == 0) continue;
     Spit(file, original);
     fs::permissions(file, fs::perms(0644));
     p.state.core.ProgramPath = "C:\\BV9";
@@ -153,6 +162,7 @@ TEST_F(SaveFixture, FailuresLeaveTheFileAndTheSettingsAsTheyWere) {
     EXPECT_TRUE(Slurp(file) == snapshot);
     EXPECT_EQ(0, std::memcmp(&p.settings, &before, kInstallAreaSize));
     EXPECT_EQ(tp.toolkit.StackCount(), windows);
+    fs::permissions(file.parent_path(), fs::perms(0755));
   }
 }
 

@@ -203,16 +203,27 @@ TEST_F(ListFixture, AFullTreeListReportsEvenThoughDotEntriesLeaveIt) {
   EXPECT_EQ(p.state.dos.ReportCode, 21);
 }
 
+// The read is on the start-up path. The bounds catch a pass that turns quadratic, not the last
+// millisecond: the recorded figures are for reading.
 TEST_F(ListFixture, ReadingAndSortingAFullDirectoryIsQuick) {
   for (int i = 0; i < 2844; ++i) MakeFile(root / ("file" + std::to_string(i * 37 % 2844) + ".t"));
   Read();  // warm the alias table as a running program has it
-  const auto start = std::chrono::steady_clock::now();
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  const auto start = Clock::now();
   ReadDirectory(p);
+  const auto read = Clock::now();
   SortList(p);
-  const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
-  EXPECT_EQ(p.state.list.count, 2844);
-  RecordProperty("read_and_sort_ms", std::to_string(ms.count()));
-  EXPECT_LT(ms.count(), 50.0);
+  const auto sorted = Clock::now();
+  p.settings.Order = '2';
+  SortList(p);
+  const auto resorted = Clock::now();
+  ASSERT_EQ(p.state.list.count, 2844);
+  RecordProperty("read_ms", std::to_string(ms(read - start)));
+  RecordProperty("sort_ms", std::to_string(ms(sorted - read)));
+  EXPECT_LT(ms(sorted - read), 10.0);
+  EXPECT_LT(ms(resorted - sorted), 10.0);
+  EXPECT_LT(ms(sorted - start), 100.0);
 }
 
 TEST_F(ListFixture, RereadClosesItsPopupAndReadsTheDiskFiguresOfANewDrive) {

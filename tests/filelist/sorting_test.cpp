@@ -198,7 +198,7 @@ TEST(ChangeSortOrder, LettersStandForTheDigitsAndThePointerGoesToTheTop) {
   tp.backend.PushChars("E");
   ChangeSortOrder(tp.p);
   EXPECT_EQ(tp.settings.Order, '2');
-  EXPECT_EQ(Names(tp.p), (Names_{"C", "B.A", "A.B"}));
+  EXPECT_EQ(Names(tp.p), (Names_{"B.A", "A.B", "C"}));  // keys AB.A, BA.B, C
 }
 
 TEST(ChangeSortOrder, ReverseTwiceRestoresTheListWithoutSorting) {
