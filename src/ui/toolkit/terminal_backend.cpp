@@ -139,6 +139,93 @@ constexpr CapKey kCapKeys[] = {
     {"kf6", 0x40},   {"kf7", 0x41},   {"kf8", 0x42},   {"kf9", 0x43},   {"kf10", 0x44},
 };
 
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// Terminfo strings the screen is drawn with; empty when the terminal has none.
+struct Caps {
+  std::string sgr0, bold, rev, civis, cnorm, clear, bel;
+  const char* cup = nullptr;
+  const char* hpa = nullptr;
+  const char* setaf = nullptr;
+  const char* setab = nullptr;
+  bool scrollsAtLastCell = false;  // auto margins without the xterm/VT100 wrap delay
+
+  void Load() {
+    sgr0 = Str("sgr0");
+    bold = Str("bold");
+    rev = Str("rev");
+    civis = Str("civis");
+    cnorm = Str("cnorm");
+    clear = Str("clear");
+    bel = Str("bel");
+    if (bel.empty()) bel = "\a";
+    cup = Ptr("cup");
+    hpa = Ptr("hpa");
+    setaf = Ptr("setaf");
+    setab = Ptr("setab");
+    scrollsAtLastCell = tigetflag(const_cast<char*>("am")) > 0 &&
+                        tigetflag(const_cast<char*>("xenl")) <= 0;
+  }
+  static const char* Ptr(const char* name) {
+    char* cap = tigetstr(const_cast<char*>(name));
+    return cap == nullptr || cap == reinterpret_cast<char*>(-1) ? nullptr : cap;
+  }
+  static std::string Str(const char* name) {
+    const char* cap = Ptr(name);
+    return cap ? cap : "";
+  }
+};
+
+// Runs of "ESC [ params m" become one sequence: "ESC[93m ESC[44m" -> "ESC[93;44m".
+std::string MergeSgr(const std::string& in) {
+  std::string out;
+  std::string params;
+  bool open = false;
+  auto close = [&] {
+    if (open) out += "\x1b[" + params + "m";
+    open = false;
+    params.clear();
+  };
+  for (size_t i = 0; i < in.size();) {
+    if (in[i] == 0x1B && i + 1 < in.size() && in[i + 1] == '[') {
+      size_t j = i + 2;
+      while (j < in.size() && ((in[j] >= '0' && in[j] <= '9') || in[j] == ';')) ++j;
+      if (j < in.size() && in[j] == 'm') {
+        std::string p = in.substr(i + 2, j - i - 2);
+        if (p.empty()) p = "0";
+        if (open) params += ";";
+        params += p;
+        open = true;
+        i = j + 1;
+        continue;
+      }
+    }
+    close();
+    out += in[i++];
+  }
+  close();
+  return out;
+}
+
+// What the terminal's drawing attributes are (or should be).
+struct Pen {
+  int fg = -1, bg = -1;  // ANSI numbers, -1 the terminal's default
+  bool bold = false, rev = false;
+  bool operator==(const Pen&) const = default;
+};
+
 }  // namespace
 
 struct TerminalBackend::Impl {
@@ -149,15 +236,21 @@ struct TerminalBackend::Impl {
   int escapeDelay = kDefaultEscapeDelay;
   uint64_t lastByteAt = 0;
 
+  Caps caps;
   int colours = 0;  // 16, 8 or 0 (monochrome)
-  short blackOnBlackPair = 0;
 
   Screen wanted;        // the screen as last given to Present
   Screen shown;         // the screen as the terminal shows it
   bool shownValid = false;
   int cursorCol = 1, cursorRow = 1;
   bool cursorVisible = false;
-  int cursorState = -1;  // what curs_set last got, -1 unknown
+  int cursorState = -1;  // -1 unknown, else whether the terminal shows its cursor
+
+  // The terminal's state while drawing: 0-based cursor (-1 unknown) and attributes.
+  std::string out;
+  int termRow = -1, termCol = -1;
+  Pen pen;
+  bool penKnown = false;
 
   int hostCols = 80, hostRows = 25;
   bool tooSmall = false;
@@ -176,77 +269,109 @@ struct TerminalBackend::Impl {
 
   int NeededRows() const { return std::max(kMinRows, wanted.cells.empty() ? 0 : wanted.rows); }
 
-  void SetCursor(int state) {
-    if (cursorState != state) {
-      curs_set(state);
-      cursorState = state;
-    }
-  }
-
   void InitColours() {
-    if (!has_colors() || start_color() == ERR) return;
-    if (COLORS >= 16 && COLOR_PAIRS > 256) {
-      colours = 16;
-    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-      colours = 8;
-    } else {
-      return;
-    }
-    // Pair numbers are bg * n + fg; pair 0 is the terminal's default, so black on black takes a
-    // spare number where there is one.
-    const int n = colours;
-    for (int bg = 0; bg < n; ++bg) {
-      for (int fg = 0; fg < n; ++fg) {
-        int pair = bg * n + fg;
-        if (pair == 0) continue;
-        init_pair(static_cast<short>(pair), kAnsiOfPc[fg], kAnsiOfPc[bg]);
-      }
-    }
-    if (COLOR_PAIRS > n * n) {
-      blackOnBlackPair = static_cast<short>(n * n);
-      init_pair(blackOnBlackPair, 0, 0);
-    }
+    if (!has_colors() || !caps.setaf || !caps.setab || start_color() == ERR) return;
+    colours = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
   }
 
-  void DrawCell(int col, int row, const Cell& cell) {
-    wchar_t glyph[2] = {static_cast<wchar_t>(cp437::ToUnicode(cell.ch)), 0};
-    attr_t attrs = A_NORMAL;
-    short pair = 0;
-    const int fg = cell.attr & 0x0F;
-    const int bg = cell.attr >> 4;
-    if (colours == 16) {
-      pair = static_cast<short>(bg * 16 + fg);
-    } else if (colours == 8) {
-      pair = static_cast<short>((bg & 7) * 8 + (fg & 7));
-      if (fg & 8) attrs |= A_BOLD;
-    } else {
-      if (bg & 7) attrs |= A_REVERSE;
-      if (fg & 8) attrs |= A_BOLD;
-    }
-    if (colours != 0 && pair == 0) {
-      // Black on black shows nothing: a blank in a visible pair shows the same.
-      pair = blackOnBlackPair;
-      if (pair == 0) {
-        pair = 7;
-        glyph[0] = L' ';
-        attrs = A_NORMAL;
+  void Flush() {
+    const char* p = out.data();
+    size_t left = out.size();
+    while (left > 0) {
+      ssize_t n = write(outFd, p, left);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) {
+          struct pollfd fd = {outFd, POLLOUT, 0};
+          poll(&fd, 1, 100);
+          continue;
+        }
+        break;  // the terminal is gone; the next read notices
       }
+      p += n;
+      left -= static_cast<size_t>(n);
     }
-    cchar_t cc;
-    setcchar(&cc, glyph, attrs, pair, nullptr);
-    mvadd_wch(row - 1, col - 1, &cc);
+    out.clear();
+  }
+
+  Pen PenFor(uint8_t attr) const {
+    const int fg = attr & 0x0F;
+    const int bg = attr >> 4;
+    Pen want;
+    if (colours == 16) {
+      want.fg = kAnsiOfPc[fg];
+      want.bg = kAnsiOfPc[bg];
+    } else if (colours == 8) {
+      want.fg = kAnsiOfPc[fg & 7];
+      want.bg = kAnsiOfPc[bg & 7];
+      want.bold = (fg & 8) != 0;
+    } else {
+      want.rev = (bg & 7) != 0;
+      want.bold = (fg & 8) != 0;
+    }
+    return want;
+  }
+
+  void ResetPen() {
+    out += caps.sgr0;
+    pen = Pen{};
+    penKnown = true;
+  }
+
+  void SetPen(const Pen& want) {
+    if (penKnown && pen == want) return;
+    std::string seq;
+    if (!penKnown || (pen.bold && !want.bold) || (pen.rev && !want.rev) ||
+        (want.fg < 0 && pen.fg >= 0) || (want.bg < 0 && pen.bg >= 0)) {
+      seq += caps.sgr0;
+      pen = Pen{};
+      penKnown = true;
+    }
+    if (want.bold && !pen.bold) seq += caps.bold;
+    if (want.rev && !pen.rev) seq += caps.rev;
+    if (want.fg >= 0 && want.fg != pen.fg) seq += tiparm(caps.setaf, want.fg);
+    if (want.bg >= 0 && want.bg != pen.bg) seq += tiparm(caps.setab, want.bg);
+    pen = want;
+    out += MergeSgr(seq);
+  }
+
+  std::string MoveString(int row, int col) const {
+    if (row == termRow && caps.hpa) return tiparm(caps.hpa, col);
+    return caps.cup ? tiparm(caps.cup, row, col) : "";
+  }
+
+  void MoveTo(int row, int col) {
+    if (row == termRow && col == termCol) return;
+    out += MoveString(row, col);
+    termRow = row;
+    termCol = col;
+  }
+
+  void SetCursor(bool visible) {
+    if (cursorState == static_cast<int>(visible)) return;
+    out += visible ? caps.cnorm : caps.civis;
+    cursorState = visible;
+  }
+
+  void PutCell(const Cell& cell) {
+    SetPen(PenFor(cell.attr));
+    char32_t cp = cp437::ToUnicode(cell.ch);
+    AppendUtf8(out, cp);
+    if (++termCol >= hostCols) termRow = termCol = -1;  // the wrap position differs by terminal
   }
 
   void ShowEnlargeMessage() {
-    erase();
     std::string text = "please enlarge the terminal to " + std::to_string(kMinCols) + "x" +
                        std::to_string(NeededRows());
     if (static_cast<int>(text.size()) > hostCols) text.resize(std::max(hostCols, 0));
-    attrset(A_NORMAL);
-    mvaddstr(0, 0, text.c_str());
-    SetCursor(0);
-    leaveok(stdscr, TRUE);
-    refresh();
+    ResetPen();
+    out += caps.clear;
+    termRow = termCol = 0;
+    MoveTo(0, 0);
+    out += text;
+    termRow = termCol = -1;
+    SetCursor(false);
+    Flush();
     shownValid = false;
   }
 
@@ -258,29 +383,65 @@ struct TerminalBackend::Impl {
       return;
     }
     if (wanted.cells.empty()) return;
-    bool full = !shownValid || shown.cols != wanted.cols || shown.rows != wanted.rows;
+    const bool full = !shownValid || shown.cols != wanted.cols || shown.rows != wanted.rows;
     if (full) {
-      erase();
-      clearok(curscr, TRUE);
+      ResetPen();
+      out += caps.clear;
+      termRow = termCol = 0;
     }
+    const bool skipLastCell =
+        caps.scrollsAtLastCell && wanted.cols >= hostCols && wanted.rows >= hostRows;
     for (int row = 1; row <= wanted.rows; ++row) {
       for (int col = 1; col <= wanted.cols; ++col) {
         const Cell& cell = wanted.at(col, row);
-        if (full || !(shown.at(col, row) == cell)) DrawCell(col, row, cell);
+        // A blank on the default-coloured screen just cleared needs nothing.
+        if (full ? (cell.ch == ' ' || cell.ch == 0) && PenFor(cell.attr) == Pen{}
+                 : shown.at(col, row) == cell)
+          continue;
+        if (skipLastCell && row == hostRows && col == hostCols) continue;
+        GoToCell(row - 1, col - 1);
+        PutCell(cell);
       }
     }
     if (cursorVisible) {
-      leaveok(stdscr, FALSE);
-      wmove(stdscr, cursorRow - 1, cursorCol - 1);
-      SetCursor(1);
+      MoveTo(cursorRow - 1, cursorCol - 1);
+      SetCursor(true);
     } else {
-      leaveok(stdscr, TRUE);
-      SetCursor(0);
+      SetCursor(false);
     }
-    wnoutrefresh(stdscr);
-    doupdate();
+    Flush();
     shown = wanted;
     shownValid = true;
+  }
+
+  // Moves to a cell, or rewrites the few unchanged cells in between when that is shorter.
+  void GoToCell(int row, int col) {
+    if (row == termRow && col > termCol && termCol >= 0 && col - termCol <= 4) {
+      std::string gap;
+      bool samePen = penKnown;
+      for (int c = termCol; c < col && samePen; ++c) {
+        const Cell& between = wanted.at(c + 1, row + 1);
+        samePen = PenFor(between.attr) == pen && shownValid && shown.at(c + 1, row + 1) == between;
+        AppendUtf8(gap, cp437::ToUnicode(between.ch));
+      }
+      if (samePen && gap.size() < MoveString(row, col).size()) {
+        out += gap;
+        termCol = col;
+        return;
+      }
+    }
+    MoveTo(row, col);
+  }
+
+  // Plain attributes and a visible cursor, then ncurses leaves the alternate screen and puts
+  // the shell's terminal modes back.
+  void LeaveScreen() {
+    ResetPen();
+    out += caps.cnorm;
+    Flush();
+    penKnown = false;
+    endwin();
+    std::fflush(stdout);
   }
 
   void Resized() {
@@ -404,8 +565,11 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
   tcsetattr(impl->inFd, TCSANOW, &modes);
   def_prog_mode();
 
+  impl->caps.Load();
   impl->InitColours();
-  impl->SetCursor(0);
+  curs_set(0);
+  refresh();  // ncurses enters the alternate screen and sets the terminal up; we draw from here
+  impl->cursorState = 0;
 
   const char* type = std::getenv("TERM");
   impl->decoder = KeyDecoder(KeyDecoder::FlavourForTerm(type ? type : ""));
@@ -440,7 +604,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
 TerminalBackend::~TerminalBackend() {
   if (!impl_->released) {
     gActive = 0;
-    endwin();
+    impl_->LeaveScreen();
   }
   std::fflush(stdout);
   delscreen(impl_->term);
@@ -489,7 +653,9 @@ void TerminalBackend::Sleep(int milliseconds) {
 uint64_t TerminalBackend::NowMilliseconds() { return SteadyMilliseconds(); }
 
 void TerminalBackend::Bell() {
-  if (!impl_->released) beep();
+  if (impl_->released) return;
+  impl_->out += impl_->caps.bel;
+  impl_->Flush();
 }
 
 void TerminalBackend::Invalidate() { impl_->shownValid = false; }
@@ -529,8 +695,7 @@ void TerminalBackend::ReleaseTerminal() {
   Impl& m = *impl_;
   if (m.released) return;
   gActive = 0;
-  endwin();
-  std::fflush(stdout);
+  m.LeaveScreen();
   m.released = true;
   SetHandler(SIGINT, OnSignalWhileReleased, nullptr);
   SetHandler(SIGQUIT, OnSignalWhileReleased, nullptr);
@@ -541,10 +706,13 @@ void TerminalBackend::ReclaimTerminal() {
   if (!m.released) return;
   m.released = false;
   reset_prog_mode();
+  refresh();
   InstallFatalHandlers(OnFatalSignal, false);
   gActive = 1;
   m.decoder.Reset();
   m.cursorState = -1;
+  m.penKnown = false;
+  m.termRow = m.termCol = -1;
   m.Resized();  // the child may have left any content and size behind: repaint in full
 }
 

@@ -1,0 +1,189 @@
+// The terminal back end seen from outside: the probe runs in a pseudo-terminal and shows each key
+// it gets as its BIOS pair.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <regex>
+#include <string>
+
+#include "e2e/harness.h"
+
+namespace {
+
+using e2e::Session;
+namespace keys = e2e::keys;
+
+e2e::Options ProbeOptions() {
+  e2e::Options o;
+  o.binary = e2e::ProbePath();
+  return o;
+}
+
+// The probe started from a shell that has written a line before it and reports afterwards.
+e2e::Options ProbeFromShell() {
+  e2e::Options o;
+  o.binary = "/bin/sh";
+  o.args = {"-c",
+            "echo shell-mark; \"$0\"; echo \"exit=$?\"; "
+            "stty -a | tr -s ' ;' '\\n\\n' | grep -x -E -- '-?(icanon|echo|isig|ixon)' | "
+            "sed 's/^/mode:/'; echo done",
+            e2e::ProbePath()};
+  return o;
+}
+
+pid_t ProbePid(Session& s) {
+  std::smatch m;
+  std::string screen = s.Screen();
+  if (!std::regex_search(screen, m, std::regex("pid ([0-9]+)"))) return -1;
+  return static_cast<pid_t>(std::stoi(m[1]));
+}
+
+void ExpectShellModesBack(Session& s) {
+  ASSERT_TRUE(s.WaitFor("done")) << s.Screen();
+  std::string screen = s.Screen();
+  for (const char* mode : {"icanon", "echo", "isig", "ixon"}) {
+    EXPECT_NE(screen.find(std::string("mode:") + mode + " "), std::string::npos) << mode << "\n"
+                                                                                 << screen;
+  }
+  EXPECT_NE(screen.find("shell-mark"), std::string::npos) << "the shell's screen is back\n" << screen;
+  EXPECT_EQ(screen.find("Probe"), std::string::npos) << "the program's screen is gone\n" << screen;
+}
+
+struct KeyCase {
+  const char* what;
+  std::string bytes;
+  const char* pair;
+};
+
+TEST(ProbeE2e, KeysArriveAsTheirBiosPairs) {
+  const KeyCase cases[] = {
+      {"Up", keys::kUp, "00:48"},
+      {"Down", keys::kDown, "00:50"},
+      {"Home as tmux sends it", "\x1b[1~", "00:47"},
+      {"End as tmux sends it", "\x1b[4~", "00:4F"},
+      {"F1", keys::kF1, "00:3B"},
+      {"F10", keys::kF10, "00:44"},
+      {"F1 of the Linux console", "\x1b[[A", "00:3B"},
+      {"Shift-F1", keys::ShiftF(1), "00:54"},
+      {"Ctrl-F5", keys::CtrlF(5), "00:62"},
+      {"Alt-F3", keys::AltF(3), "00:6A"},
+      {"Ctrl-Left", keys::kCtrlLeft, "00:73"},
+      {"Ctrl-PgDn", keys::kCtrlPgDn, "00:76"},
+      {"Alt-Down", keys::kAltDown, "00:A0"},
+      {"Alt-X", keys::kAltX, "00:2D"},
+      {"Alt-C", keys::kAltC, "00:2E"},
+      {"Esc alone", keys::kEsc, "1B:00"},
+      {"Ctrl-C is a key", keys::Ctrl('c'), "03:00"},
+      {"Ctrl-Z is a key", keys::Ctrl('z'), "1A:00"},
+      {"Ctrl-S is a key", keys::Ctrl('s'), "13:00"},
+      {"Ctrl-\\ is a key", "\x1c", "1C:00"},
+      {"Enter", keys::kEnter, "0D:00"},
+      {"Backspace", keys::kBackspace, "08:00"},
+      {"e acute typed in UTF-8", "\xc3\xa9", "82:00"},
+  };
+  Session s(ProbeOptions());
+  ASSERT_TRUE(s.WaitFor("ready")) << s.Screen();
+  int n = 0;
+  for (const KeyCase& c : cases) {
+    s.Send(c.bytes);
+    std::string expected = std::string("key ") + c.pair + " #" + std::to_string(++n) + " ";
+    ASSERT_TRUE(s.WaitFor(expected, 2000)) << c.what << "\n" << s.Screen();
+  }
+  EXPECT_TRUE(s.Running()) << "no key ends the program by a signal";
+}
+
+TEST(ProbeE2e, UnknownSequencesLeaveNoCharacters) {
+  Session s(ProbeOptions());
+  ASSERT_TRUE(s.WaitFor("ready"));
+  s.Send("\x1b[99~");
+  s.Send("x");
+  EXPECT_TRUE(s.WaitFor("key 78:00 #1 ")) << s.Screen();
+}
+
+TEST(ProbeE2e, FramesGlyphsAndPcColoursReachTheTerminal) {
+  Session s(ProbeOptions());
+  ASSERT_TRUE(s.WaitFor("ready"));
+  s.WaitQuiet();
+  e2e::CellInfo corner = s.Cell(1, 1);
+  EXPECT_EQ(corner.ch, U'\u2554');
+  EXPECT_EQ(corner.fg, 11);
+  EXPECT_EQ(corner.bg, 1);
+  EXPECT_EQ(s.Cell(80, 25).ch, U'\u255D') << "the bottom-right cell is drawn too";
+  EXPECT_EQ(s.Cell(1, 25).ch, U'\u255A');
+  EXPECT_EQ(s.Cell(40, 25).ch, U'\u2550');
+  EXPECT_EQ(s.Cell(1, 12).ch, U'\u2551');
+  EXPECT_NE(s.Row(1).find(" Probe "), std::string::npos) << s.Row(1);
+  e2e::CellInfo text = s.Cell(3, 2);
+  EXPECT_EQ(text.ch, U'p');
+  EXPECT_EQ(text.fg, 14);
+  EXPECT_EQ(text.bg, 1);
+  for (int i = 0; i < 16; ++i) {
+    e2e::CellInfo c = s.Cell(3 + i, 5);
+    EXPECT_EQ(c.bg, i) << "colour " << i;
+    EXPECT_EQ(c.fg, 15 - i) << "colour " << i;
+  }
+  EXPECT_EQ(s.Row(6).rfind("\u2551 \u2591\u2588\u2666\u2192\u00e9", 0), 0u) << s.Row(6);
+}
+
+TEST(ProbeE2e, MovingABarDownAListCostsOnlyTheCellsThatChanged) {
+  Session s(ProbeOptions());
+  ASSERT_TRUE(s.WaitFor("ready"));
+  s.WaitQuiet(100);
+  size_t before = s.BytesReceived();
+  s.Send("d");
+  ASSERT_TRUE(s.WaitFor("key 64:00 #1 "));
+  s.WaitQuiet(100);
+  size_t used = s.BytesReceived() - before;
+  EXPECT_LT(used, 75u) << "two names of 12 cells change colour, and the key line";
+  EXPECT_EQ(s.Cell(4, 11).bg, 3) << "the bar moved to the second name";
+  EXPECT_EQ(s.Cell(4, 10).bg, 1);
+}
+
+TEST(ProbeE2e, ASmallTerminalAsksToBeEnlargedAndAResizeRepaints) {
+  Session s(ProbeOptions());
+  ASSERT_TRUE(s.WaitFor("ready"));
+  s.Resize(60, 20);
+  ASSERT_TRUE(s.WaitFor("please enlarge the terminal to 80x25")) << s.Screen();
+  s.Send("x");  // typed while the screen cannot be shown: dropped
+  s.WaitQuiet(100);
+  s.Resize(100, 30);
+  ASSERT_TRUE(s.WaitFor("Probe")) << s.Screen();
+  EXPECT_EQ(s.Screen().find("please enlarge"), std::string::npos);
+  EXPECT_EQ(s.Cell(80, 25).ch, U'\u255D');
+  EXPECT_NE(s.Screen().find("ready"), std::string::npos);
+  s.Send("y");
+  EXPECT_TRUE(s.WaitFor("key 79:00 #1 ")) << s.Screen();
+}
+
+TEST(ProbeE2e, QuittingLeavesTheAlternateScreenAndRestoresTheTerminal) {
+  Session s(ProbeFromShell());
+  ASSERT_TRUE(s.WaitFor("ready")) << s.Screen();
+  EXPECT_EQ(s.Screen().find("shell-mark"), std::string::npos) << "the program draws on its own screen";
+  s.Send("q");
+  ASSERT_TRUE(s.WaitFor("exit=0")) << s.Screen();
+  ExpectShellModesBack(s);
+}
+
+TEST(ProbeE2e, FatalSignalsRestoreTheTerminalAndStillEndTheProgram) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT}) {
+    Session s(ProbeFromShell());
+    ASSERT_TRUE(s.WaitFor("ready")) << s.Screen();
+    pid_t pid = ProbePid(s);
+    ASSERT_GT(pid, 0) << s.Screen();
+    kill(pid, sig);
+    ASSERT_TRUE(s.WaitFor("exit=" + std::to_string(128 + sig))) << "signal " << sig << "\n"
+                                                                  << s.Screen();
+    ExpectShellModesBack(s);
+  }
+}
+
+TEST(ProbeE2e, WithoutATerminalTheProbeRefusesToStart) {
+  e2e::Options o;
+  o.binary = "/bin/sh";
+  o.args = {"-c", "\"$0\" </dev/null; echo \"exit=$?\"", e2e::ProbePath()};
+  Session s(o);
+  EXPECT_TRUE(s.WaitFor("exit=2")) << s.Screen();
+  EXPECT_TRUE(s.WaitFor("must be a terminal")) << s.Screen();
+}
+
+}  // namespace
