@@ -123,7 +123,7 @@ TEST_F(Movement, KeysMoveThePointerAsTheKeyTableSays) {
   EXPECT_EQ(NameOnRow(MarkerRow()), "F01.TXT");
   Type(*s, keys::kPgDn);
   EXPECT_EQ(NameOnRow(MarkerRow()), "F24.TXT");
-  Type(*s, Ctrl('C'));  // Ctrl-C is PgDn
+  Type(*s, keys::Ctrl('C'));  // Ctrl-C is PgDn
   EXPECT_EQ(NameOnRow(MarkerRow()), "F47.TXT");
   Type(*s, keys::kPgUp);
   EXPECT_EQ(NameOnRow(MarkerRow()), "F24.TXT");

@@ -90,7 +90,7 @@ TEST(SortMenu, ChangesOrderAndReversesAndShowsItInTheStatusPanel) {
   auto s = StartBv9(drive, {.cwd = "S"});
   Type(*s, "s");
   EXPECT_TRUE(Contains(s->Screen(), "* Change Sort Order *"));
-  EXPECT_TRUE(Contains(s->Screen(), "1 Name       2 Ext"));
+  EXPECT_TRUE(Contains(s->Screen(), "1 Name        2 Ext"));
   Type(*s, "x");  // not an answer: the menu stays
   EXPECT_TRUE(Contains(s->Screen(), "Change Sort Order"));
   Type(*s, "3");
