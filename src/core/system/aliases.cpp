@@ -115,6 +115,7 @@ AliasTable::Dir& AliasTable::Of(const std::string& hostDir) {
 
 AliasTable::Dir& AliasTable::With(const std::string& hostDir, std::vector<std::string> hostNames) {
   Dir& dir = dirs_[hostDir];
+  std::erase_if(hostNames, [&dir](const std::string& name) { return dir.byHost.count(name) != 0; });
   Add(dir, std::move(hostNames));
   return dir;
 }

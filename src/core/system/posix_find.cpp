@@ -224,13 +224,16 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
       ::closedir(d);
     }
     AliasTable::Dir& aliases = aliases_.With(hostDir, names);
+    // Names relative to the directory spare the kernel a walk of the whole path per entry.
+    bool relative = xattrs && ::fchdir(dfd) == 0;
     for (const auto& host : names) {
       const std::string& alias = aliases.byHost[host];
       if (!FcbMatches(pattern, FcbForm(alias, false))) continue;
       struct stat st;
       if (!statAt(host, st)) continue;
-      add(alias, host, st, JoinHost(hostDir, host));
+      add(alias, host, st, relative ? host : JoinHost(hostDir, host));
     }
+    if (relative) FollowCurrentDirectory();
   }
   ::close(dfd);
   if (search->results.empty()) return dos::kFileNotFound;
