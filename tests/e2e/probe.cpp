@@ -1,7 +1,10 @@
 // Test probe: the screen toolkit on the terminal back end, showing each key as its BIOS pair.
 // Keys: q quits; f changes every cell of the window, c changes two cells, d moves a bar down a
-// list of names as a file list does (for byte counts).
+// list of names as a file list does (for byte counts); r gives the terminal to a shell child.
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <string>
@@ -20,6 +23,27 @@ std::string Hex(uint8_t b) {
   char buf[4];
   std::snprintf(buf, sizeof buf, "%02X", b);
   return buf;
+}
+
+// The child reports the terminal modes it got and waits for a line.
+constexpr const char* kChildScript =
+    "echo child-ran; stty -a | tr -s ' ;' '\\n\\n' | grep -x -E -- '-?(icanon|echo|isig)' | "
+    "sed 's/^/child-mode:/'; read line";
+
+int RunChild(tk::TerminalBackend& backend) {
+  backend.ReleaseTerminal();
+  int status = -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", kChildScript, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid > 0) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  backend.ReclaimTerminal();
+  return status;
 }
 
 }  // namespace
@@ -72,6 +96,9 @@ int main() {
       toolkit.ChangeAttr(3, kListTop + bar, 12, kTextAttr);
       bar = (bar + 1) % kListRows;
       toolkit.ChangeAttr(3, kListTop + bar, 12, kBarAttr);
+    } else if (k.ch == 'r') {
+      int status = RunChild(*backend);
+      toolkit.WriteAt(2, 7, "child status " + std::to_string(status) + "   ", kTextAttr);
     } else if (k.ch == 'c') {
       toolkit.WriteAt(10, 12, std::string(1, static_cast<char>('0' + count % 10)), 0x1F);
       toolkit.WriteAt(60, 18, std::string(1, static_cast<char>('0' + count % 10)), 0x4E);

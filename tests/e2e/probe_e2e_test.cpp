@@ -155,6 +155,37 @@ TEST(ProbeE2e, ASmallTerminalAsksToBeEnlargedAndAResizeRepaints) {
   EXPECT_TRUE(s.WaitFor("key 79:00 #1 ")) << s.Screen();
 }
 
+TEST(ProbeE2e, AChildGetsTheTerminalInShellModesAndTheScreenComesBackAfterwards) {
+  Session s(ProbeOptions());
+  ASSERT_TRUE(s.WaitFor("ready"));
+  s.Send("r");
+  ASSERT_TRUE(s.WaitFor("child-ran")) << s.Screen();
+  ASSERT_TRUE(s.WaitFor("child-mode:isig ")) << s.Screen();
+  std::string screen = s.Screen();
+  EXPECT_NE(screen.find("child-mode:icanon "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("child-mode:echo "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Probe"), std::string::npos) << "the child sees the shell's screen";
+  s.Send("\r");
+  ASSERT_TRUE(s.WaitFor("child status 0 ")) << s.Screen();
+  EXPECT_EQ(s.Screen().find("child-ran"), std::string::npos) << "repainted in full";
+  EXPECT_EQ(s.Cell(1, 1).ch, U'\u2554');
+  EXPECT_NE(s.Screen().find("ready"), std::string::npos);
+  s.Send(keys::kUp);
+  EXPECT_TRUE(s.WaitFor("key 00:48 #2 ")) << s.Screen();
+}
+
+TEST(ProbeE2e, CtrlCInAChildEndsTheChildNotTheProgram) {
+  Session s(ProbeOptions());
+  ASSERT_TRUE(s.WaitFor("ready"));
+  s.Send("r");
+  ASSERT_TRUE(s.WaitFor("child-mode:isig ")) << s.Screen();
+  s.Send(keys::Ctrl('c'));
+  ASSERT_TRUE(s.WaitForRegex("child status [1-9]")) << s.Screen();
+  EXPECT_TRUE(s.Running());
+  s.Send(keys::Ctrl('c'));
+  EXPECT_TRUE(s.WaitFor("key 03:00 #2 ")) << "raw again: Ctrl-C is a key\n" << s.Screen();
+}
+
 TEST(ProbeE2e, QuittingLeavesTheAlternateScreenAndRestoresTheTerminal) {
   Session s(ProbeFromShell());
   ASSERT_TRUE(s.WaitFor("ready")) << s.Screen();
