@@ -43,6 +43,7 @@ struct PosixSystem::OpenFileEntry {
   bool canRead = false;
   bool canWrite = false;
   bool isPipe = false;
+  bool isDevice = false;      // reads give what is there, as a console read gives one line
   bool hasStamp = false;      // a stamp was set and must survive later writes
   bool writtenAfterStamp = false;
   uint32_t stamp = 0;
@@ -139,6 +140,7 @@ DosCode PosixSystem::OpenDevice(Device device, bool forWrite, Handle& handle) {
     }
     if (entry->fd < 0) entry->fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (entry->fd < 0) return DosCodeOfErrno(errno);
+    entry->isDevice = true;
     entry->canRead = true;
     entry->canWrite = true;
   }
@@ -246,6 +248,7 @@ DosCode PosixSystem::ReadFile(Handle handle, void* buffer, uint32_t count, uint3
     if (n < 0) return got > 0 ? dos::kOk : (errno == EIO ? dos::kReadFault : DosCodeOfErrno(errno));
     if (n == 0) break;
     got += static_cast<uint32_t>(n);
+    if (entry->isDevice) break;
   }
   return dos::kOk;
 }

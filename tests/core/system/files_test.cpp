@@ -239,6 +239,14 @@ TEST_F(FilesTest, PrinterOutputGoesToTheConfiguredFileOrCommand) {
   }
   EXPECT_EQ(Slurp(tree.Path("printed.txt")), "line\nline\nline\n");
   EXPECT_EQ(access(tree.Path("LPT1.TXT").c_str(), F_OK), -1);
+  sys::Handle nul;
+  ASSERT_EQ(Sys().OpenFile("NUL", open_mode::kReadWrite, nul), kOk);
+  uint32_t count = 1;
+  char byte;
+  EXPECT_EQ(Sys().ReadFile(nul, &byte, 1, count), kOk);
+  EXPECT_EQ(count, 0u);
+  Sys().CloseFile(nul);
+  EXPECT_EQ(Sys().DeleteFile("C:\PRN"), kAccessDenied);
 
   Start("", {{"BV9_PRN", "|cat > '" + tree.Path("piped.txt") + "'"}});
   sys::Handle h;
