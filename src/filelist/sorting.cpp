@@ -34,28 +34,32 @@ int CompareNames(const FileEntry& a, const FileEntry& b) {
   return CompareBytes(x.data(), x.size(), y.data(), y.size());
 }
 
-// The extension key: the part after the first "." followed by the whole name.
+// The extension key: the part after the first "." followed by the whole name, read in place.
 struct ExtKey {
-  std::array<char, 2 * kNameMax> bytes;
-  std::size_t size = 0;
-  explicit ExtKey(const FileEntry& e) {
-    const std::string_view name = NameOf(e);
+  std::string_view ext;
+  std::string_view name;
+  explicit ExtKey(const FileEntry& e) : name(NameOf(e)) {
     const std::size_t dot = name.find('.');
-    const std::string_view ext = dot == std::string_view::npos ? std::string_view{}
-                                                               : name.substr(dot + 1);
-    std::memcpy(bytes.data(), ext.data(), ext.size());
-    std::memcpy(bytes.data() + ext.size(), name.data(), name.size());
-    size = ext.size() + name.size();
+    if (dot != std::string_view::npos) ext = name.substr(dot + 1);
+  }
+  std::size_t size() const { return ext.size() + name.size(); }
+  uint8_t operator[](std::size_t k) const {
+    return static_cast<uint8_t>(k < ext.size() ? ext[k] : name[k - ext.size()]);
   }
 };
 
+int CompareExtKeys(const ExtKey& x, const ExtKey& y) {
+  const std::size_t n = std::min(x.size(), y.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    if (x[k] != y[k]) return x[k] < y[k] ? -1 : 1;
+  }
+  return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
+}
+
 int Compare(char order, const FileEntry& a, const FileEntry& b) {
   switch (order) {
-    case '2': {
-      const ExtKey x(a);
-      const ExtKey y(b);
-      return CompareBytes(x.bytes.data(), x.size, y.bytes.data(), y.size);
-    }
+    case '2':
+      return CompareExtKeys(ExtKey(a), ExtKey(b));
     case '3': {
       // Signed: a stamp with the top bit set (2044 on) sorts before all others.
       const int32_t x = static_cast<int32_t>(a.stamp);
