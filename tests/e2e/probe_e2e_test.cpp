@@ -125,6 +125,36 @@ TEST(ProbeE2e, FramesGlyphsAndPcColoursReachTheTerminal) {
   EXPECT_EQ(s.Row(6).rfind("\u2551 \u2591\u2588\u2666\u2192\u00e9", 0), 0u) << s.Row(6);
 }
 
+TEST(ProbeE2e, EightColourTerminalsShowBrightForegroundsAsBold) {
+  e2e::Options o = ProbeOptions();
+  o.env["TERM"] = "xterm";
+  Session s(o);
+  ASSERT_TRUE(s.WaitFor("ready"));
+  s.WaitQuiet();
+  EXPECT_NE(s.Screen().find("colours yes"), std::string::npos);
+  EXPECT_EQ(s.Cell(1, 1).fg, 11);
+  EXPECT_EQ(s.Cell(1, 1).bg, 1);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(s.Cell(3 + i, 5).bg, i & 7) << "colour " << i;
+    EXPECT_EQ(s.Cell(3 + i, 5).fg, 15 - i) << "colour " << i;
+  }
+}
+
+TEST(ProbeE2e, TerminalsWithoutColoursGetPlainAndReverseText) {
+  e2e::Options o = ProbeOptions();
+  o.env["TERM"] = "vt100";
+  Session s(o);
+  ASSERT_TRUE(s.WaitFor("ready"));
+  s.WaitQuiet();
+  EXPECT_NE(s.Screen().find("colours no"), std::string::npos);
+  EXPECT_EQ(s.Cell(1, 1).ch, U'\u2554');
+  e2e::CellInfo onBlack = s.Cell(3, 5);     // background 0: plain
+  e2e::CellInfo onGrey = s.Cell(3 + 7, 5);  // background 7: reverse
+  EXPECT_EQ(onBlack.bg, 0);
+  EXPECT_EQ(onGrey.fg, 0);
+  EXPECT_NE(onGrey.bg, 0);
+}
+
 TEST(ProbeE2e, MovingABarDownAListCostsOnlyTheCellsThatChanged) {
   Session s(ProbeOptions());
   ASSERT_TRUE(s.WaitFor("ready"));

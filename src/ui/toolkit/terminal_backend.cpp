@@ -116,11 +116,6 @@ bool LocaleIsUtf8() {
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
-void AppendCap(std::string& out, const char* name) {
-  char* cap = tigetstr(const_cast<char*>(name));
-  if (cap != nullptr && cap != reinterpret_cast<char*>(-1)) out += cap;
-}
-
 uint64_t SteadyMilliseconds() {
   using namespace std::chrono;
   return static_cast<uint64_t>(
@@ -153,6 +148,23 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
+// Terminfo delays ("$<5>") are for real serial lines; nothing here waits for them.
+std::string WithoutPadding(const char* cap) {
+  std::string out;
+  if (cap == nullptr) return out;
+  for (const char* p = cap; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
 // Terminfo strings the screen is drawn with; empty when the terminal has none.
 struct Caps {
   std::string sgr0, bold, rev, civis, cnorm, clear, bel;
@@ -182,10 +194,7 @@ struct Caps {
     char* cap = tigetstr(const_cast<char*>(name));
     return cap == nullptr || cap == reinterpret_cast<char*>(-1) ? nullptr : cap;
   }
-  static std::string Str(const char* name) {
-    const char* cap = Ptr(name);
-    return cap ? cap : "";
-  }
+  static std::string Str(const char* name) { return WithoutPadding(Ptr(name)); }
 };
 
 // Runs of "ESC [ params m" become one sequence: "ESC[93m ESC[44m" -> "ESC[93;44m".
@@ -329,15 +338,15 @@ struct TerminalBackend::Impl {
     }
     if (want.bold && !pen.bold) seq += caps.bold;
     if (want.rev && !pen.rev) seq += caps.rev;
-    if (want.fg >= 0 && want.fg != pen.fg) seq += tiparm(caps.setaf, want.fg);
-    if (want.bg >= 0 && want.bg != pen.bg) seq += tiparm(caps.setab, want.bg);
+    if (want.fg >= 0 && want.fg != pen.fg) seq += WithoutPadding(tiparm(caps.setaf, want.fg));
+    if (want.bg >= 0 && want.bg != pen.bg) seq += WithoutPadding(tiparm(caps.setab, want.bg));
     pen = want;
     out += MergeSgr(seq);
   }
 
   std::string MoveString(int row, int col) const {
-    if (row == termRow && caps.hpa) return tiparm(caps.hpa, col);
-    return caps.cup ? tiparm(caps.cup, row, col) : "";
+    if (row == termRow && caps.hpa) return WithoutPadding(tiparm(caps.hpa, col));
+    return caps.cup ? WithoutPadding(tiparm(caps.cup, row, col)) : "";
   }
 
   void MoveTo(int row, int col) {
@@ -580,10 +589,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
     }
   }
 
-  std::string restore;
-  AppendCap(restore, "sgr0");
-  AppendCap(restore, "cnorm");
-  AppendCap(restore, "rmcup");
+  const Caps& caps = impl->caps;
+  std::string restore = caps.sgr0 + caps.cnorm + WithoutPadding(Caps::Ptr("rmcup"));
   gRestoreLength = std::min(restore.size(), sizeof gRestore);
   std::memcpy(gRestore, restore.data(), gRestoreLength);
   gTtyFd = impl->inFd;
