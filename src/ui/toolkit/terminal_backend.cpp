@@ -1,7 +1,6 @@
 #include "ui/toolkit/terminal_backend.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -11,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,11 +107,6 @@ void RestorePreviousHandlers() {
     sigaction(kFatalSignals[i], &gPrevious[i], nullptr);
   }
   sigaction(SIGWINCH, &gPreviousWinch, nullptr);
-}
-
-bool LocaleIsUtf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
 uint64_t SteadyMilliseconds() {
@@ -523,10 +516,6 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
     std::fprintf(stderr, "bv9: standard input and output must be a terminal\n");
     return nullptr;
   }
-  // Glyphs go out as UTF-8; a program started without a locale still talks to a UTF-8 terminal.
-  if (!LocaleIsUtf8()) std::setlocale(LC_CTYPE, "");
-  if (!LocaleIsUtf8()) std::setlocale(LC_CTYPE, "C.UTF-8");
-
   auto impl = std::make_unique<Impl>();
   impl->inFd = STDIN_FILENO;
   impl->outFd = STDOUT_FILENO;
@@ -559,10 +548,6 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
   raw();
   noecho();
   nonl();
-  intrflush(stdscr, FALSE);
-  typeahead(-1);  // never stop an update half-way because a key is waiting
-  leaveok(stdscr, TRUE);
-  scrollok(stdscr, FALSE);
 
   // Every key is a key: no signals, no flow control, no CR/NL translation.
   struct termios modes;
