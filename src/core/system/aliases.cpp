@@ -173,6 +173,21 @@ std::string AliasTable::AliasOf(const std::string& hostDir, const std::string& h
   return dir.byHost[hostName];
 }
 
+void AliasTable::Made(const std::string& hostDir, const std::string& hostName) {
+  Dir& dir = Of(hostDir);
+  AliasOf(hostDir, hostName);
+  struct stat st;
+  if (::stat(hostDir.empty() ? "/" : hostDir.c_str(), &st) == 0) dir.scanned = st.st_mtim;
+}
+
+void AliasTable::Removed(const std::string& hostDir) {
+  auto it = dirs_.find(hostDir);
+  struct stat st;
+  if (it != dirs_.end() && ::stat(hostDir.empty() ? "/" : hostDir.c_str(), &st) == 0) {
+    it->second.scanned = st.st_mtim;
+  }
+}
+
 void AliasTable::Renamed(const std::string& hostDir, const std::string& oldHost,
                          const std::string& newHost) {
   Dir& dir = Of(hostDir);
@@ -181,7 +196,7 @@ void AliasTable::Renamed(const std::string& hostDir, const std::string& oldHost,
   bool keep = old != dir.byHost.end() && ShortFormOf(oldHost) == old->second &&
               ShortFormOf(newHost).empty();
   if (!keep) {
-    Add(dir, {newHost});
+    Made(hostDir, newHost);
     return;
   }
   std::string alias = old->second;
@@ -189,6 +204,8 @@ void AliasTable::Renamed(const std::string& hostDir, const std::string& oldHost,
   dir.byUpper.emplace(DosUpper(cp437::FromUtf8(newHost)), newHost);
   dir.byHost[newHost] = alias;
   dir.byAlias[alias] = newHost;
+  struct stat st;
+  if (::stat(hostDir.empty() ? "/" : hostDir.c_str(), &st) == 0) dir.scanned = st.st_mtim;
 }
 
 }  // namespace sys

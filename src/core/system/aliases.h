@@ -43,6 +43,11 @@ class AliasTable {
   // they keep their own form.
   static void Add(Dir& dir, std::vector<std::string> hostNames);
   std::string AliasOf(const std::string& hostDir, const std::string& hostName);
+  // Gives a name the program has just made its alias, and takes the directory's new mtime as
+  // read, so that making many files does not read the directory again for each.
+  void Made(const std::string& hostDir, const std::string& hostName);
+  // The same after the program removed a name: its alias stays handed out.
+  void Removed(const std::string& hostDir);
   // A file renamed inside one directory from a plain short name to a long name keeps its alias,
   // as a copy named short and then given its long name does.
   void Renamed(const std::string& hostDir, const std::string& oldHost, const std::string& newHost);

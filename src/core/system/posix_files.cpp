@@ -193,7 +193,7 @@ DosCode PosixSystem::OpenHost(const std::string& path, int flags, bool mustBeNew
   entry->canRead = (flags & O_ACCMODE) != O_WRONLY;
   entry->canWrite = writing;
   if (creating) {
-    aliases_.AliasOf(HostDir(loc.drive, loc.parent), loc.name);
+    aliases_.Made(HostDir(loc.drive, loc.parent), loc.name);
     loc.exists = true;
     uint8_t wanted = attributes & (attr::kReadOnly | attr::kHidden | attr::kSystem);
     // The handle stays writable whatever attributes the new file gets; attributes the file
@@ -366,6 +366,7 @@ DosCode PosixSystem::DeleteFile(const std::string& path) {
   // The read-only rule holds also for root, who the host would let through.
   if (IsReadOnly(host)) return dos::kAccessDenied;
   if (::unlink(host.c_str()) != 0) return DosCodeOfErrno(errno);
+  aliases_.Removed(HostDir(loc.drive, loc.parent));
   return dos::kOk;
 }
 
@@ -410,7 +411,8 @@ DosCode PosixSystem::RenameFile(const std::string& from, const std::string& to) 
   if (srcDir == dstDir) {
     aliases_.Renamed(srcDir, src.name, newName);
   } else {
-    aliases_.AliasOf(dstDir, newName);
+    aliases_.Made(dstDir, newName);
+    aliases_.Removed(srcDir);
   }
   // Current directories at or below a renamed directory follow it.
   std::vector<std::string> oldComps = src.parent, newComps = dst.parent;

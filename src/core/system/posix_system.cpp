@@ -145,7 +145,9 @@ PosixSystem::Lookup PosixSystem::FindComponent(const std::string& hostDir,
   };
   auto byName = [&]() {
     auto it = dir.byUpper.find(upper);
-    if (it != dir.byUpper.end() && present(it->second)) return host = it->second, true;
+    if (it == dir.byUpper.end()) return false;
+    if (present(it->second)) return host = it->second, true;
+    // The first name of that spelling is gone; another may differ from it only in case.
     for (const auto& [name, alias] : dir.byHost) {
       if (DosUpper(cp437::FromUtf8(name)) == upper && present(name)) return host = name, true;
     }
@@ -318,7 +320,7 @@ DosCode PosixSystem::MakeDirectory(const std::string& path) {
   if (HasWildcard(loc.name)) return dos::kPathNotFound;
   std::string dir = HostDir(loc.drive, loc.parent);
   if (::mkdir(JoinHost(dir, loc.name).c_str(), 0777) != 0) return DosCodeOfErrno(errno, false);
-  aliases_.AliasOf(dir, loc.name);
+  aliases_.Made(dir, loc.name);
   return dos::kOk;
 }
 
