@@ -96,6 +96,18 @@ TEST_F(AliasOnDisk, TypedComponentsResolveByAliasThenByHostNameIgnoringCase) {
   EXPECT_EQ(longPath, "C:\\My Documents\\Report.txt");
 }
 
+TEST_F(AliasOnDisk, NamesMadeOutsideTheProgramAreFoundRightAfterItsOwn) {
+  sys::Handle h;
+  for (const char* name : {"C:\\A.TXT", "C:\\B.TXT"}) {
+    ASSERT_EQ(Sys().CreateFile(name, 0, h), kOk);
+    Sys().CloseFile(h);
+  }
+  tree.File("Other File.txt");
+  uint8_t a;
+  EXPECT_EQ(Sys().GetAttributes("C:\\other file.TXT", a), kOk);
+  EXPECT_EQ(Sys().GetAttributes("C:\\OTHERF~1.TXT", a), kOk);
+}
+
 TEST_F(AliasOnDisk, DeletingAndCreatingByAliasKeepsTheHostName) {
   tree.File("readme.txt", "old");
   sys::Handle h;
