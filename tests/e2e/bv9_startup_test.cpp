@@ -58,6 +58,13 @@ TEST_F(CommandLine, TheEnvironmentVariableIsAppendedAndLaptopColoursApply) {
   EXPECT_EQ(s->Cell(1, 1).fg, 15);
 }
 
+TEST_F(CommandLine, ATerminalWithoutColoursGetsTheMonochromeSet) {
+  auto s = StartBv9(drive, {.cwd = "WORK", .env = {{"TERM", "vt100"}}});
+  EXPECT_EQ(s->Cell(5, 3).fg, 7);
+  EXPECT_EQ(s->Cell(5, 3).bg, 0);
+  EXPECT_EQ(s->Cell(1, 1).bg, 0);
+}
+
 TEST_F(CommandLine, AMaskMatchingNothingFallsBackToAllFiles) {
   auto s = StartBv9(drive, {.cwd = "WORK", .args = {"*.PAS"}});
   EXPECT_TRUE(Contains(s->Row(6), "Path: C:\\WORK\\*.*")) << s->Row(6);

@@ -20,7 +20,7 @@ class TerminalBackend : public Backend {
   // How long a lone ESC waits for the rest of a key sequence before it counts as Esc.
   void SetEscapeDelay(int milliseconds);
   // Whether the terminal shows colours; without them attributes become plain, bold and reverse.
-  bool HasColours() const;
+  bool HasColours() const override;
 
   void HostSize(int& cols, int& rows) override;
   void Present(const Screen& screen, int cursorCol, int cursorRow, bool cursorVisible) override;

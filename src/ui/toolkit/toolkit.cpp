@@ -160,6 +160,7 @@ Toolkit::Toolkit(Backend& backend) : backend_(backend), impl_(std::make_unique<I
   impl_->root.framed = false;
   impl_->root.x2 = screen_.cols;
   impl_->root.y2 = screen_.rows;
+  if (!backend.HasColours()) impl_->mode = video::kMono;
 }
 
 Toolkit::~Toolkit() = default;

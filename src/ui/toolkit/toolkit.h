@@ -67,6 +67,8 @@ class Backend : public sys::KeySource, public sys::TerminalControl {
   virtual void Bell() = 0;
   // Called when the screen size changes, so that the next Present sends everything.
   virtual void Invalidate() = 0;
+  // A screen without colours starts in the monochrome text mode.
+  virtual bool HasColours() const { return true; }
 };
 
 class Window;  // owned by the toolkit
