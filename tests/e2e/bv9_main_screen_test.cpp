@@ -68,6 +68,20 @@ TEST(MainScreen, ShowsFramesLabelsRowsAndTheAboutPage) {
   EXPECT_TRUE(Contains(s->Row(8), "Attr: R")) << s->Row(8);
 }
 
+TEST(MainScreen, FileNamesNeverReachTheTerminalRaw) {
+  testing_support::TempTree drive;
+  drive.File("ODD/a\x1b[2J\x1b[31mred\x07.txt", "x");
+  drive.File("ODD/b\x1b]0;title\x07.txt", "y");
+  auto s = StartBv9(drive, {.cwd = "ODD"});
+  // The names show as their aliases; the screen is neither cleared nor recoloured.
+  EXPECT_TRUE(Contains(s->Row(2), "-\u25BA" "A__2J_~1.TXT")) << s->Row(2);
+  EXPECT_TRUE(Contains(s->Row(3), "B__0_T~1.TXT")) << s->Row(3);
+  EXPECT_TRUE(Contains(s->Row(6), "Path: C:\\ODD\\*.*")) << s->Row(6);
+  EXPECT_EQ(s->Cell(5, 2).fg, 7);
+  EXPECT_EQ(s->Cell(5, 2).bg, 1);
+  EXPECT_EQ(s->Cell(10, 3).fg, 7);
+}
+
 TEST(MainScreen, EmptyDirectoryShowsNoFiles) {
   testing_support::TempTree drive;
   drive.Dir("EMPTY");
