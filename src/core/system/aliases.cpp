@@ -1,11 +1,16 @@
 #include "core/system/aliases.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/system/cp437.h"
 
@@ -59,13 +64,46 @@ bool IsShortName(const std::string& name) {
   return true;
 }
 
-std::string ShortFormOf(const std::string& hostName) {
+namespace {
+
+bool IsPlainAscii(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 32 || c >= 127) return false;
+  }
+  return true;
+}
+
+// Code page 437 bytes of a host name, upper-cased; plain ASCII names need no conversion.
+std::string UpperOf(std::string_view host, char missing) {
+  std::string out;
+  if (IsPlainAscii(host)) {
+    out.assign(host);
+  } else {
+    out = cp437::FromUtf8(std::string(host), missing);
+  }
+  for (char& c : out) c = static_cast<char>(DosUpper(static_cast<uint8_t>(c)));
+  return out;
+}
+
+std::string ShortForm(std::string_view hostName) {
   // A host name that loses characters on the way to code page 437 is not its own short form.
-  std::string bytes = cp437::FromUtf8(hostName, '\0');
-  if (bytes.find('\0') != std::string::npos) return "";
-  std::string upper = DosUpper(bytes);
+  if (hostName.size() > 12 && IsPlainAscii(hostName)) return "";
+  std::string upper = UpperOf(hostName, '\0');
+  if (upper.find('\0') != std::string::npos) return "";
   return IsShortName(upper) ? upper : "";
 }
+
+uint32_t HashOf(std::string_view text) {
+  uint32_t h = 2166136261u;
+  for (unsigned char c : text) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+enum : int { kByHost, kByAlias, kByUpper };
+
+}  // namespace
+
+std::string ShortFormOf(const std::string& hostName) { return ShortForm(hostName); }
 
 std::string MakeAlias(const std::string& hostName,
                       const std::function<bool(const std::string&)>& taken) {
@@ -105,18 +143,115 @@ std::string MakeAlias(const std::string& hostName,
   }
 }
 
+// ---- one directory's names ---------------------------------------------------------------------
+
+void AliasTable::Dir::Place(std::vector<uint32_t>& index, int which, uint32_t i) {
+  size_t mask = index.size() - 1;
+  std::string key = which == kByUpper ? UpperOf(Host(i), '?') : std::string();
+  std::string_view k = which == kByHost ? Host(i) : which == kByAlias ? Alias(i) : key;
+  for (size_t slot = HashOf(k) & mask;; slot = (slot + 1) & mask) {
+    if (index[slot] == kNone) {
+      index[slot] = i;
+      return;
+    }
+  }
+}
+
+void AliasTable::Dir::Rehash(std::vector<uint32_t>& index, int which) {
+  size_t want = 16;
+  while (want < entries_.size() * 2 + 2) want *= 2;
+  index.assign(want, kNone);
+  for (uint32_t i = 0; i < entries_.size(); ++i) Place(index, which, i);
+}
+
+uint32_t AliasTable::Dir::FindHost(std::string_view host) const {
+  if (byHost_.empty()) return kNone;
+  size_t mask = byHost_.size() - 1;
+  for (size_t slot = HashOf(host) & mask; byHost_[slot] != kNone; slot = (slot + 1) & mask) {
+    if (Host(byHost_[slot]) == host) return byHost_[slot];
+  }
+  return kNone;
+}
+
+uint32_t AliasTable::Dir::FindAlias(std::string_view alias) const {
+  if (byAlias_.empty()) return kNone;
+  size_t mask = byAlias_.size() - 1;
+  for (size_t slot = HashOf(alias) & mask; byAlias_[slot] != kNone; slot = (slot + 1) & mask) {
+    if (Alias(byAlias_[slot]) == alias) return byAlias_[slot];
+  }
+  return kNone;
+}
+
+uint32_t AliasTable::Dir::FindUpper(std::string_view upper) {
+  if (entries_.empty()) return kNone;
+  if (byUpper_.empty()) Rehash(byUpper_, kByUpper);
+  size_t mask = byUpper_.size() - 1;
+  for (size_t slot = HashOf(upper) & mask; byUpper_[slot] != kNone; slot = (slot + 1) & mask) {
+    if (UpperOf(Host(byUpper_[slot]), '?') == upper) return byUpper_[slot];
+  }
+  return kNone;
+}
+
+std::string AliasTable::Dir::AliasOfHost(std::string_view host) const {
+  uint32_t i = FindHost(host);
+  return i == kNone ? std::string() : std::string(Alias(i));
+}
+
+uint32_t AliasTable::Dir::Insert(std::string_view host, std::string_view alias) {
+  auto i = static_cast<uint32_t>(entries_.size());
+  Entry e{static_cast<uint32_t>(arena_.size()), static_cast<uint16_t>(host.size()),
+          static_cast<uint8_t>(std::min<size_t>(alias.size(), sizeof e.alias)), {}};
+  std::memcpy(e.alias, alias.data(), e.aliasLen);
+  arena_.append(host);
+  entries_.push_back(e);
+  // Indexes stay at most half full; the upper-case one exists only once it was asked.
+  if (byHost_.size() < entries_.size() * 2 + 2) {
+    Rehash(byHost_, kByHost);
+    Rehash(byAlias_, kByAlias);
+    if (!byUpper_.empty()) Rehash(byUpper_, kByUpper);
+  } else {
+    Place(byHost_, kByHost, i);
+    Place(byAlias_, kByAlias, i);
+    if (!byUpper_.empty()) Place(byUpper_, kByUpper, i);
+  }
+  return i;
+}
+
+void AliasTable::Dir::Rename(uint32_t i, std::string_view newHost) {
+  entries_[i].hostAt = static_cast<uint32_t>(arena_.size());
+  entries_[i].hostLen = static_cast<uint16_t>(newHost.size());
+  arena_.append(newHost);
+  Rehash(byHost_, kByHost);
+  if (!byUpper_.empty()) Rehash(byUpper_, kByUpper);
+}
+
+// ---- the table -----------------------------------------------------------------------------------
+
+bool ReadNames(int dirFd, std::string& arena, std::vector<uint32_t>& starts) {
+  // One large read gets most directories whole; the kernel's own record layout is walked in place.
+  constexpr size_t kBuffer = 64 * 1024;
+  std::unique_ptr<char[]> buf(new char[kBuffer]);
+  for (;;) {
+    long n = ::syscall(SYS_getdents64, dirFd, buf.get(), kBuffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (long at = 0; at < n;) {
+      auto* e = reinterpret_cast<struct dirent64*>(buf.get() + at);
+      at += e->d_reclen;
+      const char* name = e->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      starts.push_back(static_cast<uint32_t>(arena.size()));
+      arena.append(name, std::strlen(name) + 1);
+    }
+  }
+}
+
 AliasTable::Dir& AliasTable::Of(const std::string& hostDir) {
   auto it = dirs_.find(hostDir);
   if (it != dirs_.end()) return it->second;
   Dir& dir = dirs_[hostDir];
   Rescan(hostDir, dir);
-  return dir;
-}
-
-AliasTable::Dir& AliasTable::With(const std::string& hostDir, std::vector<std::string> hostNames) {
-  Dir& dir = dirs_[hostDir];
-  std::erase_if(hostNames, [&dir](const std::string& name) { return dir.byHost.count(name) != 0; });
-  Add(dir, std::move(hostNames));
   return dir;
 }
 
@@ -129,48 +264,56 @@ void AliasTable::Refresh(const std::string& hostDir, Dir& dir) {
 
 void AliasTable::Rescan(const std::string& hostDir, Dir& dir) {
   const char* path = hostDir.empty() ? "/" : hostDir.c_str();
+  int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
   struct stat st;
-  if (::stat(path, &st) == 0) dir.scanned = st.st_mtim;
-  DIR* d = ::opendir(path);
-  if (d == nullptr) return;
-  std::vector<std::string> fresh;
-  while (struct dirent* e = ::readdir(d)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    if (!dir.byHost.count(e->d_name)) fresh.emplace_back(e->d_name);
+  if (::fstat(fd, &st) == 0) dir.scanned = st.st_mtim;
+  std::string arena;
+  std::vector<uint32_t> starts;
+  ReadNames(fd, arena, starts);
+  ::close(fd);
+  std::vector<std::string_view> fresh;
+  for (uint32_t at : starts) {
+    std::string_view name(arena.data() + at);
+    if (dir.FindHost(name) == Dir::kNone) fresh.push_back(name);
   }
-  ::closedir(d);
   Add(dir, std::move(fresh));
 }
 
-void AliasTable::Add(Dir& dir, std::vector<std::string> hostNames) {
+void AliasTable::Add(Dir& dir, const std::vector<std::string>& hostNames) {
+  Add(dir, std::vector<std::string_view>(hostNames.begin(), hostNames.end()));
+}
+
+void AliasTable::Add(Dir& dir, std::vector<std::string_view> hostNames) {
   if (hostNames.empty()) return;
   std::sort(hostNames.begin(), hostNames.end());
-  std::vector<std::string> rest;
-  for (auto& host : hostNames) {
-    if (dir.byHost.count(host)) continue;
-    std::string form = ShortFormOf(host);
-    dir.byUpper.emplace(DosUpper(cp437::FromUtf8(host)), host);
-    if (!form.empty() && !dir.byAlias.count(form)) {
-      dir.byHost[host] = form;
-      dir.byAlias[form] = host;
+  std::vector<std::string_view> rest;
+  std::string_view previous;
+  bool first = true;
+  for (auto host : hostNames) {
+    if (!first && host == previous) continue;
+    first = false;
+    previous = host;
+    if (dir.FindHost(host) != Dir::kNone) continue;
+    std::string form = ShortForm(host);
+    if (!form.empty() && dir.FindAlias(form) == Dir::kNone) {
+      dir.Insert(host, form);
     } else {
       rest.push_back(host);
     }
   }
-  auto taken = [&dir](const std::string& alias) { return dir.byAlias.count(alias) != 0; };
-  for (auto& host : rest) {
-    std::string alias = MakeAlias(host, taken);
-    dir.byHost[host] = alias;
-    dir.byAlias[alias] = host;
-  }
+  auto taken = [&dir](const std::string& alias) { return dir.FindAlias(alias) != Dir::kNone; };
+  for (auto host : rest) dir.Insert(host, MakeAlias(std::string(host), taken));
 }
 
 std::string AliasTable::AliasOf(const std::string& hostDir, const std::string& hostName) {
   Dir& dir = Of(hostDir);
-  auto it = dir.byHost.find(hostName);
-  if (it != dir.byHost.end()) return it->second;
-  Add(dir, {hostName});
-  return dir.byHost[hostName];
+  uint32_t i = dir.FindHost(hostName);
+  if (i == Dir::kNone) {
+    Add(dir, std::vector<std::string_view>{hostName});
+    i = dir.FindHost(hostName);
+  }
+  return std::string(dir.Alias(i));
 }
 
 void AliasTable::Made(const std::string& hostDir, const std::string& hostName) {
@@ -191,19 +334,15 @@ void AliasTable::Removed(const std::string& hostDir) {
 void AliasTable::Renamed(const std::string& hostDir, const std::string& oldHost,
                          const std::string& newHost) {
   Dir& dir = Of(hostDir);
-  if (dir.byHost.count(newHost)) return;
-  auto old = dir.byHost.find(oldHost);
-  bool keep = old != dir.byHost.end() && ShortFormOf(oldHost) == old->second &&
+  if (dir.FindHost(newHost) != Dir::kNone) return;
+  uint32_t old = dir.FindHost(oldHost);
+  bool keep = old != Dir::kNone && ShortFormOf(oldHost) == dir.Alias(old) &&
               ShortFormOf(newHost).empty();
   if (!keep) {
     Made(hostDir, newHost);
     return;
   }
-  std::string alias = old->second;
-  dir.byHost.erase(old);
-  dir.byUpper.emplace(DosUpper(cp437::FromUtf8(newHost)), newHost);
-  dir.byHost[newHost] = alias;
-  dir.byAlias[alias] = newHost;
+  dir.Rename(old, newHost);
   struct stat st;
   if (::stat(hostDir.empty() ? "/" : hostDir.c_str(), &st) == 0) dir.scanned = st.st_mtim;
 }

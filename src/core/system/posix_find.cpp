@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "core/system/cp437.h"
 #include "core/system/posix_system.h"
@@ -17,30 +18,35 @@ namespace {
 
 // A name or a mask in the 11-character form DOS compares: base padded to 8, extension to 3.
 // In a mask, '*' fills the rest of its part with '?', which also matches the padding.
-std::string FcbForm(const std::string& name, bool mask) {
-  std::string out(11, ' ');
+struct Fcb {
+  char c[11];
+};
+
+Fcb FcbForm(std::string_view name, bool mask) {
+  Fcb out;
+  std::memset(out.c, ' ', sizeof out.c);
   if (name == "." || name == "..") {
-    out.replace(0, name.size(), name);
+    std::memcpy(out.c, name.data(), name.size());
     return out;
   }
   size_t dot = name.find('.');
-  auto fill = [&](const std::string& part, size_t at, size_t width) {
+  auto fill = [&](std::string_view part, size_t at, size_t width) {
     for (size_t i = 0; i < part.size() && i < width; ++i) {
       if (mask && part[i] == '*') {
-        for (size_t k = i; k < width; ++k) out[at + k] = '?';
+        for (size_t k = i; k < width; ++k) out.c[at + k] = '?';
         return;
       }
-      out[at + i] = static_cast<char>(DosUpper(static_cast<uint8_t>(part[i])));
+      out.c[at + i] = static_cast<char>(DosUpper(static_cast<uint8_t>(part[i])));
     }
   };
   fill(name.substr(0, dot), 0, 8);
-  if (dot != std::string::npos) fill(name.substr(dot + 1), 8, 3);
+  if (dot != std::string_view::npos) fill(name.substr(dot + 1), 8, 3);
   return out;
 }
 
-bool FcbMatches(const std::string& pattern, const std::string& name) {
+bool FcbMatches(const Fcb& pattern, const Fcb& name) {
   for (size_t i = 0; i < 11; ++i) {
-    if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+    if (pattern.c[i] != '?' && pattern.c[i] != name.c[i]) return false;
   }
   return true;
 }
@@ -50,6 +56,8 @@ constexpr uint8_t kAskedBits = attr::kHidden | attr::kSystem | attr::kDirectory;
 
 }  // namespace
 
+// A search reads the names at Find First (aliases need all of them) but looks at each entry
+// only when it is asked for, so a reader that stops early never touches the rest.
 struct PosixSystem::Search {
   struct Result {
     uint8_t attr;
@@ -57,8 +65,19 @@ struct PosixSystem::Search {
     uint64_t size;
     std::string name, longName;
   };
-  std::vector<Result> results;
+  std::vector<Result> ready;  // "." and "..", or the one name asked for
+  size_t readyNext = 0;
+  AliasTable::Dir* dir = nullptr;
+  std::vector<uint32_t> order;  // entries that match the mask, in the file system's order
   size_t next = 0;
+  int dfd = -1;
+  std::string hostDir;
+  uint8_t attributes = 0;
+  bool xattrs = false;
+  uint64_t cwdGeneration = 0;  // names are relative to the process's directory while it holds
+  ~Search() {
+    if (dfd >= 0) ::close(dfd);
+  }
 };
 
 bool PosixSystem::XattrsSupported(const std::string& hostDir, dev_t dev) {
@@ -188,12 +207,8 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
                  const std::string& hostPath) {
     uint8_t a = AttributesOf(hostPath, host, st, xattrs);
     if ((a & kAskedBits & ~attributes) != 0) return;
-    search->results.push_back({a, PackStamp(st.st_mtime), static_cast<uint64_t>(st.st_size),
-                               alias, host.empty() ? alias : cp437::FromUtf8(host)});
-  };
-  auto statAt = [&](const std::string& host, struct stat& st) {
-    return ::fstatat(dfd, host.c_str(), &st, 0) == 0 ||
-           ::fstatat(dfd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    search->ready.push_back({a, PackStamp(st.st_mtime), static_cast<uint64_t>(st.st_size),
+                             alias, host.empty() ? alias : cp437::FromUtf8(host)});
   };
 
   bool wild = mask.find_first_of("*?") != std::string::npos;
@@ -201,11 +216,14 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
     // One name asked for: resolve it the way a typed path component resolves.
     std::string host;
     struct stat st;
-    if (FindComponent(hostDir, mask, host) == Lookup::kFound && statAt(host, st)) {
+    if (FindComponent(hostDir, mask, host) == Lookup::kFound &&
+        (::fstatat(dfd, host.c_str(), &st, 0) == 0 ||
+         ::fstatat(dfd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)) {
       add(aliases_.AliasOf(hostDir, host), host, st, JoinHost(hostDir, host));
     }
+    ::close(dfd);
   } else {
-    std::string pattern = FcbForm(mask, true);
+    Fcb pattern = FcbForm(mask, true);
     if (!loc.isRoot && (attributes & attr::kDirectory) != 0) {
       struct stat parentStat;
       std::string parent = HostDir(loc.drive, loc.parent);
@@ -214,43 +232,73 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
         add("..", "", parentStat, parent);
       }
     }
-    DIR* d = ::fdopendir(::dup(dfd));
-    std::vector<std::string> names;
-    if (d != nullptr) {
-      while (struct dirent* e = ::readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        names.emplace_back(e->d_name);
-      }
-      ::closedir(d);
+    std::string arena;
+    std::vector<uint32_t> starts;
+    ReadNames(dfd, arena, starts);
+    AliasTable::Dir& dir = aliases_.Slot(hostDir);
+    std::vector<std::string_view> fresh;
+    for (uint32_t at : starts) {
+      std::string_view name(arena.data() + at);
+      if (dir.FindHost(name) == AliasTable::Dir::kNone) fresh.push_back(name);
     }
-    AliasTable::Dir& aliases = aliases_.With(hostDir, names);
-    // Names relative to the directory spare the kernel a walk of the whole path per entry.
-    bool relative = xattrs && ::fchdir(dfd) == 0;
-    for (const auto& host : names) {
-      const std::string& alias = aliases.byHost[host];
-      if (!FcbMatches(pattern, FcbForm(alias, false))) continue;
-      struct stat st;
-      if (!statAt(host, st)) continue;
-      add(alias, host, st, relative ? host : JoinHost(hostDir, host));
+    AliasTable::Add(dir, std::move(fresh));
+    search->order.reserve(starts.size());
+    for (uint32_t at : starts) {
+      uint32_t i = dir.FindHost(std::string_view(arena.data() + at));
+      if (FcbMatches(pattern, FcbForm(dir.Alias(i), false))) search->order.push_back(i);
     }
-    if (relative) FollowCurrentDirectory();
+    search->dir = &dir;
+    search->dfd = dfd;
+    search->hostDir = hostDir;
+    search->attributes = attributes;
+    search->xattrs = xattrs;
+    search->cwdGeneration = hostDir == cwdHost_ ? cwdGeneration_ : 0;
   }
-  ::close(dfd);
-  if (search->results.empty()) return dos::kFileNotFound;
+  if (search->ready.empty() && search->order.empty()) return dos::kFileNotFound;
   found.search = search;
-  return FindNext(found);
+  DosCode code = FindNext(found);
+  if (code == dos::kNoMoreFiles) {
+    found.search.reset();
+    return dos::kFileNotFound;
+  }
+  return code;
 }
 
 DosCode PosixSystem::FindNext(FindData& found) {
-  auto search = std::static_pointer_cast<Search>(found.search);
-  if (!search || search->next >= search->results.size()) return dos::kNoMoreFiles;
-  const Search::Result& r = search->results[search->next++];
-  found.attr = r.attr;
-  found.stamp = r.stamp;
-  found.size = r.size;
-  found.name = r.name;
-  found.longName = r.longName;
-  return dos::kOk;
+  auto* search = static_cast<Search*>(found.search.get());
+  if (search == nullptr) return dos::kNoMoreFiles;
+  auto give = [&found](uint8_t a, uint32_t stamp, uint64_t size) {
+    found.attr = a;
+    found.stamp = stamp;
+    found.size = size;
+    return dos::kOk;
+  };
+  if (search->readyNext < search->ready.size()) {
+    const Search::Result& r = search->ready[search->readyNext++];
+    found.name = r.name;
+    found.longName = r.longName;
+    return give(r.attr, r.stamp, r.size);
+  }
+  bool relative = search->cwdGeneration != 0 && search->cwdGeneration == cwdGeneration_;
+  std::string host, path;
+  while (search->next < search->order.size()) {
+    uint32_t i = search->order[search->next++];
+    host.assign(search->dir->Host(i));
+    struct stat st;
+    if (::fstatat(search->dfd, host.c_str(), &st, 0) != 0 &&
+        ::fstatat(search->dfd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      continue;
+    }
+    // Extended attributes by a name relative to the process's directory spare the kernel a
+    // walk of the whole path per entry.
+    if (search->xattrs && !relative) path = JoinHost(search->hostDir, host);
+    uint8_t a = AttributesOf(relative ? host : path, host, st, search->xattrs);
+    if ((a & kAskedBits & ~search->attributes) != 0) continue;
+    found.name.assign(search->dir->Alias(i));
+    found.longName = cp437::FromUtf8(host);
+    return give(a, PackStamp(st.st_mtime), static_cast<uint64_t>(st.st_size));
+  }
+  return dos::kNoMoreFiles;
 }
 
 }  // namespace sys

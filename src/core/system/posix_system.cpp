@@ -144,19 +144,20 @@ PosixSystem::Lookup PosixSystem::FindComponent(const std::string& hostDir,
     return ::lstat(JoinHost(hostDir, name).c_str(), &st) == 0;
   };
   auto byName = [&]() {
-    auto it = dir.byUpper.find(upper);
-    if (it == dir.byUpper.end()) return false;
-    if (present(it->second)) return host = it->second, true;
+    uint32_t i = dir.FindUpper(upper);
+    if (i == AliasTable::Dir::kNone) return false;
+    if (present(std::string(dir.Host(i)))) return host = dir.Host(i), true;
     // The first name of that spelling is gone; another may differ from it only in case.
-    for (const auto& [name, alias] : dir.byHost) {
+    for (uint32_t k = 0; k < dir.size(); ++k) {
+      std::string name(dir.Host(k));
       if (DosUpper(cp437::FromUtf8(name)) == upper && present(name)) return host = name, true;
     }
     return false;
   };
   for (int pass = 0; pass < 2; ++pass) {
-    auto it = dir.byAlias.find(upper);
-    if (it != dir.byAlias.end()) {
-      host = it->second;
+    uint32_t i = dir.FindAlias(upper);
+    if (i != AliasTable::Dir::kNone) {
+      host = dir.Host(i);
       // An alias stays with its file: when that file is gone, the alias names nothing else.
       return present(host) ? Lookup::kFound : Lookup::kGone;
     }
@@ -167,9 +168,11 @@ PosixSystem::Lookup PosixSystem::FindComponent(const std::string& hostDir,
   if (EndsWithProgramExtension(upper)) {
     std::string base = upper.substr(0, upper.size() - 4);
     std::string candidate;
-    auto it = dir.byAlias.find(base);
-    if (it != dir.byAlias.end()) candidate = it->second;
-    else if (auto u = dir.byUpper.find(base); u != dir.byUpper.end()) candidate = u->second;
+    if (uint32_t i = dir.FindAlias(base); i != AliasTable::Dir::kNone) {
+      candidate = dir.Host(i);
+    } else if (uint32_t u = dir.FindUpper(base); u != AliasTable::Dir::kNone) {
+      candidate = dir.Host(u);
+    }
     struct stat st;
     if (!candidate.empty() && candidate.find('.') == std::string::npos &&
         ::stat(JoinHost(hostDir, candidate).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
@@ -264,9 +267,13 @@ DosCode PosixSystem::LocateExisting(const std::string& path, Located& out) {
 
 void PosixSystem::FollowCurrentDirectory() {
   // Children start where the program's current directory is.
-  if (::chdir(HostDir(current_, drives_[current_].cwd).c_str()) != 0) {
-    (void)::chdir(HostDir(current_, {}).c_str());
+  std::string dir = HostDir(current_, drives_[current_].cwd);
+  if (::chdir(dir.c_str()) != 0) {
+    dir = HostDir(current_, {});
+    if (::chdir(dir.c_str()) != 0) dir.clear();
   }
+  cwdHost_ = dir;
+  ++cwdGeneration_;
 }
 
 // ---- drives and directories --------------------------------------------------------------------
@@ -302,9 +309,12 @@ DosCode PosixSystem::ChangeDirectory(const std::string& path) {
   std::vector<std::string> comps = loc.parent;
   if (!loc.isRoot) comps.push_back(loc.name);
   if (loc.drive == current_) {
-    if (::chdir(HostDir(loc.drive, comps).c_str()) != 0) {
+    std::string dir = HostDir(loc.drive, comps);
+    if (::chdir(dir.c_str()) != 0) {
       return errno == EACCES ? dos::kAccessDenied : dos::kPathNotFound;
     }
+    cwdHost_ = dir;
+    ++cwdGeneration_;
   } else if (::access(HostDir(loc.drive, comps).c_str(), X_OK) != 0) {
     return dos::kAccessDenied;
   }

@@ -148,6 +148,8 @@ class PosixSystem : public System {
   Drive drives_[26];
   int current_ = 2;
   AliasTable aliases_;
+  std::string cwdHost_;         // the host directory the process is in, "" when unknown
+  uint64_t cwdGeneration_ = 0;  // counts the changes of the process's directory
   std::map<dev_t, bool> xattrByDevice_;
   std::vector<std::shared_ptr<OpenFileEntry>> handles_;  // handle = index + kFirstHandle
   KeySource* keys_ = nullptr;

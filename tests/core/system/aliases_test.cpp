@@ -35,7 +35,7 @@ TEST(AliasRules, HostNamesGetTheirShortFormOrAVfatAlias) {
   for (const auto& c : cases) {
     sys::AliasTable::Dir dir;
     sys::AliasTable::Add(dir, c.hostNames);
-    EXPECT_EQ(dir.byHost[c.name], c.alias) << c.name;
+    EXPECT_EQ(dir.AliasOfHost(c.name), c.alias) << c.name;
   }
 }
 
@@ -45,7 +45,7 @@ TEST(AliasRules, PastTheFourthCollisionAliasesUseAHashAndStayUnique) {
   for (int i = 0; i < 12; ++i) names.push_back("Quarterly report " + std::to_string(i) + ".doc");
   sys::AliasTable::Add(dir, names);
   std::set<std::string> aliases;
-  for (const auto& n : names) aliases.insert(dir.byHost[n]);
+  for (const auto& n : names) aliases.insert(dir.AliasOfHost(n));
   EXPECT_EQ(aliases.size(), names.size());
   EXPECT_TRUE(aliases.count("QUARTE~4.DOC"));
   EXPECT_FALSE(aliases.count("QUARTE~5.DOC"));
