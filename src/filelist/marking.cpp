@@ -179,6 +179,9 @@ void GotoFile(Program& p) {
   ui::ClosePopup(p);
   core::RequestRedraw(p, core::kRedrawList);
   DrawList(p);
+  // Drawing the list settles the redraw level; the status panel must still show the name order
+  // the search may have switched to.
+  core::RequestRedraw(p, core::kRedrawStatus);
 }
 
 }  // namespace filelist
