@@ -138,6 +138,9 @@ void GotoFile(Program& p) {
   auto& list = p.state.list;
   auto& keys = p.state.keys;
   const int16_t remembered = list.pointer;
+  const std::string rememberedName =
+      list.count > 0 ? list.entries[PointerIn(p)].name.str() : std::string();
+  const char orderBefore = p.settings.Order;
   ui::PopupWindow popup = nullptr;
   ui::OpenPopup(p, popup, p.state.core.listRightEdge + 4, 8, 25, 2, "");
   const uint8_t popupHi = p.state.ui.popupQuad[1];
@@ -175,7 +178,15 @@ void GotoFile(Program& p) {
 
   keys.lineInput = false;
   ui::SetCursorVisible(p, 0);
-  if (keys.LastKey == core::key::kEsc) list.pointer = remembered;
+  if (keys.LastKey == core::key::kEsc) {
+    list.pointer = remembered;
+    // The search sorted the list by name: back to the same file, wherever it now stands.
+    if (p.settings.Order != orderBefore) {
+      for (int i = 1; i <= list.count; ++i) {
+        if (list.entries[i].name.str() == rememberedName) list.pointer = static_cast<int16_t>(i);
+      }
+    }
+  }
   ui::ClosePopup(p);
   core::RequestRedraw(p, core::kRedrawList);
   DrawList(p);
