@@ -429,6 +429,16 @@ TEST_F(Goto, EscPutsThePointerBackAndBackspaceOnEmptyTextErasesNothing) {
   EXPECT_FALSE(Contains(s->Screen(), "Ready to Quit")) << s->Screen();
 }
 
+TEST_F(Goto, EscAfterTheSearchSortedByNamePointsAtTheSameFileAgain) {
+  Type(*s, std::string(keys::kDown) + keys::kDown);
+  ASSERT_EQ(PointedName(*s), "ZEBRA.TXT");  // third by size
+  Type(*s, "gti");
+  EXPECT_EQ(PointedName(*s), "TIGER.TXT");
+  Type(*s, keys::kEsc);
+  EXPECT_TRUE(Contains(s->Row(4), "Sort: Name")) << s->Row(4);
+  EXPECT_EQ(PointedName(*s), "ZEBRA.TXT") << s->Screen();
+}
+
 TEST_F(Goto, DigitsAreTypedAsDigitsAndTheTextStopsAtTwelveCharacters) {
   Type(*s, "g8");  // outside line input "8" would be Up and end the search
   EXPECT_EQ(PopupText(), "8");
