@@ -1,6 +1,8 @@
 // The composition root: the POSIX services, the terminal, and one program over them.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "config/settings.h"
@@ -18,8 +20,12 @@ void WriteChosenDirectory(sys::System& system, const std::string& currentPath) {
   std::string target = system.GetEnv("BV9_CHOOSEDIR");
   std::string host;
   if (target.empty() || system.HostPathOf(currentPath, host) != sys::dos::kOk) return;
-  std::ofstream out(target, std::ios::trunc);
-  out << host << '\n';
+  // Plain POSIX writes: the iostreams would set up their locale machinery for one line.
+  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  host += '\n';
+  (void)!::write(fd, host.data(), host.size());
+  ::close(fd);
 }
 
 }  // namespace

@@ -24,13 +24,27 @@ constexpr struct { uint8_t from, to; } kUpperHigh[] = {
     {147, 79},  {148, 153}, {149, 79},  {150, 85},  {151, 85},  {152, 89},  {160, 65},
     {161, 73},  {162, 79},  {163, 85},  {164, 165}};
 
-bool AllowedInShortName(uint8_t ch) {
-  if (ch >= 128) return true;
-  if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return true;
-  return std::strchr("$%'-_@~!(){}^#&`", ch) != nullptr && ch != 0;
+struct ByteTables {
+  uint8_t upper[256];
+  bool shortOk[256];
+};
+
+constexpr ByteTables MakeTables() {
+  ByteTables t{};
+  for (int c = 0; c < 256; ++c) {
+    t.upper[c] = static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    t.shortOk[c] = c >= 128 || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  }
+  for (auto m : kUpperHigh) t.upper[m.from] = m.to;
+  for (const char* p = "$%'-_@~!(){}^#&`"; *p != 0; ++p) t.shortOk[static_cast<uint8_t>(*p)] = true;
+  return t;
 }
 
-uint16_t NameHash(const std::string& name) {
+constexpr ByteTables kTables = MakeTables();
+
+bool AllowedInShortName(uint8_t ch) { return kTables.shortOk[ch]; }
+
+uint16_t NameHash(std::string_view name) {
   uint32_t h = 2166136261u;
   for (unsigned char c : name) h = (h ^ c) * 16777619u;
   return static_cast<uint16_t>(h ^ (h >> 16));
@@ -38,13 +52,7 @@ uint16_t NameHash(const std::string& name) {
 
 }  // namespace
 
-uint8_t DosUpper(uint8_t ch) {
-  if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 'a' + 'A');
-  for (auto m : kUpperHigh) {
-    if (m.from == ch) return m.to;
-  }
-  return ch;
-}
+uint8_t DosUpper(uint8_t ch) { return kTables.upper[ch]; }
 
 std::string DosUpper(const std::string& text) {
   std::string out = text;
@@ -105,42 +113,69 @@ enum : int { kByHost, kByAlias, kByUpper };
 
 std::string ShortFormOf(const std::string& hostName) { return ShortForm(hostName); }
 
-std::string MakeAlias(const std::string& hostName,
-                      const std::function<bool(const std::string&)>& taken) {
-  std::string name = DosUpper(cp437::FromUtf8(hostName, '_'));
-  name.erase(0, name.find_first_not_of('.') == std::string::npos ? name.size()
-                                                                  : name.find_first_not_of('.'));
+namespace {
+
+// The alias search of MakeAlias, with candidates built in place and asked by view.
+template <typename Taken>
+std::string AliasFor(std::string_view hostName, const Taken& taken) {
+  std::string name = UpperOf(hostName, '_');
+  size_t lead = name.find_first_not_of('.');
+  name.erase(0, lead == std::string::npos ? name.size() : lead);
   size_t lastDot = name.rfind('.');
-  std::string rawBase = lastDot == std::string::npos ? name : name.substr(0, lastDot);
-  std::string rawExt = lastDot == std::string::npos ? "" : name.substr(lastDot + 1);
-  auto clean = [](const std::string& part) {
+  std::string_view whole(name);
+  std::string_view rawBase = lastDot == std::string::npos ? whole : whole.substr(0, lastDot);
+  std::string_view rawExt = lastDot == std::string::npos ? std::string_view() : whole.substr(lastDot + 1);
+  auto clean = [](std::string_view part, size_t limit) {
     std::string out;
     for (unsigned char c : part) {
       if (c == ' ' || c == '.') continue;
+      if (out.size() == limit) break;
       out += AllowedInShortName(c) ? static_cast<char>(c) : '_';
     }
     return out;
   };
-  std::string base = clean(rawBase);
-  std::string ext = clean(rawExt).substr(0, 3);
+  // More than eight base characters never reach an alias.
+  std::string base = clean(rawBase, 8);
+  std::string ext = clean(rawExt, 3);
   if (base.empty()) base = "_";
-  std::string suffix = ext.empty() ? "" : "." + ext;
 
+  char alias[16];
+  auto build = [&](std::string_view head, int n) {
+    char tail[12];
+    int tailLen = std::snprintf(tail, sizeof tail, "~%d", n);
+    size_t len = 0;
+    for (char c : head) alias[len++] = c;
+    std::memcpy(alias + len, tail, static_cast<size_t>(tailLen));
+    len += static_cast<size_t>(tailLen);
+    if (!ext.empty()) {
+      alias[len++] = '.';
+      std::memcpy(alias + len, ext.data(), ext.size());
+      len += ext.size();
+    }
+    return std::string_view(alias, len);
+  };
+  auto tailWidth = [](int n) { return static_cast<size_t>(1 + (n < 10 ? 1 : n < 100 ? 2 : n < 1000 ? 3 : n < 10000 ? 4 : n < 100000 ? 5 : 6)); };
   for (int n = 1; n <= 4; ++n) {
-    std::string tail = "~" + std::to_string(n);
-    std::string alias = base.substr(0, 8 - tail.size()) + tail + suffix;
-    if (!taken(alias)) return alias;
+    std::string_view a = build(std::string_view(base).substr(0, 8 - tailWidth(n)), n);
+    if (!taken(a)) return std::string(a);
   }
   // Past ~4 the hash of the long name keeps the numbers from piling up.
   char hex[5];
   std::snprintf(hex, sizeof hex, "%04X", NameHash(hostName));
   for (int n = 1;; ++n) {
-    std::string tail = "~" + std::to_string(n);
-    size_t keep = 8 - tail.size() >= 4 ? std::min<size_t>(2, 8 - tail.size() - 4) : 0;
-    std::string alias = base.substr(0, keep) + std::string(hex).substr(0, 8 - tail.size() - keep) +
-                        tail + suffix;
-    if (!taken(alias)) return alias;
+    size_t tail = tailWidth(n);
+    size_t keep = 8 - tail >= 4 ? std::min<size_t>(2, 8 - tail - 4) : 0;
+    std::string head = base.substr(0, keep) + std::string(hex).substr(0, 8 - tail - keep);
+    std::string_view a = build(head, n);
+    if (!taken(a)) return std::string(a);
   }
+}
+
+}  // namespace
+
+std::string MakeAlias(const std::string& hostName,
+                      const std::function<bool(const std::string&)>& taken) {
+  return AliasFor(hostName, [&taken](std::string_view a) { return taken(std::string(a)); });
 }
 
 // ---- one directory's names ---------------------------------------------------------------------
@@ -302,8 +337,8 @@ void AliasTable::Add(Dir& dir, std::vector<std::string_view> hostNames) {
       rest.push_back(host);
     }
   }
-  auto taken = [&dir](const std::string& alias) { return dir.FindAlias(alias) != Dir::kNone; };
-  for (auto host : rest) dir.Insert(host, MakeAlias(std::string(host), taken));
+  auto taken = [&dir](std::string_view alias) { return dir.FindAlias(alias) != Dir::kNone; };
+  for (auto host : rest) dir.Insert(host, AliasFor(host, taken));
 }
 
 std::string AliasTable::AliasOf(const std::string& hostDir, const std::string& hostName) {

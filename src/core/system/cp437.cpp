@@ -1,7 +1,6 @@
 #include "core/system/cp437.h"
 
 #include <array>
-#include <unordered_map>
 
 namespace cp437 {
 namespace {
@@ -30,15 +29,6 @@ constexpr std::array<char32_t, 128> kHigh = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
-  static const auto* table = [] {
-    auto* t = new std::unordered_map<char32_t, uint8_t>;
-    for (int i = 0; i < 128; ++i) (*t)[kHigh[i]] = static_cast<uint8_t>(128 + i);
-    return t;
-  }();
-  return *table;
-}
-
 }  // namespace
 
 char32_t ToUnicode(uint8_t byte) {
@@ -51,9 +41,11 @@ char32_t ToUnicode(uint8_t byte) {
 int FromUnicode(char32_t ch) {
   if (ch >= 32 && ch < 127) return static_cast<int>(ch);
   if (ch < 128) return -1;
-  const auto& table = ReverseTable();
-  auto it = table.find(ch);
-  return it == table.end() ? -1 : it->second;
+  // Only characters beyond ASCII get here; a scan of 128 entries is cheaper than building a map.
+  for (int i = 0; i < 128; ++i) {
+    if (kHigh[i] == ch) return 128 + i;
+  }
+  return -1;
 }
 
 std::string FromUtf8(const std::string& utf8, char missing) {

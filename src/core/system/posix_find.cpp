@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -243,9 +244,12 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
     }
     AliasTable::Add(dir, std::move(fresh));
     search->order.reserve(starts.size());
+    bool everything = std::all_of(pattern.c, pattern.c + 11, [](char c) { return c == '?'; });
     for (uint32_t at : starts) {
       uint32_t i = dir.FindHost(std::string_view(arena.data() + at));
-      if (FcbMatches(pattern, FcbForm(dir.Alias(i), false))) search->order.push_back(i);
+      if (everything || FcbMatches(pattern, FcbForm(dir.Alias(i), false))) {
+        search->order.push_back(i);
+      }
     }
     search->dir = &dir;
     search->dfd = dfd;
