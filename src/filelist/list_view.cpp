@@ -502,14 +502,19 @@ std::string FormatSizeK(int32_t kilobytes) {
   return millions + "m";
 }
 
+// Rounding half away from zero, as llround does, without pulling in the maths library.
+static long long RoundedDiskFigure(double value) {
+  return value < 0 ? -static_cast<long long>(-value + 0.5) : static_cast<long long>(value + 0.5);
+}
+
 std::string FormatDiskSize(double bytes) {
   char text[40];
   if (bytes < 1e6) {
-    std::snprintf(text, sizeof text, "%lldk", std::llround(bytes / 1024));
+    std::snprintf(text, sizeof text, "%lldk", RoundedDiskFigure(bytes / 1024));
   } else if (bytes < 1e9) {
     std::snprintf(text, sizeof text, "%.1fm", bytes / 1e6);
   } else if (bytes < 1e10) {
-    std::snprintf(text, sizeof text, "%lldm", std::llround(bytes / 1e6));
+    std::snprintf(text, sizeof text, "%lldm", RoundedDiskFigure(bytes / 1e6));
   } else {
     std::snprintf(text, sizeof text, "%.1fg", bytes / 1e9);
   }

@@ -23,7 +23,14 @@ std::string OneDecimal(double value) {
 
 std::string Whole(double value) {
   char text[40];
-  std::snprintf(text, sizeof text, "%.0f", std::round(value));
+  // Half away from zero, as round() does, without pulling in the maths library.
+  if (value > -9e18 && value < 9e18) {
+    long long whole = value < 0 ? -static_cast<long long>(-value + 0.5)
+                                : static_cast<long long>(value + 0.5);
+    std::snprintf(text, sizeof text, "%lld", whole);
+  } else {
+    std::snprintf(text, sizeof text, "%.0f", value);
+  }
   return text;
 }
 
