@@ -192,9 +192,11 @@ void AliasTable::Dir::Place(std::vector<uint32_t>& index, int which, uint32_t i)
   }
 }
 
-void AliasTable::Dir::Rehash(std::vector<uint32_t>& index, int which) {
+void AliasTable::Dir::Rehash(std::vector<uint32_t>& index, int which, size_t atLeast) {
   size_t want = 16;
-  while (want < entries_.size() * 2 + 2) want *= 2;
+  while (want < entries_.size() * 2 + 2 || want < atLeast) want *= 2;
+  index.clear();
+  index.shrink_to_fit();
   index.assign(want, kNone);
   for (uint32_t i = 0; i < entries_.size(); ++i) Place(index, which, i);
 }
@@ -252,6 +254,18 @@ uint32_t AliasTable::Dir::Insert(std::string_view host, std::string_view alias) 
   return i;
 }
 
+void AliasTable::Dir::Reserve(size_t names, size_t hostBytes) {
+  entries_.reserve(entries_.size() + names);
+  arena_.reserve(arena_.size() + hostBytes);
+  size_t want = 16;
+  while (want < (entries_.size() + names) * 2 + 2) want *= 2;
+  if (byHost_.size() < want) {
+    Rehash(byHost_, kByHost, want);
+    Rehash(byAlias_, kByAlias, want);
+    if (!byUpper_.empty()) Rehash(byUpper_, kByUpper, want);
+  }
+}
+
 void AliasTable::Dir::Rename(uint32_t i, std::string_view newHost) {
   entries_[i].hostAt = static_cast<uint32_t>(arena_.size());
   entries_[i].hostLen = static_cast<uint16_t>(newHost.size());
@@ -264,7 +278,7 @@ void AliasTable::Dir::Rename(uint32_t i, std::string_view newHost) {
 
 bool ReadNames(int dirFd, std::string& arena, std::vector<uint32_t>& starts) {
   // One large read gets most directories whole; the kernel's own record layout is walked in place.
-  constexpr size_t kBuffer = 64 * 1024;
+  constexpr size_t kBuffer = 32 * 1024;
   std::unique_ptr<char[]> buf(new char[kBuffer]);
   for (;;) {
     long n = ::syscall(SYS_getdents64, dirFd, buf.get(), kBuffer);
@@ -321,6 +335,9 @@ void AliasTable::Add(Dir& dir, const std::vector<std::string>& hostNames) {
 
 void AliasTable::Add(Dir& dir, std::vector<std::string_view> hostNames) {
   if (hostNames.empty()) return;
+  size_t bytes = 0;
+  for (auto host : hostNames) bytes += host.size();
+  dir.Reserve(hostNames.size(), bytes);
   std::sort(hostNames.begin(), hostNames.end());
   std::vector<std::string_view> rest;
   std::string_view previous;

@@ -43,6 +43,8 @@ class AliasTable {
     // The alias of a host name, "" when it has none.
     std::string AliasOfHost(std::string_view host) const;
     uint32_t Insert(std::string_view host, std::string_view alias);
+    // Room for more names at once, so that a large directory is not copied as it grows.
+    void Reserve(size_t names, size_t hostBytes);
     void Rename(uint32_t i, std::string_view newHost);
     struct timespec scanned {};  // the directory's mtime when read
 
@@ -53,7 +55,7 @@ class AliasTable {
       uint8_t aliasLen;
       char alias[12];
     };
-    void Rehash(std::vector<uint32_t>& index, int which);
+    void Rehash(std::vector<uint32_t>& index, int which, size_t atLeast = 0);
     void Place(std::vector<uint32_t>& index, int which, uint32_t i);
     std::string arena_;
     std::vector<Entry> entries_;

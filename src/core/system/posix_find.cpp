@@ -238,6 +238,7 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
     ReadNames(dfd, arena, starts);
     AliasTable::Dir& dir = aliases_.Slot(hostDir);
     std::vector<std::string_view> fresh;
+    fresh.reserve(dir.size() == 0 ? starts.size() : 0);
     for (uint32_t at : starts) {
       std::string_view name(arena.data() + at);
       if (dir.FindHost(name) == AliasTable::Dir::kNone) fresh.push_back(name);
