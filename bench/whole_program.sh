@@ -7,7 +7,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 tb=${TERMBENCH:-$top/../shared/tools/termbench}
 fix=${FIXTURES:-/tmp/bv9-fixtures}
-bin=${1:-$top/build/bv9}
+bin=$(realpath "${1:-$top/build/bv9}")
 runs=${RUNS:-7}
 
 "$tb/mkfixtures" "$fix" 2844 20000 >/dev/null
@@ -35,7 +35,8 @@ bench() {  # dir ready-regex key label
 
 for n in 2844 20000; do
   d="$fix/d$n"
-  first=$([ "$n" = 2844 ] && echo 'FILE0001\.TXT[\s\S]*Path:' || echo 'FILE00001\.TXT[\s\S]*Path:')
+  # file00001.txt is not an 8.3 name: the larger set shows aliases, and its full-list report.
+  first=$([ "$n" = 2844 ] && echo 'FILE0001\.TXT[\s\S]*Path:' || echo 'Too many Files!')
   echo "== $n files: ls -l anchor $(ls_anchor "$d") ms"
   bench "$d" "$first" '<down>' "bv9 d$n down"
   bench "$d" "$first" '<pgdn>' "bv9 d$n pgdn"
