@@ -28,6 +28,27 @@ void WriteChosenDirectory(sys::System& system, const std::string& currentPath) {
   ::close(fd);
 }
 
+bool IsLcdOption(const std::string& arg) {
+  return arg.size() == 2 && arg[0] == '/' && (arg[1] == 'L' || arg[1] == 'l');
+}
+
+// A shell user types host paths ("/srv/data", "../notes/*.txt"); the program takes DOS paths.
+// An argument whose directory exists on the host is given in its DOS form, anything else as typed.
+std::string DosFormOfArgument(sys::System& system, const std::string& arg) {
+  const bool hostLike = arg.find('/') != std::string::npos || arg == "." || arg == "..";
+  if (!hostLike || IsLcdOption(arg)) return arg;
+  std::string absolute = arg;
+  if (arg.rfind("~/", 0) == 0) {
+    absolute = system.GetEnv("HOME") + arg.substr(1);
+  } else if (arg[0] != '/') {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return arg;
+    absolute = std::string(cwd) + "/" + arg;
+  }
+  std::string dos;
+  return system.DosPathOfHost(absolute, dos) == sys::dos::kOk ? dos : arg;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,7 +63,7 @@ int main(int argc, char** argv) {
     Program p(config::ProgramSettings(), system, toolkit);
     for (int i = 1; i < argc; ++i) {
       if (i > 1) p.arguments += ' ';
-      p.arguments += argv[i];
+      p.arguments += DosFormOfArgument(system, argv[i]);
     }
     exitCode = core::MainLoop(p);
     if (exitCode == 0) WriteChosenDirectory(system, p.state.CurrentPath);

@@ -36,6 +36,13 @@ TEST_F(CommandLine, DirectoryWithMaskIsEnteredAndTheMaskApplied) {
   EXPECT_FALSE(Contains(s->Screen(), "C.DAT"));
 }
 
+TEST_F(CommandLine, AHostPathAsTheShellGivesItIsTakenInItsDosForm) {
+  auto s = StartBv9(drive, {.cwd = "HOME", .args = {"../WORK/*.txt"}});
+  EXPECT_TRUE(Contains(s->Row(6), "Path: C:\\WORK\\*.TXT")) << s->Row(6);
+  auto t = StartBv9(drive, {.cwd = "HOME", .args = {drive.Path("WORK")}});
+  EXPECT_TRUE(Contains(t->Row(6), "Path: C:\\WORK\\*.*")) << t->Row(6);
+}
+
 TEST_F(CommandLine, AMaskAloneListsTheStartDirectory) {
   auto s = StartBv9(drive, {.cwd = "WORK", .args = {"*.DAT"}});
   EXPECT_TRUE(Contains(s->Row(6), "Path: C:\\WORK\\*.DAT")) << s->Row(6);
