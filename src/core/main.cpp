@@ -46,7 +46,15 @@ std::string DosFormOfArgument(sys::System& system, const std::string& arg) {
     absolute = std::string(cwd) + "/" + arg;
   }
   std::string dos;
-  return system.DosPathOfHost(absolute, dos) == sys::dos::kOk ? dos : arg;
+  if (::access(absolute.c_str(), F_OK) == 0) {
+    return system.DosPathOfHost(absolute, dos) == sys::dos::kOk ? dos : arg;
+  }
+  // The last part is a mask (or a name still to come): only its directory is translated.
+  const size_t slash = absolute.find_last_of('/');
+  const std::string dir = slash == 0 ? "/" : absolute.substr(0, slash);
+  if (system.DosPathOfHost(dir, dos) != sys::dos::kOk) return arg;
+  if (dos.back() != '\\') dos += '\\';
+  return dos + absolute.substr(slash + 1);
 }
 
 }  // namespace
