@@ -46,6 +46,17 @@ int CompareNames(const FileEntry& e, const std::string& text) {
   return n < text.size() ? -1 : (n > text.size() ? 1 : 0);
 }
 
+constexpr uint64_t kShowReadingAfterMs = 100;
+
+// A quick read never flashes its popup; one that takes a noticeable time shows it.
+void ShowReadingIfSlow(Program& p) {
+  ListView& view = p.state.view;
+  if (!view.readingPopupPending) return;
+  if (p.toolkit.Milliseconds() - view.readStartMs < kShowReadingAfterMs) return;
+  view.readingPopupPending = false;
+  p.toolkit.Flush();
+}
+
 }  // namespace
 
 int32_t EntryKB(const Program& p, int index) {
@@ -144,6 +155,7 @@ void ReadDirectory(Program& p) {
       } else if (!NameBeginsWithDot(e)) {
         ++list.OtherCount;
       }
+      if ((next & 127) == 0) ShowReadingIfSlow(p);
       code = p.system.FindNext(found);
     }
     p.state.dos.LastDosError = code;
@@ -165,6 +177,8 @@ void RereadList(Program& p) {
   ui::HiWrite(p, kReadingText);
   ui::UseMainQuadruple(p);
   if (previous != nullptr) ui::SelectWindow(p, previous);
+  p.state.view.readStartMs = p.toolkit.Milliseconds();
+  p.state.view.readingPopupPending = true;
 
   const std::string& path = p.state.CurrentPath;
   if (!path.empty() && path[0] != p.state.view.lastDiskDrive) RefreshDiskFigures(p, 0);
@@ -177,6 +191,7 @@ void RereadList(Program& p) {
   p.state.list.emptyRead = p.state.list.count == 0;
   SortList(p);
 
+  p.state.view.readingPopupPending = false;
   ui::CloseWindow(p, popup);
   core::RequestRedraw(p, core::kRedrawDisk);
 }

@@ -59,6 +59,9 @@ struct ListView {
   bool dateTimeEditView = false;
   char lastDiskDrive = 0;  // drive letter of the last successful disk-figures read
   bool treeModeActive = false;
+  // While a read runs: when it began, and whether its popup still waits to be shown.
+  uint64_t readStartMs = 0;
+  bool readingPopupPending = false;
 };
 
 }  // namespace filelist

@@ -316,3 +316,42 @@ TEST_F(ListFixture, ChoosingUnsortedReadsAgainInTheSystemOrderWithoutMarks) {
 
 }  // namespace
 }  // namespace filelist
+
+namespace slow_read {
+
+// A clock that runs fast, so that a read of a few hundred files seems to take seconds.
+struct SlowClockBackend : tk::HeadlessBackend {
+  SlowClockBackend() : tk::HeadlessBackend(80, 25) {}
+  uint64_t NowMilliseconds() override { return clockMs += stepMs; }
+  void Present(const tk::Screen& screen, int col, int row, bool visible) override {
+    tk::HeadlessBackend::Present(screen, col, row, visible);
+    for (int r = 1; r <= screen.rows; ++r) {
+      if (RowText(screen, r).find("Reading and Sorting") != std::string::npos) sawPopup = true;
+    }
+  }
+  uint64_t stepMs = 0;
+  bool sawPopup = false;
+};
+
+bool PopupSeenWhileReading(uint64_t stepMs) {
+  testing_support::TempTree tree;
+  for (int i = 0; i < 600; ++i) tree.File("f" + std::to_string(i));
+  sys::PosixSystem system(sys::PosixSystem::Environment{{{"BV9_DRIVE_C", tree.root()}},
+                                                        tree.root()});
+  SlowClockBackend backend;
+  backend.stepMs = stepMs;
+  tk::Toolkit toolkit(backend);
+  config::Settings settings = config::DefaultSettings();
+  Program p(settings, system, toolkit);
+  nav::NoteCurrentDir(p);
+  filelist::RereadList(p);
+  EXPECT_EQ(p.state.list.count, 600);
+  return backend.sawPopup;
+}
+
+TEST(ReadingPopup, AQuickReadNeverFlashesItAndASlowReadShowsIt) {
+  EXPECT_FALSE(PopupSeenWhileReading(0));
+  EXPECT_TRUE(PopupSeenWhileReading(50));
+}
+
+}  // namespace slow_read

@@ -567,6 +567,8 @@ KeyPair Toolkit::ReadKey() {
 
 void Toolkit::Bell() { backend_.Bell(); }
 
+uint64_t Toolkit::Milliseconds() { return backend_.NowMilliseconds(); }
+
 void Toolkit::Flush(bool throttled) {
   Impl& m = *impl_;
   int col = 0, row = 0;

@@ -161,6 +161,8 @@ class Toolkit {
   void Bell();
   // Presents the screen now, or at most about 60 times a second when throttled.
   void Flush(bool throttled = false);
+  // Milliseconds of the back end's clock (virtual in the headless back end).
+  uint64_t Milliseconds();
   // Sends the whole screen at the next flush (after a child gave the terminal back).
   void Repaint();
   // A key source for the system services that presents the screen before it waits, so that
