@@ -30,14 +30,6 @@ Names StackEntries(const Program& p) {
   return out;
 }
 
-// The first screen row holding the text, 0 if none.
-int RowWith(const TestProgram& tp, const std::string& text) {
-  for (int r = 1; r <= tp.toolkit.Rows(); ++r) {
-    if (tp.Row(r).find(text) != std::string::npos) return r;
-  }
-  return 0;
-}
-
 // Drive C: with a WORK tree and a few files, the list read at C:\.
 struct NavFixture : ::testing::Test {
   void SetUp() override {

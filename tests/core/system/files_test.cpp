@@ -246,7 +246,7 @@ TEST_F(FilesTest, PrinterOutputGoesToTheConfiguredFileOrCommand) {
   EXPECT_EQ(Sys().ReadFile(nul, &byte, 1, count), kOk);
   EXPECT_EQ(count, 0u);
   Sys().CloseFile(nul);
-  EXPECT_EQ(Sys().DeleteFile("C:\PRN"), kAccessDenied);
+  EXPECT_EQ(Sys().DeleteFile("C:\\PRN"), kAccessDenied);
 
   Start("", {{"BV9_PRN", "|cat > '" + tree.Path("piped.txt") + "'"}});
   sys::Handle h;
