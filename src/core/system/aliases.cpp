@@ -254,18 +254,6 @@ uint32_t AliasTable::Dir::Insert(std::string_view host, std::string_view alias) 
   return i;
 }
 
-void AliasTable::Dir::Reserve(size_t names, size_t hostBytes) {
-  entries_.reserve(entries_.size() + names);
-  arena_.reserve(arena_.size() + hostBytes);
-  size_t want = 16;
-  while (want < (entries_.size() + names) * 2 + 2) want *= 2;
-  if (byHost_.size() < want) {
-    Rehash(byHost_, kByHost, want);
-    Rehash(byAlias_, kByAlias, want);
-    if (!byUpper_.empty()) Rehash(byUpper_, kByUpper, want);
-  }
-}
-
 void AliasTable::Dir::Rename(uint32_t i, std::string_view newHost) {
   entries_[i].hostAt = static_cast<uint32_t>(arena_.size());
   entries_[i].hostLen = static_cast<uint16_t>(newHost.size());
@@ -276,91 +264,107 @@ void AliasTable::Dir::Rename(uint32_t i, std::string_view newHost) {
 
 // ---- the table -----------------------------------------------------------------------------------
 
-bool ReadNames(int dirFd, std::string& arena, std::vector<uint32_t>& starts) {
-  // One large read gets most directories whole; the kernel's own record layout is walked in place.
-  constexpr size_t kBuffer = 32 * 1024;
-  std::unique_ptr<char[]> buf(new char[kBuffer]);
-  for (;;) {
-    long n = ::syscall(SYS_getdents64, dirFd, buf.get(), kBuffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    for (long at = 0; at < n;) {
-      auto* e = reinterpret_cast<struct dirent64*>(buf.get() + at);
-      at += e->d_reclen;
-      const char* name = e->d_name;
-      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      starts.push_back(static_cast<uint32_t>(arena.size()));
-      arena.append(name, std::strlen(name) + 1);
-    }
-  }
+namespace {
+
+uint64_t namesRead = 0;
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-AliasTable::Dir& AliasTable::Of(const std::string& hostDir) {
-  auto it = dirs_.find(hostDir);
-  if (it != dirs_.end()) return it->second;
-  Dir& dir = dirs_[hostDir];
-  Rescan(hostDir, dir);
-  return dir;
+bool IsDotEntry(const char* name) {
+  return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+}
+
+const char* PathOf(const std::string& hostDir) { return hostDir.empty() ? "/" : hostDir.c_str(); }
+
+// A read of about a thousand names: a reader that stops early reads about as many as it uses.
+constexpr size_t kChunk = 32 * 1024;
+// A directory changing under every read is read on as it is, rather than begun again forever.
+constexpr uint8_t kMaxRestarts = 3;
+
+}  // namespace
+
+uint64_t NamesRead() { return namesRead; }
+
+bool AliasTable::ReadMore(const std::string& hostDir, Dir& dir, int fd) {
+  if (dir.complete) return false;
+  int own = -1;
+  if (fd < 0) {
+    own = fd = ::open(PathOf(hostDir), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      dir.complete = true;
+      return false;
+    }
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && !SameTime(st.st_mtim, dir.scanned)) {
+    // Offsets into a directory that changed may pass over names: begin the pass again; the
+    // names already known are passed over instead.
+    if (dir.resumeAt != 0 && dir.restarts < kMaxRestarts) {
+      ++dir.restarts;
+      dir.resumeAt = 0;
+    }
+    dir.scanned = st.st_mtim;
+  }
+  if (!chunk_) chunk_.reset(new char[kChunk]);
+  long n = -1;
+  if (::lseek(fd, dir.resumeAt, SEEK_SET) >= 0) {
+    do {
+      n = ::syscall(SYS_getdents64, fd, chunk_.get(), kChunk);
+    } while (n < 0 && errno == EINTR);
+  }
+  if (own >= 0) ::close(own);
+  if (n <= 0) {
+    dir.complete = true;
+    dir.restarts = 0;
+    return false;
+  }
+  std::vector<std::string_view> names;
+  for (long at = 0; at < n;) {
+    auto* e = reinterpret_cast<struct dirent64*>(chunk_.get() + at);
+    at += e->d_reclen;
+    dir.resumeAt = e->d_off;
+    if (IsDotEntry(e->d_name)) continue;
+    ++namesRead;
+    names.emplace_back(e->d_name);
+  }
+  Add(dir, names);
+  return true;
 }
 
 void AliasTable::Refresh(const std::string& hostDir, Dir& dir) {
+  if (!dir.complete) return;
   struct stat st;
-  if (::stat(hostDir.empty() ? "/" : hostDir.c_str(), &st) != 0) return;
-  if (st.st_mtim.tv_sec == dir.scanned.tv_sec && st.st_mtim.tv_nsec == dir.scanned.tv_nsec) return;
-  Rescan(hostDir, dir);
+  if (::stat(PathOf(hostDir), &st) == 0 && !SameTime(st.st_mtim, dir.scanned)) {
+    dir.complete = false;
+    dir.resumeAt = 0;
+  }
 }
 
-void AliasTable::Rescan(const std::string& hostDir, Dir& dir) {
-  const char* path = hostDir.empty() ? "/" : hostDir.c_str();
-  int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st;
-  if (::fstat(fd, &st) == 0) dir.scanned = st.st_mtim;
-  std::string arena;
-  std::vector<uint32_t> starts;
-  ReadNames(fd, arena, starts);
-  ::close(fd);
-  std::vector<std::string_view> fresh;
-  for (uint32_t at : starts) {
-    std::string_view name(arena.data() + at);
-    if (dir.FindHost(name) == Dir::kNone) fresh.push_back(name);
+uint32_t AliasTable::Find(const std::string& hostDir, Dir& dir, std::string_view host) {
+  uint32_t i;
+  while ((i = dir.FindHost(host)) == Dir::kNone && ReadMore(hostDir, dir)) {
   }
-  Add(dir, std::move(fresh));
+  return i;
 }
 
 void AliasTable::Add(Dir& dir, const std::vector<std::string>& hostNames) {
   Add(dir, std::vector<std::string_view>(hostNames.begin(), hostNames.end()));
 }
 
-void AliasTable::Add(Dir& dir, std::vector<std::string_view> hostNames) {
-  if (hostNames.empty()) return;
-  size_t bytes = 0;
-  for (auto host : hostNames) bytes += host.size();
-  dir.Reserve(hostNames.size(), bytes);
-  std::sort(hostNames.begin(), hostNames.end());
-  std::vector<std::string_view> rest;
-  std::string_view previous;
-  bool first = true;
+void AliasTable::Add(Dir& dir, const std::vector<std::string_view>& hostNames) {
+  auto taken = [&dir](std::string_view alias) { return dir.FindAlias(alias) != Dir::kNone; };
   for (auto host : hostNames) {
-    if (!first && host == previous) continue;
-    first = false;
-    previous = host;
     if (dir.FindHost(host) != Dir::kNone) continue;
     std::string form = ShortForm(host);
-    if (!form.empty() && dir.FindAlias(form) == Dir::kNone) {
-      dir.Insert(host, form);
-    } else {
-      rest.push_back(host);
-    }
+    dir.Insert(host, !form.empty() && !taken(form) ? form : AliasFor(host, taken));
   }
-  auto taken = [&dir](std::string_view alias) { return dir.FindAlias(alias) != Dir::kNone; };
-  for (auto host : rest) dir.Insert(host, AliasFor(host, taken));
 }
 
 std::string AliasTable::AliasOf(const std::string& hostDir, const std::string& hostName) {
   Dir& dir = Of(hostDir);
-  uint32_t i = dir.FindHost(hostName);
+  uint32_t i = Find(hostDir, dir, hostName);
   if (i == Dir::kNone) {
     Add(dir, std::vector<std::string_view>{hostName});
     i = dir.FindHost(hostName);
@@ -368,24 +372,26 @@ std::string AliasTable::AliasOf(const std::string& hostDir, const std::string& h
   return std::string(dir.Alias(i));
 }
 
-void AliasTable::Made(const std::string& hostDir, const std::string& hostName) {
-  Dir& dir = Of(hostDir);
-  AliasOf(hostDir, hostName);
+void AliasTable::TakeAsRead(const std::string& hostDir, Dir& dir) {
+  if (!dir.complete) return;
   struct stat st;
-  if (::stat(hostDir.empty() ? "/" : hostDir.c_str(), &st) == 0) dir.scanned = st.st_mtim;
+  if (::stat(PathOf(hostDir), &st) == 0) dir.scanned = st.st_mtim;
+}
+
+void AliasTable::Made(const std::string& hostDir, const std::string& hostName) {
+  AliasOf(hostDir, hostName);
+  TakeAsRead(hostDir, Of(hostDir));
 }
 
 void AliasTable::Removed(const std::string& hostDir) {
   auto it = dirs_.find(hostDir);
-  struct stat st;
-  if (it != dirs_.end() && ::stat(hostDir.empty() ? "/" : hostDir.c_str(), &st) == 0) {
-    it->second.scanned = st.st_mtim;
-  }
+  if (it != dirs_.end()) TakeAsRead(hostDir, it->second);
 }
 
 void AliasTable::Renamed(const std::string& hostDir, const std::string& oldHost,
                          const std::string& newHost) {
   Dir& dir = Of(hostDir);
+  // Not read on: the new name is on the disk already and would be taken as first seen there.
   if (dir.FindHost(newHost) != Dir::kNone) return;
   uint32_t old = dir.FindHost(oldHost);
   bool keep = old != Dir::kNone && ShortFormOf(oldHost) == dir.Alias(old) &&
@@ -395,8 +401,7 @@ void AliasTable::Renamed(const std::string& hostDir, const std::string& oldHost,
     return;
   }
   dir.Rename(old, newHost);
-  struct stat st;
-  if (::stat(hostDir.empty() ? "/" : hostDir.c_str(), &st) == 0) dir.scanned = st.st_mtim;
+  TakeAsRead(hostDir, dir);
 }
 
 }  // namespace sys

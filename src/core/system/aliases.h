@@ -1,10 +1,12 @@
 // 8.3 aliases for host names, handed out once per directory and kept for the whole run.
 #pragma once
 
+#include <sys/types.h>
 #include <time.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,10 +45,11 @@ class AliasTable {
     // The alias of a host name, "" when it has none.
     std::string AliasOfHost(std::string_view host) const;
     uint32_t Insert(std::string_view host, std::string_view alias);
-    // Room for more names at once, so that a large directory is not copied as it grows.
-    void Reserve(size_t names, size_t hostBytes);
     void Rename(uint32_t i, std::string_view newHost);
-    struct timespec scanned {};  // the directory's mtime when read
+    struct timespec scanned {};  // the directory's mtime when this pass began
+    off_t resumeAt = 0;          // where this pass goes on, in the file system's own offsets
+    bool complete = false;       // this pass has read every name
+    uint8_t restarts = 0;        // passes begun again since the last complete one
 
    private:
     struct Entry {
@@ -62,17 +65,20 @@ class AliasTable {
     std::vector<uint32_t> byHost_, byAlias_, byUpper_;
   };
 
-  // The aliases of a host directory, read from the disk on first use.
-  Dir& Of(const std::string& hostDir);
-  // The directory's record, empty when it has never been read.
-  Dir& Slot(const std::string& hostDir) { return dirs_[hostDir]; }
-  // Reads the directory again when it changed since it was last read.
+  // A directory's record, read from the disk only as far as a caller needs.
+  Dir& Of(const std::string& hostDir) { return dirs_[hostDir]; }
+  // Reads the directory's next names and gives the new ones their aliases; a directory that
+  // changed since its pass began is read again from its start. fd, when open, is the
+  // directory's own descriptor to read with. False when every name was already read.
+  bool ReadMore(const std::string& hostDir, Dir& dir, int fd = -1);
+  // Starts a new pass over a directory read to its end that changed since.
   void Refresh(const std::string& hostDir, Dir& dir);
-  // Reads the directory again and gives the names that appeared since their aliases.
-  void Rescan(const std::string& hostDir, Dir& dir);
-  // Gives every name not yet known an alias; names that are valid 8.3 names go first, so that
-  // they keep their own form.
-  static void Add(Dir& dir, std::vector<std::string_view> hostNames);
+  // The entry of a host name, reading on until it is seen or the directory ends.
+  uint32_t Find(const std::string& hostDir, Dir& dir, std::string_view host);
+  // Gives every name not yet known an alias, in the order given: a valid 8.3 name keeps its
+  // own form unless an earlier name holds it already, as the second of two such names VFAT
+  // would store gets a generated alias.
+  static void Add(Dir& dir, const std::vector<std::string_view>& hostNames);
   static void Add(Dir& dir, const std::vector<std::string>& hostNames);
   std::string AliasOf(const std::string& hostDir, const std::string& hostName);
   // Gives a name the program has just made its alias, and takes the directory's new mtime as
@@ -85,11 +91,15 @@ class AliasTable {
   void Renamed(const std::string& hostDir, const std::string& oldHost, const std::string& newHost);
 
  private:
+  // After the program's own change: the directory's new mtime counts as read when every name
+  // is known; a pass still under way starts again instead, since the file system's offsets
+  // may have moved.
+  void TakeAsRead(const std::string& hostDir, Dir& dir);
   std::unordered_map<std::string, Dir> dirs_;
+  std::unique_ptr<char[]> chunk_;
 };
 
-// Reads the names of an open directory (without "." and "..") into one arena, each ended by a
-// NUL, in the order the file system gives them; false when it cannot be read.
-bool ReadNames(int dirFd, std::string& arena, std::vector<uint32_t>& starts);
+// Names taken from the file system so far, for tests of how far a read went.
+uint64_t NamesRead();
 
 }  // namespace sys

@@ -57,8 +57,8 @@ constexpr uint8_t kAskedBits = attr::kHidden | attr::kSystem | attr::kDirectory;
 
 }  // namespace
 
-// A search reads the names at Find First (aliases need all of them) but looks at each entry
-// only when it is asked for, so a reader that stops early never touches the rest.
+// A search reads the directory's names as it goes and looks at each entry only when it is
+// asked for, so a reader that stops early never reads or touches the rest.
 struct PosixSystem::Search {
   struct Result {
     uint8_t attr;
@@ -69,8 +69,9 @@ struct PosixSystem::Search {
   std::vector<Result> ready;  // "." and "..", or the one name asked for
   size_t readyNext = 0;
   AliasTable::Dir* dir = nullptr;
-  std::vector<uint32_t> order;  // entries that match the mask, in the file system's order
-  size_t next = 0;
+  size_t next = 0;  // the next of the directory's entries, in the order they were first seen
+  Fcb pattern;
+  bool everything = false;
   int dfd = -1;
   std::string hostDir;
   uint8_t attributes = 0;
@@ -233,25 +234,10 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
         add("..", "", parentStat, parent);
       }
     }
-    std::string arena;
-    std::vector<uint32_t> starts;
-    ReadNames(dfd, arena, starts);
-    AliasTable::Dir& dir = aliases_.Slot(hostDir);
-    std::vector<std::string_view> fresh;
-    fresh.reserve(dir.size() == 0 ? starts.size() : 0);
-    for (uint32_t at : starts) {
-      std::string_view name(arena.data() + at);
-      if (dir.FindHost(name) == AliasTable::Dir::kNone) fresh.push_back(name);
-    }
-    AliasTable::Add(dir, std::move(fresh));
-    search->order.reserve(starts.size());
-    bool everything = std::all_of(pattern.c, pattern.c + 11, [](char c) { return c == '?'; });
-    for (uint32_t at : starts) {
-      uint32_t i = dir.FindHost(std::string_view(arena.data() + at));
-      if (everything || FcbMatches(pattern, FcbForm(dir.Alias(i), false))) {
-        search->order.push_back(i);
-      }
-    }
+    AliasTable::Dir& dir = aliases_.Of(hostDir);
+    aliases_.Refresh(hostDir, dir);
+    search->pattern = pattern;
+    search->everything = std::all_of(pattern.c, pattern.c + 11, [](char c) { return c == '?'; });
     search->dir = &dir;
     search->dfd = dfd;
     search->hostDir = hostDir;
@@ -259,7 +245,7 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
     search->xattrs = xattrs;
     search->cwdGeneration = hostDir == cwdHost_ ? cwdGeneration_ : 0;
   }
-  if (search->ready.empty() && search->order.empty()) return dos::kFileNotFound;
+  if (search->ready.empty() && search->dir == nullptr) return dos::kFileNotFound;
   found.search = search;
   DosCode code = FindNext(found);
   if (code == dos::kNoMoreFiles) {
@@ -286,8 +272,16 @@ DosCode PosixSystem::FindNext(FindData& found) {
   }
   bool relative = search->cwdGeneration != 0 && search->cwdGeneration == cwdGeneration_;
   std::string host, path;
-  while (search->next < search->order.size()) {
-    uint32_t i = search->order[search->next++];
+  while (search->dir != nullptr) {
+    if (search->next >= search->dir->size()) {
+      if (!aliases_.ReadMore(search->hostDir, *search->dir, search->dfd)) break;
+      continue;
+    }
+    auto i = static_cast<uint32_t>(search->next++);
+    if (!search->everything &&
+        !FcbMatches(search->pattern, FcbForm(search->dir->Alias(i), false))) {
+      continue;
+    }
     host.assign(search->dir->Host(i));
     struct stat st;
     if (::fstatat(search->dfd, host.c_str(), &st, 0) != 0 &&

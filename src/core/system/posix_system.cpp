@@ -155,13 +155,15 @@ PosixSystem::Lookup PosixSystem::FindComponent(const std::string& hostDir,
     return false;
   };
   for (int pass = 0; pass < 2; ++pass) {
-    uint32_t i = dir.FindAlias(upper);
-    if (i != AliasTable::Dir::kNone) {
-      host = dir.Host(i);
-      // An alias stays with its file: when that file is gone, the alias names nothing else.
-      return present(host) ? Lookup::kFound : Lookup::kGone;
-    }
-    if (byName()) return Lookup::kFound;
+    do {
+      uint32_t i = dir.FindAlias(upper);
+      if (i != AliasTable::Dir::kNone) {
+        host = dir.Host(i);
+        // An alias stays with its file: when that file is gone, the alias names nothing else.
+        return present(host) ? Lookup::kFound : Lookup::kGone;
+      }
+      if (byName()) return Lookup::kFound;
+    } while (aliases_.ReadMore(hostDir, dir));
     if (pass == 0) aliases_.Refresh(hostDir, dir);
   }
   // A DOS program name answers to a host executable without an extension (FW.EXE -> fw).

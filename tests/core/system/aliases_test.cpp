@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <set>
 
 #include "core/system/aliases.h"
@@ -29,8 +33,13 @@ TEST(AliasRules, HostNamesGetTheirShortFormOrAVfatAlias) {
       {{"caf\xC3\xA9.txt"}, "caf\xC3\xA9.txt", "CAFE.TXT"},
       {{"README.TXT", "readme.txt"}, "readme.txt", "README~1.TXT"},
       {{"README.TXT", "readme.txt"}, "README.TXT", "README.TXT"},
-      {{"My Documents", "My Documents 2", "My Documentary"}, "My Documents 2", "MYDOCU~3"},
+      {{"readme.txt", "README.TXT"}, "README.TXT", "README~1.TXT"},
+      {{"My Documents", "My Documents 2", "My Documentary"}, "My Documents 2", "MYDOCU~2"},
+      {{"My Documents", "My Documents 2", "My Documentary"}, "My Documentary", "MYDOCU~3"},
       {{"MYDOCU~1", "My Documents"}, "My Documents", "MYDOCU~2"},
+      // A name read after the alias it spells was handed out gets one of its own.
+      {{"My Documents", "MYDOCU~1"}, "MYDOCU~1", "MYDOCU~2"},
+      {{"My Documents", "MYDOCU~1"}, "My Documents", "MYDOCU~1"},
   };
   for (const auto& c : cases) {
     sys::AliasTable::Dir dir;
@@ -106,6 +115,58 @@ TEST_F(AliasOnDisk, NamesMadeOutsideTheProgramAreFoundRightAfterItsOwn) {
   uint8_t a;
   EXPECT_EQ(Sys().GetAttributes("C:\\other file.TXT", a), kOk);
   EXPECT_EQ(Sys().GetAttributes("C:\\OTHERF~1.TXT", a), kOk);
+}
+
+TEST_F(AliasOnDisk, ANameSpellingAnAliasAlreadyHandedOutGetsAnotherAlias) {
+  tree.File("My Documents.txt", "long");
+  EXPECT_EQ(AliasOf("My Documents.txt"), "MYDOCU~1.TXT");
+  tree.File("mydocu~1.txt", "short");
+  EXPECT_EQ(AliasOf("mydocu~1.txt"), "MYDOCU~2.TXT");
+  sys::Handle h;
+  ASSERT_EQ(Sys().OpenFile("C:\\MYDOCU~1.TXT", 0, h), kOk);
+  char got[8] = {};
+  uint32_t n = 0;
+  Sys().ReadFile(h, got, sizeof got, n);
+  Sys().CloseFile(h);
+  EXPECT_EQ(std::string(got, n), "long");
+}
+
+TEST_F(AliasOnDisk, ASearchThatStopsEarlyReadsOnlyPartOfALargeDirectory) {
+  constexpr int kNames = 20000;
+  constexpr size_t kWanted = 2844;
+  tree.Dir("big");
+  for (int i = 0; i < kNames; ++i) {
+    int fd = ::open(tree.Path("big/name" + std::to_string(i) + ".dat").c_str(),
+                    O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  uint64_t before = sys::NamesRead();
+  std::vector<std::string> first;
+  sys::FindData found;
+  for (auto code = Sys().FindFirst("C:\\BIG\\*.*", 0, found);
+       code == kOk && first.size() < kWanted; code = Sys().FindNext(found)) {
+    first.push_back(found.longName);
+  }
+  ASSERT_EQ(first.size(), kWanted);
+  EXPECT_LT(sys::NamesRead() - before, uint64_t{kNames / 4});
+
+  // The names not read yet are found when asked for, and a full search agrees with the part.
+  std::set<std::string> seen(first.begin(), first.end());
+  std::string unseen;
+  for (int i = 0; unseen.empty(); ++i) {
+    if (!seen.count("name" + std::to_string(i) + ".dat")) unseen = "name" + std::to_string(i) + ".dat";
+  }
+  uint8_t a;
+  EXPECT_EQ(Sys().GetAttributes("C:\\BIG\\" + unseen, a), kOk);
+  std::vector<std::string> all;
+  for (auto code = Sys().FindFirst("C:\\BIG\\*.*", 0, found); code == kOk;
+       code = Sys().FindNext(found)) {
+    all.push_back(found.longName);
+  }
+  ASSERT_EQ(all.size(), size_t{kNames});
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), all.begin()));
+  EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), size_t{kNames});
 }
 
 TEST_F(AliasOnDisk, DeletingAndCreatingByAliasKeepsTheHostName) {
