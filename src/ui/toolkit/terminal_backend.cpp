@@ -41,14 +41,18 @@ volatile sig_atomic_t gActive = 0;
 int gTtyFd = 0;
 int gOutFd = 1;
 struct termios gShellModes;
+struct termios gProgramModes;
 char gRestore[256];
 size_t gRestoreLength = 0;
+char gEnter[256];  // what takes the terminal back after a stop
+size_t gEnterLength = 0;
 int gWinchPipe[2] = {-1, -1};
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,
                                  SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 struct sigaction gPrevious[sizeof kFatalSignals / sizeof kFatalSignals[0]];
 struct sigaction gPreviousWinch;
+struct sigaction gPreviousStop;
 
 // Async-signal-safe: only write() and tcsetattr().
 void RestoreTerminalRaw() {
@@ -76,12 +80,42 @@ void OnFatalSignal(int sig) {
 // (unlike SIG_IGN) is not inherited across exec, so the child still gets the default action.
 void OnSignalWhileReleased(int) {}
 
-void OnWinch(int) {
-  int savedErrno = errno;
+void NoteResize() {
   if (gWinchPipe[1] >= 0) {
     char c = 'w';
     ssize_t ignored = write(gWinchPipe[1], &c, 1);
     (void)ignored;
+  }
+}
+
+void OnWinch(int) {
+  int savedErrno = errno;
+  NoteResize();
+  errno = savedErrno;
+}
+
+// A stop (kill -TSTP; the keyboard's own is off) gives the shell its terminal back; on
+// continuing, the program's modes and screen return and the next wait repaints in full.
+void OnStop(int sig) {
+  int savedErrno = errno;
+  bool wasActive = gActive != 0;
+  RestoreTerminalRaw();
+  struct sigaction dfl {}, mine {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, &mine);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  kill(getpid(), sig);  // stops here until continued
+  sigaction(sig, &mine, nullptr);
+  if (wasActive) {
+    tcsetattr(gTtyFd, TCSANOW, &gProgramModes);
+    ssize_t ignored = write(gOutFd, gEnter, gEnterLength);
+    (void)ignored;
+    gActive = 1;
+    NoteResize();
   }
   errno = savedErrno;
 }
@@ -107,6 +141,7 @@ void RestorePreviousHandlers() {
     sigaction(kFatalSignals[i], &gPrevious[i], nullptr);
   }
   sigaction(SIGWINCH, &gPreviousWinch, nullptr);
+  sigaction(SIGTSTP, &gPreviousStop, nullptr);
 }
 
 uint64_t SteadyMilliseconds() {
@@ -160,8 +195,9 @@ std::string WithoutPadding(const char* cap) {
 
 // Terminfo strings the screen is drawn with; empty when the terminal has none.
 struct Caps {
-  std::string sgr0, bold, rev, civis, cnorm, clear, bel;
+  std::string sgr0, bold, rev, civis, cnorm, clear, bel, smcup, rmcup, rmkx, op, el;
   const char* cup = nullptr;
+  const char* csr = nullptr;
   const char* hpa = nullptr;
   const char* setaf = nullptr;
   const char* setab = nullptr;
@@ -175,8 +211,14 @@ struct Caps {
     cnorm = Str("cnorm");
     clear = Str("clear");
     bel = Str("bel");
-    if (bel.empty()) bel = "\a";
+    if (bel.empty()) bel.assign(1, '\a');
+    smcup = Str("smcup");
+    rmcup = Str("rmcup");
+    rmkx = Str("rmkx");
+    op = Str("op");
+    el = Str("el");
     cup = Ptr("cup");
+    csr = Ptr("csr");
     hpa = Ptr("hpa");
     setaf = Ptr("setaf");
     setab = Ptr("setab");
@@ -231,7 +273,7 @@ struct Pen {
 }  // namespace
 
 struct TerminalBackend::Impl {
-  SCREEN* term = nullptr;
+  TERMINAL* terminfo = nullptr;
   int inFd = 0;
   int outFd = 1;
   KeyDecoder decoder;
@@ -264,16 +306,39 @@ struct TerminalBackend::Impl {
       hostCols = ws.ws_col;
       hostRows = ws.ws_row;
     } else {
-      hostCols = COLS;
-      hostRows = LINES;
+      hostCols = tigetnum(const_cast<char*>("cols")) > 0 ? tigetnum(const_cast<char*>("cols")) : 80;
+      hostRows = tigetnum(const_cast<char*>("lines")) > 0 ? tigetnum(const_cast<char*>("lines")) : 25;
     }
   }
 
   int NeededRows() const { return std::max(kMinRows, wanted.cells.empty() ? 0 : wanted.rows); }
 
   void InitColours() {
-    if (!has_colors() || !caps.setaf || !caps.setab || start_color() == ERR) return;
-    colours = COLORS >= 16 ? 16 : COLORS >= 8 ? 8 : 0;
+    int count = tigetnum(const_cast<char*>("colors"));
+    if (!caps.setaf || !caps.setab || tigetnum(const_cast<char*>("pairs")) < 0) return;
+    colours = count >= 16 ? 16 : count >= 8 ? 8 : 0;
+  }
+
+  // The alternate screen, a scroll region of the whole screen, plain attributes, the
+  // terminal's own colours and no cursor, as the shell's terminal may have left anything.
+  std::string EnterString() const {
+    std::string enter = caps.smcup;
+    if (caps.csr) enter += WithoutPadding(tiparm(caps.csr, 0, hostRows - 1));
+    enter += caps.sgr0;
+    if (colours != 0) enter += caps.op;
+    enter += caps.civis;
+    return enter;
+  }
+
+  void EnterScreen() {
+    out += EnterString();
+    Flush();
+    cursorState = 0;
+    penKnown = false;
+    termRow = termCol = -1;
+    std::string enter = EnterString();
+    gEnterLength = std::min(enter.size(), sizeof gEnter);
+    std::memcpy(gEnter, enter.data(), gEnterLength);
   }
 
   void Flush() {
@@ -435,20 +500,26 @@ struct TerminalBackend::Impl {
     MoveTo(row, col);
   }
 
-  // Plain attributes and a visible cursor, then ncurses leaves the alternate screen and puts
-  // the shell's terminal modes back.
+  // Plain attributes, the terminal's own colours, a visible cursor on a clear last line (where
+  // the shell goes on when there is no alternate screen), then the shell's screen and modes.
   void LeaveScreen() {
     ResetPen();
     out += caps.cnorm;
+    if (colours != 0) out += caps.op;
+    if (caps.cup) out += WithoutPadding(tiparm(caps.cup, hostRows - 1, 0));
+    out += caps.el;
+    out += caps.rmcup;
+    out += '\r';
+    out += caps.rmkx;
     Flush();
     penKnown = false;
-    endwin();
+    termRow = termCol = -1;
+    tcsetattr(inFd, TCSANOW, &gShellModes);
     std::fflush(stdout);
   }
 
   void Resized() {
     ReadHostSize();
-    resizeterm(hostRows, hostCols);
     tooSmall = hostCols < kMinCols || hostRows < NeededRows();
     shownValid = false;
     cursorState = -1;
@@ -533,37 +604,33 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  // Our own resize handler goes in first, so that ncurses does not install its own.
   SetHandler(SIGWINCH, OnWinch, &gPreviousWinch);
 
-  use_tioctl(TRUE);
-  impl->term = newterm(nullptr, stdout, stdin);
-  if (impl->term == nullptr) {
+  // The terminfo description only: the screen is drawn here, so no curses screens are made.
+  int setupError = 0;
+  if (setupterm(nullptr, impl->outFd, &setupError) != OK) {
     sigaction(SIGWINCH, &gPreviousWinch, nullptr);
     const char* type = std::getenv("TERM");
     std::fprintf(stderr, "bv9: unknown terminal type \"%s\"\n", type ? type : "");
     return nullptr;
   }
-  set_term(impl->term);
-  raw();
-  noecho();
-  nonl();
+  impl->terminfo = cur_term;
 
-  // Every key is a key: no signals, no flow control, no CR/NL translation.
-  struct termios modes;
-  tcgetattr(impl->inFd, &modes);
-  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
-  modes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
+  // Every key is a key: no signals, no flow control, no CR/NL translation either way.
+  struct termios modes = gShellModes;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT |
+                                          PARMRK);
+  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | ECHONL | IEXTEN);
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
   tcsetattr(impl->inFd, TCSANOW, &modes);
-  def_prog_mode();
+  gProgramModes = modes;
 
   impl->caps.Load();
   impl->InitColours();
-  curs_set(0);
-  refresh();  // ncurses enters the alternate screen and sets the terminal up; we draw from here
-  impl->cursorState = 0;
+  impl->ReadHostSize();
+  impl->EnterScreen();
 
   const char* type = std::getenv("TERM");
   impl->decoder = KeyDecoder(KeyDecoder::FlavourForTerm(type ? type : ""));
@@ -575,7 +642,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
   }
 
   const Caps& caps = impl->caps;
-  std::string restore = caps.sgr0 + caps.cnorm + WithoutPadding(Caps::Ptr("rmcup"));
+  std::string restore = caps.sgr0 + caps.cnorm + caps.rmcup;
   gRestoreLength = std::min(restore.size(), sizeof gRestore);
   std::memcpy(gRestore, restore.data(), gRestoreLength);
   gTtyFd = impl->inFd;
@@ -586,9 +653,11 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
     atExitRegistered = true;
   }
   InstallFatalHandlers(OnFatalSignal, true);
+  // As curses does: a stop is caught only where nothing else asked for it.
+  sigaction(SIGTSTP, nullptr, &gPreviousStop);
+  if (gPreviousStop.sa_handler == SIG_DFL) SetHandler(SIGTSTP, OnStop, nullptr);
   gActive = 1;
 
-  impl->ReadHostSize();
   impl->tooSmall = impl->hostCols < kMinCols || impl->hostRows < kMinRows;
   return std::unique_ptr<TerminalBackend>(new TerminalBackend(std::move(impl)));
 }
@@ -599,7 +668,7 @@ TerminalBackend::~TerminalBackend() {
     impl_->LeaveScreen();
   }
   std::fflush(stdout);
-  delscreen(impl_->term);
+  del_curterm(impl_->terminfo);
   gActive = 0;
   RestorePreviousHandlers();
   tcsetattr(impl_->inFd, TCSANOW, &gShellModes);
@@ -697,8 +766,8 @@ void TerminalBackend::ReclaimTerminal() {
   Impl& m = *impl_;
   if (!m.released) return;
   m.released = false;
-  reset_prog_mode();
-  refresh();
+  tcsetattr(m.inFd, TCSANOW, &gProgramModes);
+  m.EnterScreen();
   InstallFatalHandlers(OnFatalSignal, false);
   gActive = 1;
   m.decoder.Reset();

@@ -1,5 +1,6 @@
-// The toolkit's screen on a real terminal, over ncursesw: the alternate screen, raw keys decoded
-// to BIOS pairs, the 16 PC colours, resizes, and the terminal restored on every way out.
+// The toolkit's screen on a real terminal, over its terminfo description: the alternate screen,
+// raw keys decoded to BIOS pairs, the 16 PC colours, resizes, and the terminal restored on every
+// way out.
 #pragma once
 
 #include <memory>
