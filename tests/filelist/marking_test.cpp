@@ -9,6 +9,7 @@
 #include "filelist/list_view.h"
 #include "filelist/sorting.h"
 #include "nav/dir_stack.h"
+#include "support/shot_backend.h"
 #include "support/test_program.h"
 
 namespace filelist {
@@ -16,20 +17,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// A headless back end that keeps the screen as it was shown at each key read.
-struct ShotBackend : tk::HeadlessBackend {
-  ShotBackend() : tk::HeadlessBackend(80, 25) {}
-  void Present(const tk::Screen& screen, int col, int row, bool visible) override {
-    shown = screen;
-    tk::HeadlessBackend::Present(screen, col, row, visible);
-  }
-  sys::KeyPair ReadKey() override {
-    shots.push_back(shown);
-    return tk::HeadlessBackend::ReadKey();
-  }
-  tk::Screen shown;
-  std::vector<tk::Screen> shots;
-};
+using testing_support::ShotBackend;
 
 // Six files A.TXT .. F.TXT of 1..6 KB on drive C:, read into the list in name order on the
 // main screen.

@@ -9,6 +9,7 @@
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
 #include "nav/dir_stack.h"
+#include "support/shot_backend.h"
 #include "support/test_program.h"
 
 namespace nav {
@@ -177,20 +178,7 @@ TEST_F(NavFixture, LeavingTheStackPopupInTreeModePutsTheCurrentDirectoryBackOnTo
   EXPECT_EQ(StackEntries(p), (Names{"C:\\WORK", "C:\\"}));
 }
 
-// A headless back end that keeps the screen as it was shown at each key read.
-struct ShotBackend : tk::HeadlessBackend {
-  ShotBackend() : tk::HeadlessBackend(80, 25) {}
-  void Present(const tk::Screen& screen, int col, int row, bool visible) override {
-    shown = screen;
-    tk::HeadlessBackend::Present(screen, col, row, visible);
-  }
-  sys::KeyPair ReadKey() override {
-    shots.push_back(shown);
-    return tk::HeadlessBackend::ReadKey();
-  }
-  tk::Screen shown;
-  std::vector<tk::Screen> shots;
-};
+using testing_support::ShotBackend;
 
 // Drive C: plus a drive D: whose current directory is D:\DATA; the program in C:\WORK.
 struct DriveFixture : ::testing::Test {

@@ -163,19 +163,6 @@ constexpr CapKey kCapKeys[] = {
 };
 
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Terminfo delays ("$<5>") are for real serial lines; nothing here waits for them.
 std::string WithoutPadding(const char* cap) {
   std::string out;
@@ -423,7 +410,7 @@ struct TerminalBackend::Impl {
   void PutCell(const Cell& cell) {
     SetPen(PenFor(cell.attr));
     char32_t cp = cp437::ToUnicode(cell.ch);
-    AppendUtf8(out, cp);
+    cp437::AppendUtf8(out, cp);
     if (++termCol >= hostCols) termRow = termCol = -1;  // the wrap position differs by terminal
   }
 
@@ -489,7 +476,7 @@ struct TerminalBackend::Impl {
       for (int c = termCol; c < col && samePen; ++c) {
         const Cell& between = wanted.at(c + 1, row + 1);
         samePen = PenFor(between.attr) == pen && shownValid && shown.at(c + 1, row + 1) == between;
-        AppendUtf8(gap, cp437::ToUnicode(between.ch));
+        cp437::AppendUtf8(gap, cp437::ToUnicode(between.ch));
       }
       if (samePen && gap.size() < MoveString(row, col).size()) {
         out += gap;
