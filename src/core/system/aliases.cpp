@@ -141,8 +141,16 @@ std::string AliasFor(std::string_view hostName, const Taken& taken) {
 
   char alias[16];
   auto build = [&](std::string_view head, int n) {
+    // "~n" by hand: a formatted print per candidate was a third of reading a large directory.
     char tail[12];
-    int tailLen = std::snprintf(tail, sizeof tail, "~%d", n);
+    char digits[10];
+    size_t count = 0;
+    for (unsigned v = static_cast<unsigned>(n); count == 0 || v != 0; v /= 10) {
+      digits[count++] = static_cast<char>('0' + v % 10);
+    }
+    tail[0] = '~';
+    for (size_t k = 0; k < count; ++k) tail[1 + k] = digits[count - 1 - k];
+    const int tailLen = static_cast<int>(count + 1);
     size_t len = 0;
     for (char c : head) alias[len++] = c;
     std::memcpy(alias + len, tail, static_cast<size_t>(tailLen));
@@ -160,8 +168,10 @@ std::string AliasFor(std::string_view hostName, const Taken& taken) {
     if (!taken(a)) return std::string(a);
   }
   // Past ~4 the hash of the long name keeps the numbers from piling up.
-  char hex[5];
-  std::snprintf(hex, sizeof hex, "%04X", NameHash(hostName));
+  constexpr char kHexDigits[] = "0123456789ABCDEF";
+  const uint16_t hash = NameHash(hostName);
+  char hex[5] = {kHexDigits[hash >> 12], kHexDigits[(hash >> 8) & 15], kHexDigits[(hash >> 4) & 15],
+                 kHexDigits[hash & 15], '\0'};
   for (int n = 1;; ++n) {
     size_t tail = tailWidth(n);
     size_t keep = 8 - tail >= 4 ? std::min<size_t>(2, 8 - tail - 4) : 0;
