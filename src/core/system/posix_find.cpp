@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
 #include "core/system/cp437.h"
 #include "core/system/posix_system.h"
@@ -55,6 +57,10 @@ bool FcbMatches(const Fcb& pattern, const Fcb& name) {
 constexpr uint8_t kStoredBits = attr::kHidden | attr::kSystem | attr::kArchive;
 constexpr uint8_t kAskedBits = attr::kHidden | attr::kSystem | attr::kDirectory;
 
+// Below this many entries more threads cost more than they save; four take most of the gain.
+constexpr size_t kParallelFrom = 48;
+constexpr size_t kMaxThreads = 4;
+
 }  // namespace
 
 // A search reads the directory's names as it goes and looks at each entry only when it is
@@ -77,6 +83,19 @@ struct PosixSystem::Search {
   uint8_t attributes = 0;
   bool xattrs = false;
   uint64_t cwdGeneration = 0;  // names are relative to the process's directory while it holds
+  // Entries looked at ahead of the reader, a window at a time.
+  struct Looked {
+    uint32_t index;
+    bool ok;
+    bool stored;
+    uint8_t storedBits;
+    struct stat st;
+  };
+  std::vector<Looked> window;
+  size_t windowNext = 0;
+  size_t windowSize = kFirstWindow;
+  static constexpr size_t kFirstWindow = 128;
+  static constexpr size_t kLastWindow = 1024;
   ~Search() {
     if (dfd >= 0) ::close(dfd);
   }
@@ -255,6 +274,68 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
   return code;
 }
 
+// Stats the next window of matching entries and reads their stored attributes. The calls cost
+// microseconds each and dominate reading a large directory, so the window is shared among a few
+// threads where the machine has the cores; they only read the name table and write their own
+// slots, and are joined before anything else runs.
+bool PosixSystem::LookAhead(Search& search) {
+  search.window.clear();
+  search.windowNext = 0;
+  while (search.window.size() < search.windowSize) {
+    if (search.next >= search.dir->size()) {
+      if (!aliases_.ReadMore(search.hostDir, *search.dir, search.dfd)) break;
+      continue;
+    }
+    auto i = static_cast<uint32_t>(search.next++);
+    if (!search.everything &&
+        !FcbMatches(search.pattern, FcbForm(search.dir->Alias(i), false))) {
+      continue;
+    }
+    Search::Looked looked{};
+    looked.index = i;
+    search.window.push_back(looked);
+  }
+  if (search.window.empty()) return false;
+  search.windowSize = std::min(search.windowSize * 2, Search::kLastWindow);
+
+  // Extended attributes by a name relative to the process's directory spare the kernel a walk
+  // of the whole path per entry.
+  const bool relative = search.cwdGeneration != 0 && search.cwdGeneration == cwdGeneration_;
+  auto look = [&search, relative](size_t from, size_t to) {
+    char path[PATH_MAX];
+    for (size_t k = from; k < to; ++k) {
+      Search::Looked& e = search.window[k];
+      std::string_view host = search.dir->Host(e.index);
+      if (host.size() >= NAME_MAX + 1) continue;
+      char name[NAME_MAX + 1];
+      std::memcpy(name, host.data(), host.size());
+      name[host.size()] = '\0';
+      e.ok = ::fstatat(search.dfd, name, &e.st, 0) == 0 ||
+             ::fstatat(search.dfd, name, &e.st, AT_SYMLINK_NOFOLLOW) == 0;
+      if (!e.ok || !search.xattrs) continue;
+      const char* target = name;
+      if (!relative) {
+        if (search.hostDir.size() + host.size() + 2 > sizeof path) continue;
+        std::memcpy(path, search.hostDir.data(), search.hostDir.size());
+        path[search.hostDir.size()] = '/';
+        std::memcpy(path + search.hostDir.size() + 1, name, host.size() + 1);
+        target = path;
+      }
+      e.stored = ReadDosAttrib(target, e.storedBits);
+    }
+  };
+  const size_t n = search.window.size();
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t threads = n >= kParallelFrom ? std::min(kMaxThreads, cores) : 1;
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) {
+    helpers.emplace_back(look, n * t / threads, n * (t + 1) / threads);
+  }
+  look(0, n / threads);
+  for (auto& helper : helpers) helper.join();
+  return true;
+}
+
 DosCode PosixSystem::FindNext(FindData& found) {
   auto* search = static_cast<Search*>(found.search.get());
   if (search == nullptr) return dos::kNoMoreFiles;
@@ -270,32 +351,25 @@ DosCode PosixSystem::FindNext(FindData& found) {
     found.longName = r.longName;
     return give(r.attr, r.stamp, r.size);
   }
-  bool relative = search->cwdGeneration != 0 && search->cwdGeneration == cwdGeneration_;
-  std::string host, path;
   while (search->dir != nullptr) {
-    if (search->next >= search->dir->size()) {
-      if (!aliases_.ReadMore(search->hostDir, *search->dir, search->dfd)) break;
-      continue;
+    if (search->windowNext >= search->window.size() && !LookAhead(*search)) break;
+    const Search::Looked& e = search->window[search->windowNext++];
+    if (!e.ok) continue;
+    std::string_view host = search->dir->Host(e.index);
+    uint8_t a = 0;
+    const bool isDir = S_ISDIR(e.st.st_mode);
+    if (isDir) a |= attr::kDirectory;
+    if ((e.st.st_mode & S_IWUSR) == 0) a |= attr::kReadOnly;
+    if (!host.empty() && host[0] == '.') a |= attr::kHidden;
+    if (e.stored) {
+      a |= e.storedBits & kStoredBits;
+    } else if (!isDir) {
+      a |= attr::kArchive;
     }
-    auto i = static_cast<uint32_t>(search->next++);
-    if (!search->everything &&
-        !FcbMatches(search->pattern, FcbForm(search->dir->Alias(i), false))) {
-      continue;
-    }
-    host.assign(search->dir->Host(i));
-    struct stat st;
-    if (::fstatat(search->dfd, host.c_str(), &st, 0) != 0 &&
-        ::fstatat(search->dfd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      continue;
-    }
-    // Extended attributes by a name relative to the process's directory spare the kernel a
-    // walk of the whole path per entry.
-    if (search->xattrs && !relative) path = JoinHost(search->hostDir, host);
-    uint8_t a = AttributesOf(relative ? host : path, host, st, search->xattrs);
     if ((a & kAskedBits & ~search->attributes) != 0) continue;
-    found.name.assign(search->dir->Alias(i));
-    found.longName = cp437::FromUtf8(host);
-    return give(a, PackStamp(st.st_mtime), static_cast<uint64_t>(st.st_size));
+    found.name.assign(search->dir->Alias(e.index));
+    found.longName = cp437::FromUtf8(std::string(host));
+    return give(a, PackStamp(e.st.st_mtime), static_cast<uint64_t>(e.st.st_size));
   }
   return dos::kNoMoreFiles;
 }

@@ -114,6 +114,7 @@ class PosixSystem : public System {
   enum class Device : uint8_t { kNone, kPrinter, kConsole, kNull };
   struct OpenFileEntry;
   struct Search;
+  bool LookAhead(Search& search);
 
   // Resolves a DOS or long path; kInvalidDrive, kPathNotFound (a missing directory on the way,
   // a wildcard outside the last component, a DOS form over 80 characters) or kOk.

@@ -85,8 +85,12 @@ uint32_t Le(const unsigned char* p, int n) {
 }  // namespace
 
 bool ReadDosAttrib(const std::string& hostPath, uint8_t& attributes) {
+  return ReadDosAttrib(hostPath.c_str(), attributes);
+}
+
+bool ReadDosAttrib(const char* hostPath, uint8_t& attributes) {
   unsigned char buf[256];
-  ssize_t n = ::getxattr(hostPath.c_str(), kDosAttrib, buf, sizeof buf - 1);
+  ssize_t n = ::getxattr(hostPath, kDosAttrib, buf, sizeof buf - 1);
   if (n <= 0) return false;
   buf[n] = 0;
   // Samba's older form, and the one written here: the byte as a hex string "0x20".

@@ -27,6 +27,8 @@ std::string JoinHost(const std::string& dir, const std::string& name);
 
 // Reads and writes the DOS attribute byte kept in user.DOSATTRIB; false when there is none.
 bool ReadDosAttrib(const std::string& hostPath, uint8_t& attributes);
+// The same without allocating, for a path already terminated.
+bool ReadDosAttrib(const char* hostPath, uint8_t& attributes);
 // 0 or the errno of the failure.
 int WriteDosAttrib(const std::string& hostPath, uint8_t attributes);
 
