@@ -492,7 +492,8 @@ DosCode PosixSystem::ReplaceHostFile(const std::string& hostPath, const std::str
   struct stat st;
   mode_t mode;
   if (::stat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
+    // A file without its owner's write permission is read-only, also for root.
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return dos::kAccessDenied;
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = ::umask(0);

@@ -279,6 +279,12 @@ TEST_F(FilesTest, HostFilesAreReplacedWholeWithTheirPermissions) {
   ASSERT_EQ(::stat(tree.Path("prog").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0750u);
   EXPECT_EQ(Names("C:\\*.*", 0x16), std::vector<std::string>{"PROG"});
+
+  // A read-only file stays as it is, also for root.
+  ::chmod(tree.Path("prog").c_str(), 0550);
+  EXPECT_EQ(Sys().ReplaceHostFile(tree.Path("prog"), "newer"), kAccessDenied);
+  ASSERT_EQ(Sys().ReadHostFile(tree.Path("prog"), back), kOk);
+  EXPECT_EQ(back, "new contents");
 }
 
 }  // namespace
