@@ -57,6 +57,23 @@ bool FcbMatches(const Fcb& pattern, const Fcb& name) {
 constexpr uint8_t kStoredBits = attr::kHidden | attr::kSystem | attr::kArchive;
 constexpr uint8_t kAskedBits = attr::kHidden | attr::kSystem | attr::kDirectory;
 
+// The DOS attributes of a host entry: directory and read-only from its mode, hidden from a
+// leading dot, the rest from the stored attribute (archive set when nothing is stored).
+uint8_t AttributesFrom(const struct stat& st, std::string_view hostName, bool hasStored,
+                       uint8_t stored) {
+  uint8_t a = 0;
+  const bool dir = S_ISDIR(st.st_mode);
+  if (dir) a |= attr::kDirectory;
+  if ((st.st_mode & S_IWUSR) == 0) a |= attr::kReadOnly;
+  if (!hostName.empty() && hostName[0] == '.') a |= attr::kHidden;
+  if (hasStored) {
+    a |= stored & kStoredBits;
+  } else if (!dir) {
+    a |= attr::kArchive;
+  }
+  return a;
+}
+
 // Below this many entries more threads cost more than they save; four take most of the gain.
 constexpr size_t kParallelFrom = 48;
 constexpr size_t kMaxThreads = 4;
@@ -113,18 +130,9 @@ bool PosixSystem::XattrsSupported(const std::string& hostDir, dev_t dev) {
 
 uint8_t PosixSystem::AttributesOf(const std::string& hostPath, const std::string& hostName,
                                   const struct stat& st, bool xattrs) {
-  uint8_t a = 0;
-  bool dir = S_ISDIR(st.st_mode);
-  if (dir) a |= attr::kDirectory;
-  if ((st.st_mode & S_IWUSR) == 0) a |= attr::kReadOnly;
-  if (!hostName.empty() && hostName[0] == '.') a |= attr::kHidden;
   uint8_t stored = 0;
-  if (xattrs && ReadDosAttrib(hostPath, stored)) {
-    a |= stored & kStoredBits;
-  } else if (!dir) {
-    a |= attr::kArchive;
-  }
-  return a;
+  const bool hasStored = xattrs && ReadDosAttrib(hostPath, stored);
+  return AttributesFrom(st, hostName, hasStored, stored);
 }
 
 bool PosixSystem::IsReadOnly(const std::string& hostPath) {
@@ -356,16 +364,7 @@ DosCode PosixSystem::FindNext(FindData& found) {
     const Search::Looked& e = search->window[search->windowNext++];
     if (!e.ok) continue;
     std::string_view host = search->dir->Host(e.index);
-    uint8_t a = 0;
-    const bool isDir = S_ISDIR(e.st.st_mode);
-    if (isDir) a |= attr::kDirectory;
-    if ((e.st.st_mode & S_IWUSR) == 0) a |= attr::kReadOnly;
-    if (!host.empty() && host[0] == '.') a |= attr::kHidden;
-    if (e.stored) {
-      a |= e.storedBits & kStoredBits;
-    } else if (!isDir) {
-      a |= attr::kArchive;
-    }
+    const uint8_t a = AttributesFrom(e.st, host, e.stored, e.storedBits);
     if ((a & kAskedBits & ~search->attributes) != 0) continue;
     found.name.assign(search->dir->Alias(e.index));
     found.longName = cp437::FromUtf8(std::string(host));
