@@ -47,12 +47,8 @@ struct ScreenFixture : ::testing::Test {
   Program& p = tp.p;
 
   void Build() {
-    if (p.toolkit.Rows() != tp.backend.hostRows) {
-      p.toolkit.SetMode(tk::video::kColour80 | tk::video::kFontVariant);
-    }
-    p.state.CurrentPath = "C:\\";
     p.settings.FileMask.set("*.*");
-    BuildMainScreen(p);
+    tp.BuildMainScreen();
   }
   void SetList(const std::vector<FileEntry>& list) {
     FileList& l = p.state.list;

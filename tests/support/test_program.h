@@ -6,6 +6,7 @@
 #include "config/settings.h"
 #include "core/program.h"
 #include "core/system/posix_system.h"
+#include "filelist/list_view.h"
 #include "support/temp_tree.h"
 #include "ui/toolkit/headless_backend.h"
 
@@ -23,6 +24,15 @@ struct TestProgram {
         p(settings, system, toolkit) {
     system.SetKeySource(&backend);
     system.SetTerminalControl(&backend);
+  }
+
+  // The main screen on all the rows the headless terminal has, in the root of drive C:.
+  void BuildMainScreen() {
+    if (toolkit.Rows() != backend.hostRows) {
+      toolkit.SetMode(tk::video::kColour80 | tk::video::kFontVariant);
+    }
+    p.state.CurrentPath = "C:\\";
+    filelist::BuildMainScreen(p);
   }
 
   // The text of one screen row, characters as code page 437 bytes.

@@ -19,11 +19,7 @@ struct MiniHelpFixture : ::testing::Test {
   Program& p = tp.p;
 
   void Build() {
-    if (p.toolkit.Rows() != tp.backend.hostRows) {
-      p.toolkit.SetMode(tk::video::kColour80 | tk::video::kFontVariant);
-    }
-    p.state.CurrentPath = "C:\\";
-    filelist::BuildMainScreen(p);
+    tp.BuildMainScreen();
   }
   // Text of the mini-help window's inner area (columns 36 to 79, rows from 11).
   std::string Help(int col, int row, int length) const {
