@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/format.h"
+#include "ui/pointer_marker.h"
+
 struct Program;
 
 namespace filelist {
@@ -17,14 +20,10 @@ void RedrawPointerRow(Program& p);
 void AdjustView(Program& p);
 void ScrollOneUp(Program& p);
 void ScrollOneDown(Program& p);
-void DrawPointerMarker(Program& p);
-void ErasePointerMarker(Program& p);
 void RefreshDiskFigures(Program& p, int drive);
 // Recolours the name, date and size of the pointer row in place (marking with the arrows).
 void RecolourPointerRow(Program& p, bool marked);
 
-std::string FormatSizeK(int32_t kilobytes);
-std::string FormatDiskSize(double bytes);
 void FormatStamp(Program& p, uint32_t stamp);
 void WritePadded(Program& p, int32_t number, int width);
 
