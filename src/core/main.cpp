@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "config/settings.h"
@@ -69,6 +70,12 @@ int main(int argc, char** argv) {
     system.SetKeySource(&toolkit.Keys());
     system.SetTerminalControl(backend.get());
     Program p(config::ProgramSettings(), system, toolkit);
+    // Quitting from the "please enlarge" screen ends as Q and Y do: in the start directory.
+    backend->SetQuitHandler([&] {
+      backend->ReleaseTerminal();
+      WriteChosenDirectory(system, p.state.core.StartDirectory);
+      std::exit(0);
+    });
     for (int i = 1; i < argc; ++i) {
       if (i > 1) p.arguments += ' ';
       p.arguments += DosFormOfArgument(system, argv[i]);
