@@ -15,7 +15,8 @@
 #include "nav/navigation.h"
 #include "ui/help.h"
 #include "ui/popups.h"
-#include "ui/viewer.h"
+#include "view/help_topics.h"
+#include "view/viewer.h"
 
 namespace core {
 namespace {

@@ -1,9 +1,5 @@
-// The mini-help panel, the about block, the command screen and the help topics.
+// The mini-help panel and the about block.
 #pragma once
-
-#include <string_view>
-
-#include "ui/viewer.h"
 
 struct Program;
 
@@ -11,12 +7,5 @@ namespace ui {
 
 void ShowMiniHelp(Program& p, int step);
 void DrawAboutPage(Program& p);
-
-// F1 in the main screen: the table of all keys; a key pressed there runs as a command.
-void CommandScreen(Program& p);
-
-std::string_view HelpTopicTitle(HelpTopic topic);
-// Names the viewer after the topic and hands its lines to AddHelpLine, in order.
-void DeliverHelpTopic(Program& p, HelpTopic topic);
 
 }  // namespace ui

@@ -1,4 +1,4 @@
-#include "ui/viewer_text.h"
+#include "view/viewer_text.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,11 @@
 // The running text of the six help topics, shown in the viewer and printed by Alt-P.
+#include "view/help_topics.h"
+
 #include <span>
 #include <string_view>
 
 #include "core/program.h"
-#include "ui/help.h"
-#include "ui/viewer.h"
+#include "view/viewer.h"
 
 namespace ui {
 
@@ -13,7 +14,7 @@ namespace {
 // A line holding only a form feed starts a new page when printed.
 constexpr std::string_view kNewPage = "\f";
 
-#include "ui/help_text.inc"
+#include "view/help_text.inc"
 
 struct Topic {
   HelpTopic number;

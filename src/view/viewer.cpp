@@ -1,4 +1,4 @@
-#include "ui/viewer.h"
+#include "view/viewer.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,10 +8,10 @@
 #include "core/keys.h"
 #include "core/program.h"
 #include "fileops/dos_call.h"
-#include "ui/help.h"
+#include "view/help_topics.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
-#include "ui/viewer_text.h"
+#include "view/viewer_text.h"
 
 namespace ui {
 
