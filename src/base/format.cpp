@@ -12,16 +12,6 @@ long long RoundedDiskFigure(double value) {
 
 }  // namespace
 
-std::string FormatSizeK(int32_t kilobytes) {
-  if (kilobytes <= 976) return std::to_string(kilobytes) + "k";
-  // 64 bits: a file near 2 GB would overflow the byte count.
-  const std::string bytes = std::to_string(static_cast<int64_t>(kilobytes) * 1024);
-  const std::string millions = bytes.substr(0, bytes.size() - 6);
-  const char tenths = bytes[bytes.size() - 6];
-  if (tenths != '0' && millions.size() < 3) return millions + "." + tenths + "m";
-  return millions + "m";
-}
-
 std::string FormatDiskSize(double bytes) {
   char text[40];
   if (bytes < 1e6) {

@@ -18,6 +18,8 @@
 #include "ui/keyboard.h"
 #include "ui/popups.h"
 #include "ui/toolkit/toolkit.h"
+#include "view/help_topics.h"
+#include "view/viewer.h"
 
 namespace core {
 
@@ -139,6 +141,8 @@ constexpr Command kAnyList[] = {
     {'Q', QuitDialog},
     {key::kEsc, QuitDialog},
     {key::kAltX, QuitAtOnce},
+    {key::kF1, ui::CommandScreen},
+    {key::kAltP, ui::PrintHelp},
 };
 
 // Needs a non-empty list, in both modes.
@@ -154,6 +158,7 @@ constexpr Command kFileMode[] = {
     {key::kCtrlRight, filelist::MarkAll},
     {key::kRight, MarkAndDown},
     {key::kLeft, UnmarkAndDown},
+    {key::kAltV, ui::ViewPointedFile},
 };
 
 bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {

@@ -1,5 +1,6 @@
 // The composition root: the POSIX services, the terminal, and one program over them.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/program.h"
@@ -19,6 +20,12 @@ int main(int argc, char** argv) {
     tk::Toolkit toolkit(*backend);
     system.SetTerminalControl(backend.get());
     Program p(config::ProgramSettings(), system, toolkit);
+    // Quitting from the "please enlarge" screen ends as Q and Y do: in the start directory.
+    backend->SetQuitHandler([&] {
+      backend->ReleaseTerminal();
+      sys::WriteChosenDirectory(system, p.state.core.StartDirectory);
+      std::exit(0);
+    });
     for (int i = 1; i < argc; ++i) {
       if (i > 1) p.arguments += ' ';
       p.arguments += sys::DosFormOfArgument(system, argv[i]);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/cp437.h"
 #include "base/limits.h"
 #include "base/program.h"
 #include "calls/dos_call.h"
@@ -28,7 +29,8 @@ std::string Cut(std::string s, size_t limit) {
 
 // The arguments as typed after the program name and the program's environment variable.
 std::string BuildCommandLine(Program& p) {
-  std::string line = p.arguments + " " + p.system.GetEnv(kEnvironmentVariable);
+  // The environment holds text in the host's encoding; the program's strings are code page 437.
+  std::string line = p.arguments + " " + cp437::FromUtf8(p.system.GetEnv(kEnvironmentVariable));
   line = Cut(line, kMaxPathLength);
   nav::BlankTrim(line);
   nav::UpcaseStr(line);

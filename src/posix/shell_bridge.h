@@ -8,9 +8,9 @@
 
 namespace sys {
 
-// A shell user types host paths ("/srv/data", "../notes/*.txt"); the program takes DOS paths.
-// An argument whose directory exists on the host is given in its DOS form, anything else as typed.
-std::string DosFormOfArgument(System& system, const std::string& arg);
+// A shell user types host paths ("/srv/data", "../notes/*.txt"); the program takes DOS paths in
+// code page 437. A host path is given in its DOS form, anything else as typed.
+std::string DosFormOfArgument(System& system, std::string arg);
 // Writes the host form of currentPath to the file BV9_CHOOSEDIR names, if it names one.
 void WriteChosenDirectory(System& system, const std::string& currentPath);
 
