@@ -119,7 +119,15 @@ std::string PathAndMask(const Program& p) {
 void WritePathAndMask(Program& p) {
   tk::Toolkit& t = p.toolkit;
   const int width = t.WindowWidth(p.state.view.statusWindow);
-  const std::string text = PathAndMask(p);
+  std::string text = PathAndMask(p);
+  // Rows 5 and 6 are all the room there is: a longer text keeps its drive and its end (the
+  // directory and the mask), and never runs into the pointed file's row.
+  const size_t capacity = static_cast<size_t>(width - 7 + 1 + width);
+  if (text.size() > capacity) {
+    constexpr std::string_view kElision = "...";
+    text = text.substr(0, 3) + std::string(kElision) +
+           text.substr(text.size() - (capacity - 3 - kElision.size()));
+  }
   int row = 5;
   int col = 7;
   size_t at = 0;
