@@ -184,13 +184,7 @@ void WriteStatusValues(Program& p) {
   t.Write(FormatDiskSize(p.state.disk.free));
   t.ClrEol();
 
-  t.GotoXY(37, 3);
-  const char order = p.settings.Order;
-  std::string name = (order >= '1' && order <= '5') ? kOrderNames[order - '1'] : "";
-  if (p.settings.ReverseOrder) name += " R";
-  t.Write(name);
-  t.ClrEol();
-
+  WriteSortOrder(p);
   WritePathAndMask(p);
   WriteStatusTotals(p);
 }
@@ -266,6 +260,18 @@ void DrawEmptyList(Program& p) {
 }
 
 }  // namespace
+
+void WriteSortOrder(Program& p) {
+  tk::Toolkit& t = p.toolkit;
+  WindowScope scope(p, p.state.view.statusWindow);
+  t.TextAttr = p.state.ui.live.mainHi;
+  t.GotoXY(37, 3);
+  const char order = p.settings.Order;
+  std::string name = (order >= '1' && order <= '5') ? kOrderNames[order - '1'] : "";
+  if (p.settings.ReverseOrder) name += " R";
+  t.Write(name);
+  t.ClrEol();
+}
 
 void BuildMainScreen(Program& p) {
   tk::Toolkit& t = p.toolkit;
