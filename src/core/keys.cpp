@@ -5,6 +5,7 @@
 #include "base/redraw.h"
 #include "calls/dos_call.h"
 #include "core/dispatch.h"
+#include "clock/clock.h"
 #include "core/main_loop.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
@@ -143,6 +144,7 @@ constexpr Command kAnyList[] = {
     {key::kAltX, QuitAtOnce},
     {key::kF1, ui::CommandScreen},
     {key::kAltP, ui::PrintHelp},
+    {'Z', ui::ShowTime},
 };
 
 // Needs a non-empty list, in both modes.
@@ -159,6 +161,9 @@ constexpr Command kFileMode[] = {
     {key::kRight, MarkAndDown},
     {key::kLeft, UnmarkAndDown},
     {key::kAltV, ui::ViewPointedFile},
+    {key::kAltT, [](Program& p) {
+       if (!p.settings.Novice) ui::SetMarkedStamps(p);
+     }},
 };
 
 bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {
