@@ -9,7 +9,9 @@
 #include "filelist/list_view.h"
 #include "filelist/marking.h"
 #include "filelist/sorting.h"
+#include "fileops/attributes.h"
 #include "fileops/dos_call.h"
+#include "fileops/rename_editor.h"
 #include "nav/disk_info.h"
 #include "nav/dir_stack.h"
 #include "nav/navigation.h"
@@ -257,6 +259,7 @@ constexpr Command kAnyList[] = {
 constexpr Command kNonEmptyList[] = {
     {'G', filelist::GotoFile},
     {'S', filelist::ChangeSortOrder},
+    {'R', [](Program& p) { fileops::RenameRedateEditor(p, fileops::kEditName); }},
 };
 
 // Needs a non-empty list, file mode.
@@ -267,6 +270,9 @@ constexpr Command kFileMode[] = {
     {key::kRight, MarkAndDown},
     {key::kLeft, UnmarkAndDown},
     {key::kAltV, ui::ViewPointedFile},
+    {'T', [](Program& p) { fileops::RenameRedateEditor(p, fileops::kEditDate); }},
+    {'A', [](Program& p) { if (!p.settings.Novice) fileops::AttributeCommand(p); }},
+    {key::kAltA, [](Program& p) { if (!p.settings.Novice) fileops::AttributeMarkedCommand(p); }},
 };
 
 bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {
