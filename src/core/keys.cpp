@@ -17,6 +17,7 @@
 #include "nav/navigation.h"
 #include "ui/help.h"
 #include "ui/popups.h"
+#include "select/mask_marking.h"
 #include "view/help_topics.h"
 #include "view/viewer.h"
 
@@ -270,6 +271,7 @@ constexpr Command kFileMode[] = {
     {key::kRight, MarkAndDown},
     {key::kLeft, UnmarkAndDown},
     {key::kAltV, ui::ViewPointedFile},
+    {'W', selection::MarkByMaskOrDate},
     {'T', [](Program& p) { fileops::RenameRedateEditor(p, fileops::kEditDate); }},
     {'A', [](Program& p) { if (!p.settings.Novice) fileops::AttributeCommand(p); }},
     {key::kAltA, [](Program& p) { if (!p.settings.Novice) fileops::AttributeMarkedCommand(p); }},
