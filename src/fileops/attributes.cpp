@@ -2,12 +2,14 @@
 
 #include <string>
 
-#include "core/keys.h"
-#include "core/main_loop.h"
-#include "core/program.h"
+#include "ui/keyboard.h"
+#include "base/redraw.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
-#include "fileops/dos_call.h"
+#include "calls/dos_call.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
 

@@ -3,14 +3,17 @@
 #include <string_view>
 
 #include "base/stamp.h"
-#include "core/keys.h"
-#include "core/main_loop.h"
-#include "core/program.h"
+#include "ui/keyboard.h"
+#include "base/redraw.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
+#include "filelist/movement.h"
 #include "filelist/sorting.h"
-#include "fileops/dos_call.h"
-#include "nav/paths.h"
+#include "calls/dos_call.h"
+#include "paths/paths.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
 
@@ -209,7 +212,7 @@ void RenameRedateEditor(Program& p, int firstColumn) {
     if (filelist::MayRedrawNow(p)) filelist::DrawRow(p, list.pointer);
     core::KeyCode move = ending;
     if (move >= key::kF2 && move <= key::kF5) move = key::kDown;
-    if (!p.state.dos.Failed && !badDate) core::MoveCommand(p, move);
+    if (!p.state.dos.Failed && !badDate) filelist::MovePointer(p, move);
     filelist::DrawList(p);
   } while (ending != key::kEnter && ending != key::kEsc);
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/system/system.h"
+#include "platform/system.h"
 
 struct Program;
 

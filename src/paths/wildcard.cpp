@@ -1,7 +1,9 @@
 #include "paths/wildcard.h"
 
-#include "core/program.h"
-#include "nav/paths.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
+#include "paths/paths.h"
 
 namespace nav {
 namespace {

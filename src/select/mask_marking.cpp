@@ -4,11 +4,14 @@
 #include <functional>
 
 #include "base/stamp.h"
-#include "core/keys.h"
-#include "core/main_loop.h"
-#include "core/program.h"
+#include "ui/keyboard.h"
+#include "base/redraw.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
 #include "filelist/file_list.h"
 #include "paths/wildcard.h"
+#include "select/date_time_box.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
 #include "view/viewer.h"
@@ -29,24 +32,11 @@ constexpr int kMaskColumn = 4;
 constexpr int kMaskRow = 17;
 constexpr uint8_t kMaskWidth = 44;
 
-constexpr int kBoxColumn = 24;
-constexpr int kBoxRow = 7;
-constexpr int kBoxWidth = 28;
-constexpr int kBoxHeight = 6;
-constexpr int kBoxDateColumn = 5;
-constexpr int kBoxTimeColumn = 16;
-constexpr int kBoxFieldRow = 4;
-constexpr uint8_t kBoxFieldWidth = 8;
-
 constexpr const char* kNoDate = "00-00-00";
 constexpr const char* kFirstDate = "01-01-80";
 // Stamps compare unsigned: as signed numbers every year from 2044 on (bit 31) would fall before
 // 1980 and out of every range.
 constexpr uint32_t kNoUpperLimit = 0xFFFFFFFF;
-
-// Code page 437 box characters.
-constexpr char kTopLeft = '\xDA', kTopRight = '\xBF', kBottomLeft = '\xC0', kBottomRight = '\xD9';
-constexpr char kHorizontal = '\xC4', kVertical = '\xB3', kTopTee = '\xC2', kBottomTee = '\xC1';
 
 constexpr uint8_t kNeverSelected =
     sys::attr::kHidden | sys::attr::kSystem | sys::attr::kVolume | sys::attr::kDirectory;
@@ -132,42 +122,7 @@ void ClassAndAct(Program& p, const Mode& mode, const std::function<bool(int)>& s
 
 bool Selectable(const filelist::FileEntry& e) { return (e.attr & kNeverSelected) == 0; }
 
-std::string BoxRule(char left, char middle, char right) {
-  return std::string("  ") + left + std::string(10, kHorizontal) + middle +
-         std::string(10, kHorizontal) + right;
-}
-
 }  // namespace
-
-bool DateTimeBox(Program& p, const std::string& title, std::string& date, std::string& time) {
-  tk::Toolkit& t = p.toolkit;
-  ui::PopupWindow box = nullptr;
-  ui::OpenPopup(p, box, kBoxColumn, kBoxRow, kBoxWidth, kBoxHeight, title);
-  t.WriteLn();
-  ui::HiWriteLn(p, "|      Date       Time");
-  t.WriteLn(BoxRule(kTopLeft, kTopTee, kTopRight));
-  t.WriteLn(std::string("  ") + kVertical + std::string(10, ' ') + kVertical + ' ' + time + ' ' +
-            kVertical);
-  t.Write(BoxRule(kBottomLeft, kBottomTee, kBottomRight));
-
-  ui::UiState& ui = p.state.ui;
-  const bool fixed = ui.fixedField;
-  const uint8_t insert = p.settings.InsertMode;
-  ui.fixedField = true;
-  p.settings.InsertMode = 0;
-  t.TextAttr = p.state.ui.live.subHi;
-  t.GotoXY(kBoxDateColumn, kBoxFieldRow);
-  date = ui::EditLine(p, date, kBoxFieldWidth);
-  if (p.state.keys.NotAborted) {
-    t.GotoXY(kBoxTimeColumn, kBoxFieldRow);
-    time = ui::EditLine(p, time, kBoxFieldWidth);
-  }
-  ui.fixedField = fixed;
-  p.settings.InsertMode = insert;
-  ui::CloseWindow(p, box);
-  ui::UseMainQuadruple(p);
-  return p.state.keys.NotAborted;
-}
 
 void MarkByMaskOrDate(Program& p) {
   ui::PopupWindow dialog = nullptr;

@@ -8,7 +8,5 @@ struct Program;
 namespace selection {
 
 void MarkByMaskOrDate(Program& p);
-// Returns whether the box was left with the last edit accepted (not Esc).
-bool DateTimeBox(Program& p, const std::string& title, std::string& date, std::string& time);
 
 }  // namespace selection

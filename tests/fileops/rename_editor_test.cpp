@@ -7,7 +7,8 @@
 #include <string>
 
 #include "base/stamp.h"
-#include "fileops/dos_call.h"
+#include "calls/dos_call.h"
+#include "ui/error_report.h"
 #include "support/list_program.h"
 
 namespace fileops {

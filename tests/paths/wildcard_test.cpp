@@ -4,10 +4,12 @@
 
 #include <string>
 
-#include "config/settings.h"
-#include "core/program.h"
-#include "core/system/posix_system.h"
-#include "nav/dir_stack.h"
+#include "base/settings.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
+#include "posix/posix_system.h"
+#include "paths/dir_stack.h"
 #include "support/temp_tree.h"
 #include "ui/toolkit/headless_backend.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "filelist/file_list.h"
-#include "nav/dir_stack.h"
+#include "paths/dir_stack.h"
 #include "support/test_program.h"
 
 namespace testing_support {
