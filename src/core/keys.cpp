@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 
+#include "clock/clock.h"
 #include "core/main_loop.h"
 #include "core/program.h"
 #include "filelist/file_list.h"
@@ -15,6 +16,8 @@
 #include "nav/navigation.h"
 #include "ui/help.h"
 #include "ui/popups.h"
+#include "view/help_topics.h"
+#include "view/viewer.h"
 
 namespace core {
 namespace {
@@ -247,6 +250,9 @@ constexpr Command kAnyList[] = {
     {'Q', QuitDialog},
     {key::kEsc, QuitDialog},
     {key::kAltX, QuitAtOnce},
+    {key::kF1, ui::CommandScreen},
+    {key::kAltP, ui::PrintHelp},
+    {'Z', ui::ShowTime},
 };
 
 // Needs a non-empty list, in both modes.
@@ -262,6 +268,10 @@ constexpr Command kFileMode[] = {
     {key::kCtrlRight, filelist::MarkAll},
     {key::kRight, MarkAndDown},
     {key::kLeft, UnmarkAndDown},
+    {key::kAltV, ui::ViewPointedFile},
+    {key::kAltT, [](Program& p) {
+       if (!p.settings.Novice) ui::SetMarkedStamps(p);
+     }},
 };
 
 bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {

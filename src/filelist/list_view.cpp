@@ -35,6 +35,8 @@ constexpr tk::FrameChars kMiniHelpFrame = {kBlank,  kLowerHalf, kFullBlock, kFul
 constexpr uint32_t kMainWindowOptions = 7;
 constexpr int kStatusBottom = 9;
 constexpr int kNameWidth = 13;
+constexpr int kTotalDigits = 7;        // each total of the status panel between its brackets
+constexpr std::string_view kUnitsAfterKB = "mgt";
 constexpr int kSizeDigits = 7;         // the size ends in the 7th column of its field
 constexpr int kDiamondColumn = 31;     // inner column of the list window (screen column 32)
 constexpr int kRecolourColumn = 3;
@@ -117,7 +119,15 @@ std::string PathAndMask(const Program& p) {
 void WritePathAndMask(Program& p) {
   tk::Toolkit& t = p.toolkit;
   const int width = t.WindowWidth(p.state.view.statusWindow);
-  const std::string text = PathAndMask(p);
+  std::string text = PathAndMask(p);
+  // Rows 5 and 6 are all the room there is: a longer text keeps its drive and its end (the
+  // directory and the mask), and never runs into the pointed file's row.
+  const size_t capacity = static_cast<size_t>(width - 7 + 1 + width);
+  if (text.size() > capacity) {
+    constexpr std::string_view kElision = "...";
+    text = text.substr(0, 3) + std::string(kElision) +
+           text.substr(text.size() - (capacity - 3 - kElision.size()));
+  }
   int row = 5;
   int col = 7;
   size_t at = 0;
@@ -145,9 +155,9 @@ void WriteStatusTotals(Program& p) {
   tk::Toolkit& t = p.toolkit;
   const FileList& l = p.state.list;
   t.GotoXY(10, 2);
-  t.Write(PadLeft(std::to_string(l.totalKB), 7));
+  t.Write(PadLeft(FitToWidth(l.totalKB, kTotalDigits, kUnitsAfterKB), kTotalDigits));
   t.GotoXY(20, 2);
-  WritePadded(p, l.markedKB, 7);
+  WritePadded(p, l.markedKB, kTotalDigits, kUnitsAfterKB);
   t.GotoXY(10, 3);
   t.Write(PadLeft(std::to_string(l.count), 7));
   t.GotoXY(20, 3);
@@ -174,13 +184,7 @@ void WriteStatusValues(Program& p) {
   t.Write(FormatDiskSize(p.state.disk.free));
   t.ClrEol();
 
-  t.GotoXY(37, 3);
-  const char order = p.settings.Order;
-  std::string name = (order >= '1' && order <= '5') ? kOrderNames[order - '1'] : "";
-  if (p.settings.ReverseOrder) name += " R";
-  t.Write(name);
-  t.ClrEol();
-
+  WriteSortOrder(p);
   WritePathAndMask(p);
   WriteStatusTotals(p);
 }
@@ -256,6 +260,18 @@ void DrawEmptyList(Program& p) {
 }
 
 }  // namespace
+
+void WriteSortOrder(Program& p) {
+  tk::Toolkit& t = p.toolkit;
+  WindowScope scope(p, p.state.view.statusWindow);
+  t.TextAttr = p.state.ui.live.mainHi;
+  t.GotoXY(37, 3);
+  const char order = p.settings.Order;
+  std::string name = (order >= '1' && order <= '5') ? kOrderNames[order - '1'] : "";
+  if (p.settings.ReverseOrder) name += " R";
+  t.Write(name);
+  t.ClrEol();
+}
 
 void BuildMainScreen(Program& p) {
   tk::Toolkit& t = p.toolkit;
@@ -492,14 +508,27 @@ void RecolourPointerRow(Program& p, bool marked) {
                        marked ? c.mainHi : c.mainDim);
 }
 
-std::string FormatSizeK(int32_t kilobytes) {
+std::string FormatSizeK(int64_t kilobytes) {
   if (kilobytes <= 976) return std::to_string(kilobytes) + "k";
-  // 64 bits: a file near 2 GB would overflow the byte count.
-  const std::string bytes = std::to_string(static_cast<int64_t>(kilobytes) * 1024);
+  // Decimal digits of the byte count; 128 bits would be needed only past 8 EiB.
+  const std::string bytes = std::to_string(static_cast<uint64_t>(kilobytes) * 1024);
   const std::string millions = bytes.substr(0, bytes.size() - 6);
   const char tenths = bytes[bytes.size() - 6];
   if (tenths != '0' && millions.size() < 3) return millions + "." + tenths + "m";
+  if (millions.size() + 1 > static_cast<size_t>(kSizeDigits)) {
+    return bytes.substr(0, bytes.size() - 9) + "g";
+  }
   return millions + "m";
+}
+
+std::string FitToWidth(int64_t number, int width, std::string_view units) {
+  std::string text = std::to_string(number);
+  for (char unit : units) {
+    if (static_cast<int>(text.size()) <= width) break;
+    number = number / 1024 + (number % 1024 != 0);
+    text = std::to_string(number) + unit;
+  }
+  return text;
 }
 
 // Rounding half away from zero, as llround does, without pulling in the maths library.
@@ -538,8 +567,8 @@ void FormatStamp(Program& p, uint32_t stamp) {
   v.timeString = TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second);
 }
 
-void WritePadded(Program& p, int32_t number, int width) {
-  std::string text = std::to_string(number);
+void WritePadded(Program& p, int64_t number, int width, std::string_view units) {
+  std::string text = FitToWidth(number, width, units);
   text.resize(static_cast<size_t>(width), ' ');
   ui::FastWriteAtCursor(p, text);
 }
