@@ -320,7 +320,7 @@ TEST_F(EngineTest, AnUnreadableSourceAndAnUnwritableDirectoryAreReported) {
 }
 
 TEST_F(EngineTest, EscDuringALargeFileStopsItAtOnceAndRemovesThePartialCopy) {
-  const std::size_t size = std::size_t{256} << 20;
+  const std::size_t size = std::size_t{64} << 20;
   {
     int fd = ::open(tree.Path("large.bin").c_str(), O_WRONLY | O_CREAT, 0644);
     const std::string block = PatternBytes(1 << 20, 3);
@@ -505,22 +505,20 @@ TEST_F(EngineTest, SigtermDuringALargeCopyLeavesNoPartialFile) {
   pid_t pid = ::fork();
   if (pid == 0) {
     // Every look at the keyboard takes a while: the copy is still running when the signal comes.
-    struct SlowKeys : sys::KeySource {
-      int fd;
+    struct SlowKeys : tk::HeadlessBackend {
+      int fd = -1;
+      SlowKeys() : tk::HeadlessBackend(80, 25) {}
       bool KeyAvailable() override {
-        if (fd >= 0) ::write(fd, "r", 1), ::close(fd), fd = -1;
+        if (fd >= 0) {
+          (void)::write(fd, "r", 1);
+          ::close(fd);
+          fd = -1;
+        }
         ::usleep(20'000);
         return false;
       }
-      sys::KeyPair ReadKey() override { return {27, 1}; }
-    } slow;
-    slow.fd = ready[1];
-    struct Keys : tk::HeadlessBackend {
-      SlowKeys* keys;
-      Keys() : tk::HeadlessBackend(80, 25) {}
-      bool KeyAvailable() override { return keys->KeyAvailable(); }
     } keysBackend;
-    keysBackend.keys = &slow;
+    keysBackend.fd = ready[1];
     tk::Toolkit childToolkit(keysBackend);
     Program child(settings, *system, childToolkit);
     nav::NoteCurrentDir(child);
