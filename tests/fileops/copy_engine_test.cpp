@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "core/program.h"
-#include "core/system/posix_system.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
+#include "posix/posix_system.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
-#include "fileops/dos_call.h"
-#include "nav/dir_stack.h"
+#include "calls/dos_call.h"
+#include "paths/dir_stack.h"
 #include "ui/popups.h"
 #include "support/host_files.h"
 #include "support/shot_backend.h"
@@ -76,7 +78,6 @@ struct EngineTest : ::testing::Test {
     std::map<std::string, std::string> vars{{"BV9_DRIVE_C", tree.root()}};
     if (other) vars.emplace("BV9_DRIVE_D", other->path());
     system = std::make_unique<sys::PosixSystem>(sys::PosixSystem::Environment{vars, tree.root()});
-    system->SetKeySource(&backend);
     system->SetTerminalControl(&backend);
     program = std::make_unique<Program>(settings, *system, toolkit);
     Program& p = *program;
