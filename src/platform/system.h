@@ -91,6 +91,8 @@ class System {
   virtual DosCode DeleteFile(const std::string& path) = 0;
   // Renames or moves within one drive; kNotSameDevice across drives or host file systems.
   virtual DosCode RenameFile(const std::string& from, const std::string& to) = 0;
+  // Gives an entry's host name the case of `name` when the two differ in case only.
+  virtual DosCode RenameCase(const std::string& path, const std::string& name) = 0;
   virtual DosCode GetAttributes(const std::string& path, uint8_t& attributes) = 0;
   virtual DosCode SetAttributes(const std::string& path, uint8_t attributes) = 0;
   virtual DosCode GetFileStamp(Handle handle, uint32_t& stamp) = 0;

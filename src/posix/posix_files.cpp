@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 
 #include "base/cp437.h"
 #include "posix/posix_handles.h"
@@ -450,6 +451,30 @@ DosCode PosixSystem::LfnSetAttributes(const std::string& name, uint16_t attribut
 
 DosCode PosixSystem::LfnRename(const std::string& from, const std::string& to) {
   return RenameFile(from, to);
+}
+
+DosCode PosixSystem::RenameCase(const std::string& path, const std::string& name) {
+  if (DeviceOf(path) != DeviceName::kNone) return dos::kAccessDenied;
+  Located loc;
+  DosCode code = LocateExisting(path, loc);
+  if (code != dos::kOk) return code;
+  if (loc.isRoot) return dos::kAccessDenied;
+  const std::string newName = cp437::ToUtf8(name);
+  if (newName == loc.name) return dos::kOk;
+  if (newName.size() != loc.name.size() ||
+      ::strncasecmp(newName.c_str(), loc.name.c_str(), newName.size()) != 0) {
+    return dos::kAccessDenied;
+  }
+  const std::string host = HostPath(loc);
+  if (IsReadOnly(host)) return dos::kAccessDenied;
+  const std::string dir = HostDir(loc.drive, loc.parent);
+  // Another entry may hold exactly that spelling on a case-sensitive host: never replace it.
+  if (::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, JoinHost(dir, newName).c_str(),
+                  RENAME_NOREPLACE) != 0) {
+    return errno == EEXIST ? dos::kAccessDenied : DosCodeOfErrno(errno, false);
+  }
+  aliases_.Renamed(dir, loc.name, newName);
+  return dos::kOk;
 }
 
 DosCode PosixSystem::LfnLongPathName(const std::string& path, std::string& longPath) {

@@ -64,6 +64,7 @@ class PosixSystem : public System {
   DosCode DuplicateHandle(Handle handle, Handle& duplicate) override;
   DosCode DeleteFile(const std::string& path) override;
   DosCode RenameFile(const std::string& from, const std::string& to) override;
+  DosCode RenameCase(const std::string& path, const std::string& name) override;
   DosCode GetAttributes(const std::string& path, uint8_t& attributes) override;
   DosCode SetAttributes(const std::string& path, uint8_t attributes) override;
   DosCode GetFileStamp(Handle handle, uint32_t& stamp) override;
