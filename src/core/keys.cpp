@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 
+#include "clock/clock.h"
 #include "core/main_loop.h"
 #include "core/program.h"
 #include "filelist/file_list.h"
@@ -251,6 +252,7 @@ constexpr Command kAnyList[] = {
     {key::kAltX, QuitAtOnce},
     {key::kF1, ui::CommandScreen},
     {key::kAltP, ui::PrintHelp},
+    {'Z', ui::ShowTime},
 };
 
 // Needs a non-empty list, in both modes.
@@ -267,6 +269,9 @@ constexpr Command kFileMode[] = {
     {key::kRight, MarkAndDown},
     {key::kLeft, UnmarkAndDown},
     {key::kAltV, ui::ViewPointedFile},
+    {key::kAltT, [](Program& p) {
+       if (!p.settings.Novice) ui::SetMarkedStamps(p);
+     }},
 };
 
 bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {

@@ -119,7 +119,15 @@ std::string PathAndMask(const Program& p) {
 void WritePathAndMask(Program& p) {
   tk::Toolkit& t = p.toolkit;
   const int width = t.WindowWidth(p.state.view.statusWindow);
-  const std::string text = PathAndMask(p);
+  std::string text = PathAndMask(p);
+  // Rows 5 and 6 are all the room there is: a longer text keeps its drive and its end (the
+  // directory and the mask), and never runs into the pointed file's row.
+  const size_t capacity = static_cast<size_t>(width - 7 + 1 + width);
+  if (text.size() > capacity) {
+    constexpr std::string_view kElision = "...";
+    text = text.substr(0, 3) + std::string(kElision) +
+           text.substr(text.size() - (capacity - 3 - kElision.size()));
+  }
   int row = 5;
   int col = 7;
   size_t at = 0;
@@ -176,13 +184,7 @@ void WriteStatusValues(Program& p) {
   t.Write(FormatDiskSize(p.state.disk.free));
   t.ClrEol();
 
-  t.GotoXY(37, 3);
-  const char order = p.settings.Order;
-  std::string name = (order >= '1' && order <= '5') ? kOrderNames[order - '1'] : "";
-  if (p.settings.ReverseOrder) name += " R";
-  t.Write(name);
-  t.ClrEol();
-
+  WriteSortOrder(p);
   WritePathAndMask(p);
   WriteStatusTotals(p);
 }
@@ -258,6 +260,18 @@ void DrawEmptyList(Program& p) {
 }
 
 }  // namespace
+
+void WriteSortOrder(Program& p) {
+  tk::Toolkit& t = p.toolkit;
+  WindowScope scope(p, p.state.view.statusWindow);
+  t.TextAttr = p.state.ui.live.mainHi;
+  t.GotoXY(37, 3);
+  const char order = p.settings.Order;
+  std::string name = (order >= '1' && order <= '5') ? kOrderNames[order - '1'] : "";
+  if (p.settings.ReverseOrder) name += " R";
+  t.Write(name);
+  t.ClrEol();
+}
 
 void BuildMainScreen(Program& p) {
   tk::Toolkit& t = p.toolkit;

@@ -23,6 +23,8 @@ void ErasePointerMarker(Program& p);
 void RefreshDiskFigures(Program& p, int drive);
 // Recolours the name, date and size of the pointer row in place (marking with the arrows).
 void RecolourPointerRow(Program& p, bool marked);
+// The status panel's "Sort:" value, at once (a goto that switches to name order).
+void WriteSortOrder(Program& p);
 
 std::string FormatSizeK(int64_t kilobytes);
 std::string FormatDiskSize(double bytes);

@@ -169,8 +169,10 @@ void GotoFile(Program& p) {
       }
     }
     if (keys.NotAborted) {
+      const char orderShown = p.settings.Order;
       const int found = FindByName(p, text);
       list.pointer = static_cast<int16_t>(std::clamp<int>(found, 1, std::max<int>(list.count, 1)));
+      if (p.settings.Order != orderShown) WriteSortOrder(p);
     }
     p.toolkit.TextAttr = p.state.ui.live.mainHi;
     DrawList(p);

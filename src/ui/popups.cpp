@@ -1,5 +1,6 @@
 #include "ui/popups.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/program.h"
@@ -81,6 +82,14 @@ void OpenPopup(Program& p, PopupWindow& window, int x, int y, int width, int hei
   filelist::ErasePointerMarker(p);
   window = nullptr;
   p.toolkit.TextAttr = p.state.ui.live.subDim;
+  // A popup placed for short texts moves left (or up) to stay whole on the screen, and is never
+  // placed off its first column.
+  const int cols = p.toolkit.Cols();
+  const int rows = p.toolkit.Rows();
+  width = std::min(width, cols - 1);
+  height = std::min(height, rows - 1);
+  x = std::clamp(x, 1, cols - width);
+  y = std::clamp(y, 1, rows - height);
   CreateFramedWindow(p, window, x, y, x + width, y + height, true);
   if (!title.empty()) {
     p.toolkit.SetHeader(window, " * " + std::string(title) + " * ");

@@ -182,6 +182,30 @@ TEST_F(ScreenFixture, AttrTextListsTheSetBitsAndAMissingArchiveBit) {
   }
 }
 
+TEST_F(ScreenFixture, APathAndMaskTooLongForTwoRowsKeepTheirEndAndTheLabelsBelow) {
+  Build();
+  SetList({Entry("A.TXT", 5)});
+  std::string path = "C:";
+  while (path.size() + 9 <= 80) path += "\\ABCDEFGH";
+  path += "\\XYZ";
+  p.state.CurrentPath = path;
+  p.settings.FileMask.set("LONGNAME.TXT");
+  Update(core::kRedrawStatus);
+  const std::string shown = Status(7, 5, 38) + Status(1, 6, 44);
+  EXPECT_EQ(shown.substr(0, 6), "C:\\...") << shown;
+  EXPECT_EQ(shown.substr(shown.size() - 17), "\\XYZ\\LONGNAME.TXT") << shown;
+  EXPECT_EQ(Status(1, 7, 5), "Size:");
+  EXPECT_EQ(Status(16, 7, 5), "Time:");
+
+  p.state.CurrentPath = "C:\\";
+  p.settings.FileMask.set("*.*");
+  Update(core::kRedrawStatus);
+  EXPECT_EQ(Status(1, 6, 44), std::string(44, ' '));
+  EXPECT_EQ(Status(1, 7, 7), "Size: 5");
+  EXPECT_EQ(Status(16, 7, 5), "Time:");
+  EXPECT_EQ(tp.Row(8).find(".*"), std::string::npos) << tp.Row(8);
+}
+
 TEST_F(ScreenFixture, LongPathWrapsIntoRowSixAndAShortPathClearsIt) {
   Build();
   SetList({Entry("A.TXT")});
