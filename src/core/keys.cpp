@@ -17,6 +17,8 @@
 #include "nav/navigation.h"
 #include "ui/help.h"
 #include "ui/popups.h"
+#include "view/help_topics.h"
+#include "view/viewer.h"
 
 namespace core {
 namespace {
@@ -255,6 +257,8 @@ constexpr Command kAnyList[] = {
     {'Q', QuitDialog},
     {key::kEsc, QuitDialog},
     {key::kAltX, QuitAtOnce},
+    {key::kF1, ui::CommandScreen},
+    {key::kAltP, ui::PrintHelp},
 };
 
 // Needs a non-empty list, in both modes.
@@ -273,6 +277,7 @@ constexpr Command kFileMode[] = {
     {key::kCtrlRight, filelist::MarkAll},
     {key::kRight, MarkAndDown},
     {key::kLeft, UnmarkAndDown},
+    {key::kAltV, ui::ViewPointedFile},
 };
 
 bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {

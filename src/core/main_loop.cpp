@@ -5,6 +5,7 @@
 #include "config/program_file.h"
 #include "core/keys.h"
 #include "core/program.h"
+#include "core/system/cp437.h"
 #include "exec/fkey_table.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
@@ -26,7 +27,8 @@ std::string Cut(std::string s, size_t limit) {
 
 // The arguments as typed after the program name and the program's environment variable.
 std::string BuildCommandLine(Program& p) {
-  std::string line = p.arguments + " " + p.system.GetEnv(kEnvironmentVariable);
+  // The environment holds text in the host's encoding; the program's strings are code page 437.
+  std::string line = p.arguments + " " + cp437::FromUtf8(p.system.GetEnv(kEnvironmentVariable));
   line = Cut(line, kPathLimit);
   nav::BlankTrim(line);
   nav::UpcaseStr(line);

@@ -32,11 +32,11 @@ bool ValidEntry(const Program& p, int index) {
 
 bool NameBeginsWithDot(const FileEntry& e) { return e.name.length > 0 && e.name.text[0] == '.'; }
 
-int32_t ClampSize(uint64_t size) {
-  return size > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(size);
+int64_t ClampSize(uint64_t size) {
+  return size > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(size);
 }
 
-uint32_t KBOf(const FileEntry& e) { return (static_cast<uint32_t>(e.size) + 1023u) >> 10; }
+int64_t KBOf(const FileEntry& e) { return e.size / 1024 + (e.size % 1024 != 0); }
 
 // Byte-string order: unsigned bytes, a prefix before the longer string.
 int CompareNames(const FileEntry& e, const std::string& text) {
@@ -59,10 +59,10 @@ void ShowReadingIfSlow(Program& p) {
 
 }  // namespace
 
-int32_t EntryKB(const Program& p, int index) {
+int64_t EntryKB(const Program& p, int index) {
   const auto& entries = p.state.list.entries;
   if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return 0;
-  return static_cast<int32_t>(KBOf(entries[index]));
+  return KBOf(entries[index]);
 }
 
 bool IsMarked(const Program& p, int index) {
@@ -150,7 +150,7 @@ void ReadDirectory(Program& p) {
       e.mark = 0;
       const bool isDirectory = (e.attr & sys::attr::kDirectory) != 0;
       if (isDirectory == treeMode) {
-        list.totalKB += static_cast<int32_t>(KBOf(e));
+        list.totalKB += KBOf(e);
         ++next;
       } else if (!NameBeginsWithDot(e)) {
         ++list.OtherCount;

@@ -14,19 +14,16 @@ class Window;
 
 namespace filelist {
 
-#pragma pack(push, 1)
+// The size is the host's 64-bit size: a DOS 32-bit field would cut files past 2 GiB.
 struct FileEntry {
   uint8_t attr = 0;
   uint32_t stamp = 0;
-  int32_t size = 0;
+  int64_t size = 0;
   config::PString<12> name;
   uint8_t mark = 0;  // bit 0 marked by the user, bit 1 done by the marked copy
 };
-#pragma pack(pop)
-static_assert(sizeof(FileEntry) == 23);
-static_assert(offsetof(FileEntry, stamp) == 1 && offsetof(FileEntry, size) == 5 &&
-              offsetof(FileEntry, name) == 9 && offsetof(FileEntry, mark) == 22);
 
+// The list buffer is counted in entries of the DOS size, which is what sets its capacity.
 inline constexpr uint16_t kMaxBufferBytes = 65500;
 inline constexpr uint16_t kEntryBytes = 23;
 
@@ -39,10 +36,10 @@ struct FileList {
   int16_t top = 1;
   uint8_t pointerRow = 1;
   uint16_t page = 0;
-  int32_t totalKB = 0;
+  int64_t totalKB = 0;
   uint16_t markedCount = 0;
-  int32_t markedKB = 0;
-  int16_t OtherCount = 0;
+  int64_t markedKB = 0;
+  int32_t OtherCount = 0;
   bool emptyRead = false;
 };
 

@@ -35,6 +35,8 @@ constexpr tk::FrameChars kMiniHelpFrame = {kBlank,  kLowerHalf, kFullBlock, kFul
 constexpr uint32_t kMainWindowOptions = 7;
 constexpr int kStatusBottom = 9;
 constexpr int kNameWidth = 13;
+constexpr int kTotalDigits = 7;        // each total of the status panel between its brackets
+constexpr std::string_view kUnitsAfterKB = "mgt";
 constexpr int kSizeDigits = 7;         // the size ends in the 7th column of its field
 constexpr int kDiamondColumn = 31;     // inner column of the list window (screen column 32)
 constexpr int kRecolourColumn = 3;
@@ -145,9 +147,9 @@ void WriteStatusTotals(Program& p) {
   tk::Toolkit& t = p.toolkit;
   const FileList& l = p.state.list;
   t.GotoXY(10, 2);
-  t.Write(PadLeft(std::to_string(l.totalKB), 7));
+  t.Write(PadLeft(FitToWidth(l.totalKB, kTotalDigits, kUnitsAfterKB), kTotalDigits));
   t.GotoXY(20, 2);
-  WritePadded(p, l.markedKB, 7);
+  WritePadded(p, l.markedKB, kTotalDigits, kUnitsAfterKB);
   t.GotoXY(10, 3);
   t.Write(PadLeft(std::to_string(l.count), 7));
   t.GotoXY(20, 3);
@@ -492,14 +494,27 @@ void RecolourPointerRow(Program& p, bool marked) {
                        marked ? c.mainHi : c.mainDim);
 }
 
-std::string FormatSizeK(int32_t kilobytes) {
+std::string FormatSizeK(int64_t kilobytes) {
   if (kilobytes <= 976) return std::to_string(kilobytes) + "k";
-  // 64 bits: a file near 2 GB would overflow the byte count.
-  const std::string bytes = std::to_string(static_cast<int64_t>(kilobytes) * 1024);
+  // Decimal digits of the byte count; 128 bits would be needed only past 8 EiB.
+  const std::string bytes = std::to_string(static_cast<uint64_t>(kilobytes) * 1024);
   const std::string millions = bytes.substr(0, bytes.size() - 6);
   const char tenths = bytes[bytes.size() - 6];
   if (tenths != '0' && millions.size() < 3) return millions + "." + tenths + "m";
+  if (millions.size() + 1 > static_cast<size_t>(kSizeDigits)) {
+    return bytes.substr(0, bytes.size() - 9) + "g";
+  }
   return millions + "m";
+}
+
+std::string FitToWidth(int64_t number, int width, std::string_view units) {
+  std::string text = std::to_string(number);
+  for (char unit : units) {
+    if (static_cast<int>(text.size()) <= width) break;
+    number = number / 1024 + (number % 1024 != 0);
+    text = std::to_string(number) + unit;
+  }
+  return text;
 }
 
 // Rounding half away from zero, as llround does, without pulling in the maths library.
@@ -538,8 +553,8 @@ void FormatStamp(Program& p, uint32_t stamp) {
   v.timeString = TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second);
 }
 
-void WritePadded(Program& p, int32_t number, int width) {
-  std::string text = std::to_string(number);
+void WritePadded(Program& p, int64_t number, int width, std::string_view units) {
+  std::string text = FitToWidth(number, width, units);
   text.resize(static_cast<size_t>(width), ' ');
   ui::FastWriteAtCursor(p, text);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct Program;
 
@@ -23,9 +24,12 @@ void RefreshDiskFigures(Program& p, int drive);
 // Recolours the name, date and size of the pointer row in place (marking with the arrows).
 void RecolourPointerRow(Program& p, bool marked);
 
-std::string FormatSizeK(int32_t kilobytes);
+std::string FormatSizeK(int64_t kilobytes);
 std::string FormatDiskSize(double bytes);
 void FormatStamp(Program& p, uint32_t stamp);
-void WritePadded(Program& p, int32_t number, int width);
+// A number wider than the field is shown in the largest unit that fits, each unit 1024 of the
+// one before: `units` names them ("kmgt" after bytes, "mgt" after kilobytes).
+std::string FitToWidth(int64_t number, int width, std::string_view units);
+void WritePadded(Program& p, int64_t number, int width, std::string_view units = "kmgt");
 
 }  // namespace filelist

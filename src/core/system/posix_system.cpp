@@ -479,6 +479,9 @@ DosCode PosixSystem::DosPathOfHost(const std::string& hostPath, std::string& pat
   }
   if (best < 0) return dos::kPathNotFound;
   std::vector<std::string> comps = SplitOn(real.substr(drives_[best].root.size()), '/');
+  // Every component takes at least two characters ("\\A"): a path too deep for the limit is
+  // refused before any of its directories is read for aliases.
+  if (3 + 2 * comps.size() - (comps.empty() ? 0 : 1) > kMaxDosPath) return dos::kPathNotFound;
   std::string form = DosForm(best, comps);
   if (form.size() > kMaxDosPath) return dos::kPathNotFound;
   path = form;

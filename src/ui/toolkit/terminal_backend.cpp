@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <functional>
 #include <utility>
 
 #include "core/system/cp437.h"
@@ -30,7 +31,7 @@ namespace tk {
 namespace {
 
 constexpr int kMinCols = 80;
-constexpr int kMinRows = 25;
+constexpr int kMinRows = 24;
 constexpr int kDefaultEscapeDelay = 25;
 
 // PC colour number -> ANSI colour number (PC: blue 1, red 4, brown 6; ANSI: red 1, blue 4).
@@ -415,15 +416,19 @@ struct TerminalBackend::Impl {
   }
 
   void ShowEnlargeMessage() {
-    std::string text = "please enlarge the terminal to " + std::to_string(kMinCols) + "x" +
-                       std::to_string(NeededRows());
-    if (static_cast<int>(text.size()) > hostCols) text.resize(std::max(hostCols, 0));
+    const std::string texts[] = {"please enlarge the terminal to " + std::to_string(kMinCols) +
+                                     "x" + std::to_string(NeededRows()),
+                                 "Alt-X, or Q then Y, quits"};
     ResetPen();
     out += caps.clear;
     termRow = termCol = 0;
-    MoveTo(0, 0);
-    out += text;
-    termRow = termCol = -1;
+    for (int row = 0; row < 2 && row < hostRows; ++row) {
+      std::string text = texts[row];
+      if (static_cast<int>(text.size()) > hostCols) text.resize(std::max(hostCols, 0));
+      MoveTo(row, 0);
+      out += text;
+      termRow = termCol = -1;
+    }
     SetCursor(false);
     Flush();
     shownValid = false;
@@ -558,9 +563,33 @@ struct TerminalBackend::Impl {
   }
 
   // Keys typed while the screen cannot be shown are dropped: the user cannot see what they do.
+  // Only the quit keys work there, as the message says: Alt-X, or Q or Esc followed by Y.
   void DropKeysWhileTooSmall() {
-    while (tooSmall && decoder.HasKey()) decoder.TakeKey();
+    while (tooSmall && decoder.HasKey()) {
+      const KeyPair key = decoder.TakeKey();
+      const bool altX = key.ch == 0 && key.scan == kAltXScan;
+      const bool yes = key.ch == 'y' || key.ch == 'Y';
+      if (altX || (quitArmed && yes)) {
+        quitArmed = false;
+        QuitFromEnlargeScreen();
+        return;
+      }
+      quitArmed = key.ch == 'q' || key.ch == 'Q' || key.ch == 0x1B;
+    }
   }
+
+  void QuitFromEnlargeScreen() {
+    if (onQuit) {
+      onQuit();
+    } else {
+      RestoreTerminalRaw();
+      std::exit(0);
+    }
+  }
+
+  std::function<void()> onQuit;
+  bool quitArmed = false;
+  static constexpr uint8_t kAltXScan = 0x2D;
 };
 
 TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -659,6 +688,10 @@ TerminalBackend::~TerminalBackend() {
   gActive = 0;
   RestorePreviousHandlers();
   tcsetattr(impl_->inFd, TCSANOW, &gShellModes);
+}
+
+void TerminalBackend::SetQuitHandler(std::function<void()> quit) {
+  impl_->onQuit = std::move(quit);
 }
 
 void TerminalBackend::SetEscapeDelay(int milliseconds) {

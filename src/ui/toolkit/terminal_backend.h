@@ -3,6 +3,7 @@
 // way out.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "ui/toolkit/toolkit.h"
@@ -18,6 +19,9 @@ class TerminalBackend : public Backend {
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
+  // What quitting from the "please enlarge" screen does (Alt-X, or Q or Esc then Y); it must
+  // not return. Without one the terminal is restored and the process exits with 0.
+  void SetQuitHandler(std::function<void()> quit);
   // How long a lone ESC waits for the rest of a key sequence before it counts as Esc.
   void SetEscapeDelay(int milliseconds);
   // Whether the terminal shows colours; without them attributes become plain, bold and reverse.

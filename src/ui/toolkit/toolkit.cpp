@@ -153,9 +153,22 @@ struct Router {
 
 // ---- construction, video ------------------------------------------------------------------
 
+namespace {
+
+// The layout is written in screen rows and fits 24 of them: a terminal of exactly 24 rows (the
+// usual default) gets a 24-row screen rather than a request to be enlarged; a smaller one is
+// asked to grow to that.
+int PlainRows(Backend& backend) {
+  int hostCols = 0, hostRows = 0;
+  backend.HostSize(hostCols, hostRows);
+  return hostRows < 25 ? 24 : 25;
+}
+
+}  // namespace
+
 Toolkit::Toolkit(Backend& backend) : backend_(backend), impl_(std::make_unique<Impl>(*this)) {
   screen_.cols = 80;
-  screen_.rows = 25;
+  screen_.rows = PlainRows(backend);
   screen_.cells.assign(screen_.cols * screen_.rows, Cell{});
   impl_->root.framed = false;
   impl_->root.x2 = screen_.cols;
@@ -166,7 +179,7 @@ Toolkit::Toolkit(Backend& backend) : backend_(backend), impl_(std::make_unique<I
 Toolkit::~Toolkit() = default;
 
 void Toolkit::SetMode(uint16_t mode) {
-  int rows = 25;
+  int rows = PlainRows(backend_);
   if (mode & video::kFontVariant) {
     int hostCols = 0, hostRows = 0;
     backend_.HostSize(hostCols, hostRows);

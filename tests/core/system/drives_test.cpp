@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 
 #include "system_fixture.h"
@@ -126,6 +127,24 @@ TEST_F(DrivesTest, HostAndDosPathsMapBothWays) {
   ASSERT_EQ(Sys().DosPathOfHost(tree.Path("My Documents/readme.txt"), dosPath), kOk);
   EXPECT_EQ(dosPath, "C:\\MYDOCU~1\\README.TXT");
   EXPECT_EQ(Sys().DosPathOfHost("/proc/self", dosPath), kPathNotFound);
+}
+
+TEST_F(DrivesTest, AHostPathTooDeepForEightyCharactersIsRefusedBeforeItsAliasesAreMade) {
+  std::string deep;
+  for (int i = 0; i < 39; ++i) deep += (i ? "/" : "") + std::string(1, 'a');
+  tree.Dir(deep);
+  std::string dosPath;
+  ASSERT_EQ(Sys().DosPathOfHost(tree.Path(deep), dosPath), kOk);
+  EXPECT_EQ(dosPath.size(), 80u);
+  tree.Dir(deep + "/a");
+  EXPECT_EQ(Sys().DosPathOfHost(tree.Path(deep + "/a"), dosPath), kPathNotFound);
+
+  std::string huge = tree.root();
+  for (int i = 0; i < 20000; ++i) huge += "/component" + std::to_string(i);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Sys().DosPathOfHost(huge, dosPath), kPathNotFound);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 200);
 }
 
 TEST_F(DrivesTest, ClockAndEnvironmentSpeakDos) {

@@ -467,7 +467,7 @@ TEST_F(ToolkitTest, CursorHiddenWhileAHiddenCursorWindowIsOnTop) {
   EXPECT_FALSE(backend.cursorVisible);
 }
 
-TEST_F(ToolkitTest, FontVariantPicksRowsFromTheHostSize) {
+TEST_F(ToolkitTest, RowsComeFromTheHostSizeAndA24RowTerminalGets24) {
   struct Case {
     int hostRows;
     uint16_t mode;
@@ -480,6 +480,10 @@ TEST_F(ToolkitTest, FontVariantPicksRowsFromTheHostSize) {
       {43, tk::video::kColour80 | tk::video::kFontVariant, 43},
       {42, tk::video::kColour80 | tk::video::kFontVariant, 25},
       {60, tk::video::kColour80, 25},
+      {25, tk::video::kColour80, 25},
+      {24, tk::video::kColour80, 24},
+      {24, tk::video::kColour80 | tk::video::kFontVariant, 24},
+      {20, tk::video::kColour80, 24},
   };
   for (const Case& c : cases) {
     backend.hostRows = c.hostRows;
