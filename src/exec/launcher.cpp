@@ -67,7 +67,14 @@ ChildCommand BuildChild(Program& p, const std::string& line) {
   std::string tail = line.substr(end);
   std::string program;
   if (!word.empty() && IsPlainWords(word)) program = p.system.LocateFile(word, true, false);
-  std::string command = program.empty() ? line : ShellQuote(program) + tail;
+  // sh finds a host name on PATH itself; a DOS name ("VELKOR.EXE") or a companion installed
+  // beside this program it would not.
+  const std::string base = program.substr(program.find_last_of('/') + 1);
+  const std::string self = p.system.ProgramHostPath();
+  const bool besideSelf =
+      program.substr(0, program.find_last_of('/')) == self.substr(0, self.find_last_of('/'));
+  const bool asTyped = program.empty() || (base == word && !besideSelf);
+  std::string command = asTyped ? line : ShellQuote(program) + tail;
   if (!program.empty() && IsPlainWords(tail)) {
     child.request.program = program;
     std::string rest = tail;
