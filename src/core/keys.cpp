@@ -18,6 +18,7 @@
 #include "nav/navigation.h"
 #include "ui/help.h"
 #include "ui/popups.h"
+#include "setup/setup_menu.h"
 #include "view/help_topics.h"
 #include "view/viewer.h"
 
@@ -258,6 +259,7 @@ constexpr Command kAnyList[] = {
     {'Q', QuitDialog},
     {key::kEsc, QuitDialog},
     {key::kAltX, QuitAtOnce},
+    {key::kAltS, setup::SetupMenu},
     {key::kF1, ui::CommandScreen},
     {key::kAltP, ui::PrintHelp},
     {'Z', ui::ShowTime},
