@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "core/keys.h"
-#include "core/program.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/keyboard.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace ui {
 
