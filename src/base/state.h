@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/state/copy_state.h"
 #include "base/state/core_state.h"
 #include "base/state/dos_status.h"
 #include "base/state/exec_state.h"
@@ -17,6 +18,7 @@ struct State {
   filelist::ListView view;
   std::string CurrentPath;
   fileops::DosStatus dos;
+  fileops::CopyState copy;
   nav::DirStack dirStack;
   nav::DiskFigures disk;
   ui::UiState ui;

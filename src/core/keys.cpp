@@ -12,7 +12,10 @@
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
 #include "filelist/marking.h"
+#include "filelist/movement.h"
 #include "filelist/sorting.h"
+#include "fileops/attributes.h"
+#include "fileops/rename_editor.h"
 #include "nav/navigation.h"
 #include "paths/dir_stack.h"
 #include "paths/disk_info.h"
@@ -20,76 +23,14 @@
 #include "ui/help.h"
 #include "ui/keyboard.h"
 #include "ui/popups.h"
+#include "select/mask_marking.h"
 #include "ui/toolkit/toolkit.h"
 #include "view/help_topics.h"
 #include "view/viewer.h"
 
 namespace core {
 
-bool MoveCommand(Program& p, KeyCode key) {
-  auto& l = p.state.list;
-  bool moved = true;
-  switch (key) {
-    case key::kUp:
-      if (l.pointer >= 2) {
-        --l.pointer;
-        if (l.pointerRow >= 2) {
-          --l.pointerRow;
-        } else {
-          filelist::ScrollOneDown(p);
-        }
-      }
-      break;
-    case key::kDown:
-      if (l.pointer < l.count) {
-        ++l.pointer;
-        if (l.pointerRow < l.page) {
-          ++l.pointerRow;
-        } else {
-          filelist::ScrollOneUp(p);
-        }
-      }
-      break;
-    case key::kHome:
-      if (l.pointerRow >= 2) {
-        l.pointer = static_cast<int16_t>(l.pointer - l.pointerRow + 1);
-      } else {
-        --l.pointer;
-        l.pointerRow = static_cast<uint8_t>(l.page);
-      }
-      break;
-    case key::kEnd:
-      if (l.pointerRow < l.page) {
-        l.pointer = static_cast<int16_t>(l.pointer + l.page - l.pointerRow);
-      } else {
-        ++l.pointer;
-        l.pointerRow = 1;
-      }
-      break;
-    case key::kPgUp:
-      l.pointer = static_cast<int16_t>(l.pointer - l.page);
-      break;
-    case key::kPgDn:
-      l.pointer = static_cast<int16_t>(l.pointer + l.page);
-      break;
-    case key::kCtrlHome:
-      l.pointer = 1;
-      break;
-    case key::kCtrlEnd:
-      l.pointer = static_cast<int16_t>(l.count);
-      break;
-    case key::kCtrlPgUp:
-      l.pointer = static_cast<int16_t>(l.pointer / 2);
-      break;
-    case key::kCtrlPgDn:
-      l.pointer = static_cast<int16_t>(l.pointer + (l.count - l.pointer) / 2);
-      break;
-    default:
-      moved = false;
-  }
-  filelist::AdjustView(p);
-  return moved;
-}
+bool MoveCommand(Program& p, KeyCode key) { return filelist::MovePointer(p, key); }
 
 namespace {
 
@@ -159,6 +100,7 @@ constexpr Command kAnyList[] = {
 constexpr Command kNonEmptyList[] = {
     {'G', filelist::GotoFile},
     {'S', filelist::ChangeSortOrder},
+    {'R', [](Program& p) { fileops::RenameRedateEditor(p, fileops::kEditName); }},
 };
 
 // Needs a non-empty list, file mode.
@@ -175,6 +117,10 @@ constexpr Command kFileMode[] = {
     {key::kAltT, [](Program& p) {
        if (!p.settings.Novice) ui::SetMarkedStamps(p);
      }},
+    {'W', selection::MarkByMaskOrDate},
+    {'T', [](Program& p) { fileops::RenameRedateEditor(p, fileops::kEditDate); }},
+    {'A', [](Program& p) { if (!p.settings.Novice) fileops::AttributeCommand(p); }},
+    {key::kAltA, [](Program& p) { if (!p.settings.Novice) fileops::AttributeMarkedCommand(p); }},
 };
 
 bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {
