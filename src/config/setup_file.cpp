@@ -5,11 +5,13 @@
 #include <charconv>
 #include <cstdint>
 
-#include "config/settings.h"
-#include "core/keys.h"
-#include "core/program.h"
-#include "fileops/dos_call.h"
-#include "nav/paths.h"
+#include "base/settings.h"
+#include "ui/keyboard.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
+#include "calls/dos_call.h"
+#include "paths/paths.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
 

@@ -2,13 +2,15 @@
 
 #include <vector>
 
+#include "ui/keyboard.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
+#include "base/cp437.h"
 #include "config/setup_file.h"
-#include "core/keys.h"
-#include "core/program.h"
-#include "core/system/cp437.h"
 #include "exec/launcher.h"
-#include "fileops/dos_call.h"
-#include "nav/paths.h"
+#include "calls/dos_call.h"
+#include "paths/paths.h"
 #include "ui/popups.h"
 
 namespace exec {

@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/main_loop.h"
-#include "core/program.h"
+#include "base/redraw.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
 #include "exec/templates.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
-#include "fileops/dos_call.h"
-#include "nav/dir_stack.h"
-#include "nav/paths.h"
+#include "calls/dos_call.h"
+#include "paths/dir_stack.h"
+#include "paths/paths.h"
 #include "ui/popups.h"
 
 namespace exec {

@@ -6,10 +6,12 @@
 #include <span>
 
 #include "config/program_file.h"
-#include "config/settings.h"
+#include "base/settings.h"
 #include "config/setup_file.h"
-#include "core/keys.h"
-#include "core/program.h"
+#include "ui/keyboard.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
 #include "exec/fkey_table.h"
 #include "exec/launcher.h"
 #include "exec/templates.h"

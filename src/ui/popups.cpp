@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "core/program.h"
-#include "filelist/list_view.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/pointer_marker.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace ui {
 
@@ -180,3 +182,22 @@ void SetCursorVisible(Program& p, int flag) {
 void UseMainQuadruple(Program& p) { p.state.ui.currentQuad = p.state.ui.mainQuad; }
 
 }  // namespace ui
+
+namespace core {
+
+void CloseAllWindows(Program& p) {
+  auto& v = p.state.view;
+  tk::Window** mainWindows[] = {&v.treeHelpWindow, &v.statusWindow, &v.miniHelpWindow,
+                                &v.listWindow};
+  int open = 0;
+  for (tk::Window** w : mainWindows) open += *w != nullptr;
+  // Popups still open lie above the main windows; they go first so that each close pops its own.
+  while (p.toolkit.StackCount() > open) p.toolkit.Pop();
+  for (tk::Window** w : mainWindows) {
+    if (*w != nullptr) ui::CloseWindow(p, *w);
+  }
+  while (p.toolkit.StackCount() > 0) p.toolkit.Pop();
+  p.state.dos.errorPopup = nullptr;
+}
+
+}  // namespace core

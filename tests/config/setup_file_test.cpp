@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "config/settings.h"
-#include "fileops/dos_call.h"
+#include "base/settings.h"
+#include "calls/dos_call.h"
+#include "ui/error_report.h"
 #include "support/test_program.h"
 
 namespace config {

@@ -10,7 +10,7 @@
 
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
-#include "nav/dir_stack.h"
+#include "paths/dir_stack.h"
 #include "support/test_program.h"
 
 namespace exec {

@@ -1,5 +1,3 @@
-#include "filelist/list_view.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/main_loop.h"
+#include "base/redraw.h"
+#include "filelist/list_view.h"
 #include "support/test_program.h"
 
 namespace filelist {

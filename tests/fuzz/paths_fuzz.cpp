@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/fuzz_program.h"
-#include "nav/paths.h"
+#include "paths/paths.h"
 
 namespace {
 

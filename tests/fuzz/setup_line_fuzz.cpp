@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "config/settings.h"
+#include "base/settings.h"
 #include "config/setup_file.h"
 #include "fuzz/fuzz_program.h"
 

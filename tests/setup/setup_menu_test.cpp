@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "config/settings.h"
+#include "base/settings.h"
 #include "support/test_program.h"
 
 namespace setup {
