@@ -6,6 +6,7 @@
 #include "core/core_state.h"
 #include "filelist/file_list_state.h"
 #include "fileops/dos_status.h"
+#include "fileops/fileops_state.h"
 #include "nav/nav_state.h"
 #include "ui/ui_state.h"
 
@@ -16,6 +17,7 @@ struct State {
   filelist::ListView view;
   std::string CurrentPath;
   fileops::DosStatus dos;
+  fileops::CopyState copy;
   nav::DirStack dirStack;
   nav::DiskFigures disk;
   ui::UiState ui;

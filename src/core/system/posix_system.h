@@ -71,6 +71,15 @@ class PosixSystem : public System {
   DosCode SetFileStamp(Handle handle, uint32_t stamp) override;
   DosCode SameFile(const std::string& a, const std::string& b, bool& same) override;
 
+  DosCode CreateStaged(const std::string& destination, Handle& handle) override;
+  DosCode CommitStaged(Handle staged, const std::string& destination, uint8_t attributes,
+                       bool flush) override;
+  DosCode CopyData(Handle source, Handle target, const CopyProgress& progress) override;
+  DosCode CopyHostMetadata(Handle source, Handle target) override;
+  DosCode FlushFile(Handle handle) override;
+  DosCode FlushDirectoryOf(const std::string& path) override;
+  DosCode RenameReplacing(const std::string& from, const std::string& to) override;
+
   DosCode LfnDelete(const std::string& name) override;
   DosCode LfnGetAttributes(const std::string& name, uint16_t& attributes) override;
   DosCode LfnSetAttributes(const std::string& name, uint16_t attributes) override;
