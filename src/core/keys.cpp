@@ -5,6 +5,8 @@
 
 #include "core/main_loop.h"
 #include "core/program.h"
+#include "exec/fkey_table.h"
+#include "exec/launcher.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
 #include "filelist/marking.h"
@@ -234,6 +236,12 @@ void UnmarkAndDown(Program& p) {
 
 // Works in both modes and with an empty list.
 constexpr Command kAnyList[] = {
+    {key::kTab, exec::ShowFKeySettings},
+    {key::kF2, [](Program& p) { exec::RunAutorun(p, "RUN", false); }},
+    {key::kF3, [](Program& p) { exec::RunAutorun(p, "RUN", true); }},
+    {key::kF4, exec::DosCommand},
+    {key::kF9, exec::PickerCommand},
+    {key::kF10, exec::MenuCommand},
     {'O', filelist::OtherSelectOptions},
     {key::kF8, nav::DirStackCommand},
     {'*', nav::GoPrevious},
@@ -261,6 +269,9 @@ constexpr Command kNonEmptyList[] = {
 
 // Needs a non-empty list, file mode.
 constexpr Command kFileMode[] = {
+    {'E', [](Program& p) { exec::RunAutorun(p, "EDIT", false); }},
+    {'V', [](Program& p) { exec::RunAutorun(p, "VIEW", false); }},
+    {'P', exec::PatchCommand},
     {'+', ToggleMark},
     {key::kCtrlLeft, filelist::UnmarkAll},
     {key::kCtrlRight, filelist::MarkAll},
@@ -284,6 +295,10 @@ bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {
 void DispatchCommand(Program& p, KeyCode key) {
   if (key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - 32);
   if (RunFrom(kAnyList, p, key)) return;
+  if (key >= key::kAltF1 && key <= key::kShiftF1 + 9) {
+    exec::RunFunctionKey(p, key);
+    return;
+  }
   if (p.state.list.count == 0) return;
   if (RunFrom(kNonEmptyList, p, key)) return;
   if (!p.state.view.treeModeActive) RunFrom(kFileMode, p, key);

@@ -5,6 +5,7 @@
 #include "config/program_file.h"
 #include "core/keys.h"
 #include "core/program.h"
+#include "exec/fkey_table.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
 #include "fileops/dos_call.h"
@@ -103,6 +104,7 @@ void StartUp(Program& p) {
   p.state.list.pointer = 1;
   nav::NoteCurrentDir(p);
   core.StartDirectory = p.state.CurrentPath;
+  exec::LoadFKeyTable(p);
   p.state.keys.PendingKey = kNoPendingKey;
   p.state.list.pointerRow = 1;
   p.state.list.top = 1;

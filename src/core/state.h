@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/core_state.h"
+#include "exec/exec_state.h"
 #include "filelist/file_list_state.h"
 #include "fileops/dos_status.h"
 #include "fileops/fileops_state.h"
@@ -21,4 +22,5 @@ struct State {
   nav::DirStack dirStack;
   nav::DiskFigures disk;
   ui::UiState ui;
+  exec::ExecState exec;
 };
