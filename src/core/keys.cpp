@@ -12,6 +12,7 @@
 #include "filelist/marking.h"
 #include "filelist/sorting.h"
 #include "fileops/dos_call.h"
+#include "fileops/file_commands.h"
 #include "nav/disk_info.h"
 #include "nav/dir_stack.h"
 #include "nav/navigation.h"
@@ -278,6 +279,12 @@ constexpr Command kFileMode[] = {
     {key::kRight, MarkAndDown},
     {key::kLeft, UnmarkAndDown},
     {key::kAltV, ui::ViewPointedFile},
+    {'C', fileops::CopyFileCommand},
+    {'M', fileops::MoveFileCommand},
+    {'D', fileops::DeleteFileCommand},
+    {key::kAltD, fileops::DeleteMarkedCommand},
+    {key::kAltC, fileops::CopyMarkedCommand},
+    {key::kAltM, fileops::MoveMarkedCommand},
 };
 
 bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {

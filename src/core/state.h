@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "base/state/target_state.h"
 #include "core/core_state.h"
 #include "exec/exec_state.h"
 #include "filelist/file_list_state.h"
@@ -19,6 +20,7 @@ struct State {
   std::string CurrentPath;
   fileops::DosStatus dos;
   fileops::CopyState copy;
+  fileops::TargetState target;
   nav::DirStack dirStack;
   nav::DiskFigures disk;
   ui::UiState ui;
