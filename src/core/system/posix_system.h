@@ -126,6 +126,8 @@ class PosixSystem : public System {
   struct OpenFileEntry;
   struct Search;
   bool LookAhead(Search& search);
+  DosCode PutStagedInPlace(OpenFileEntry& entry, const std::string& destination,
+                           uint8_t attributes, bool flush);
 
   // Resolves a DOS or long path; kInvalidDrive, kPathNotFound (a missing directory on the way,
   // a wildcard outside the last component, a DOS form over 80 characters) or kOk.

@@ -183,7 +183,8 @@ class System {
   // so no failure, stop or kill leaves a partial file under a real name.
   virtual DosCode CreateStaged(const std::string& destination, Handle& handle) = 0;
   // Puts a staged file in place, replacing an existing file of that name in one step, with the
-  // DOS attributes given (read-only, hidden, system, archive), and closes it. With `flush` the
+  // DOS attributes given (read-only, hidden, system, archive), and closes it (on a failure too,
+  // which removes it). With `flush` the
   // data and the directory entry are on disk before it returns. The name is the destination's
   // last component as written: an existing entry found by its alias keeps its host name, one that
   // differs only in case takes the written case. kAccessDenied for a directory in the way.
