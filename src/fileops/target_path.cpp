@@ -184,6 +184,8 @@ std::string SelectTargetPath(Program& p, std::string prompt) {
   std::string text = ui::EditLine(p, "", kFieldWidth);
   while (p.state.keys.NotAborted && p.state.keys.LastKey == key::kF1) {
     ui::ShowHelpTopic(p, ui::HelpTopic::kChoose);
+    // Typing goes on where it stopped.
+    p.state.ui.startAtEnd = true;
     text = ui::EditLine(p, text, kFieldWidth);
   }
   ui::ClosePopup(p);
