@@ -2,12 +2,14 @@
 
 #include <vector>
 
-#include "core/keys.h"
-#include "core/program.h"
-#include "core/system/cp437.h"
+#include "ui/keyboard.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
+#include "base/cp437.h"
 #include "exec/launcher.h"
-#include "fileops/dos_call.h"
-#include "nav/paths.h"
+#include "calls/dos_call.h"
+#include "paths/paths.h"
 #include "ui/popups.h"
 
 namespace exec {
@@ -102,7 +104,7 @@ void ReadFKeyFile(Program& p, const std::string& text) {
 }
 
 // A directory part of a mask holds anywhere within the current path (on its drive when it
-// names one): "C:\DOCS\*.TXT" holds in C:\DOCS, C:\DOCS\OLD and C:\MYDOCS.
+// names one): "C:\DOCS\*.TXT" holds in C:\DOCS, C:\DOCS\OLD and C:\OLD\DOCS.
 bool DirectoryHolds(const std::string& current, std::string dir) {
   nav::UpcaseStr(dir);
   std::string here = current;
@@ -132,25 +134,25 @@ bool MaskMatches(Program& p, const std::string& element, const std::string& name
   return false;
 }
 
-std::string PaddedPart(const std::string& text, size_t width) {
-  std::string out = text.substr(0, width);
-  out.resize(width, ' ');
-  return out;
+// The first asterisk stands for any run, the empty one included; "?" for exactly one character.
+bool MatchPart(const std::string& name, std::string mask) {
+  if (mask.size() > 8) mask.resize(8);
+  const size_t star = mask.find('*');
+  if (star != std::string::npos) {
+    mask.erase(star, 1);
+    while (mask.size() < name.size()) mask.insert(star, 1, '?');
+  }
+  if (mask.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (mask[i] != '?' && mask[i] != name[i]) return false;
+  }
+  return true;
 }
 
-// A pattern part as DOS expands it: "*" fills the rest of the part with "?".
-std::string PatternPart(const std::string& text, size_t width) {
-  std::string out;
-  for (char c : text) {
-    if (out.size() == width) break;
-    if (c == '*') {
-      out.resize(width, '?');
-      break;
-    }
-    out += c;
-  }
-  out.resize(width, ' ');
-  return out;
+void SplitAtDot(const std::string& text, std::string& base, std::string& ext) {
+  const size_t dot = text.find('.');
+  base = text.substr(0, dot);
+  ext = dot == std::string::npos ? "" : text.substr(dot + 1);
 }
 
 std::string LabelShown(const std::string& label) {
@@ -167,16 +169,11 @@ bool WildcardMatches(const std::string& name, const std::string& wildcard) {
   std::string n = name, w = wildcard;
   nav::UpcaseStr(n);
   nav::UpcaseStr(w);
-  const size_t nd = n.find('.'), wd = w.find('.');
-  const std::string nb = PaddedPart(n.substr(0, nd), 8);
-  const std::string ne = PaddedPart(nd == std::string::npos ? "" : n.substr(nd + 1), 3);
-  const std::string wb = PatternPart(w.substr(0, wd), 8);
-  const std::string we = PatternPart(wd == std::string::npos ? "" : w.substr(wd + 1), 3);
-  const std::string name11 = nb + ne, pattern11 = wb + we;
-  for (size_t i = 0; i < name11.size(); ++i) {
-    if (pattern11[i] != '?' && pattern11[i] != name11[i]) return false;
-  }
-  return true;
+  if (w.size() > 12) w.resize(12);
+  std::string nameBase, nameExt, maskBase, maskExt;
+  SplitAtDot(n, nameBase, nameExt);
+  SplitAtDot(w, maskBase, maskExt);
+  return MatchPart(nameExt, maskExt) && MatchPart(nameBase, maskBase);
 }
 
 void LoadFKeyTable(Program& p) {

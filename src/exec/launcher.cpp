@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/main_loop.h"
-#include "core/program.h"
+#include "base/redraw.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
 #include "exec/templates.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
-#include "fileops/dos_call.h"
-#include "nav/dir_stack.h"
-#include "nav/paths.h"
+#include "calls/dos_call.h"
+#include "paths/dir_stack.h"
+#include "paths/paths.h"
 #include "ui/popups.h"
 
 namespace exec {
@@ -67,7 +69,14 @@ ChildCommand BuildChild(Program& p, const std::string& line) {
   std::string tail = line.substr(end);
   std::string program;
   if (!word.empty() && IsPlainWords(word)) program = p.system.LocateFile(word, true, false);
-  std::string command = program.empty() ? line : ShellQuote(program) + tail;
+  // sh finds a host name on PATH itself; a DOS name ("VELKOR.EXE") or a companion installed
+  // beside this program it would not.
+  const std::string base = program.substr(program.find_last_of('/') + 1);
+  const std::string self = p.system.ProgramHostPath();
+  const bool besideSelf =
+      program.substr(0, program.find_last_of('/')) == self.substr(0, self.find_last_of('/'));
+  const bool asTyped = program.empty() || (base == word && !besideSelf);
+  std::string command = asTyped ? line : ShellQuote(program) + tail;
   if (!program.empty() && IsPlainWords(tail)) {
     child.request.program = program;
     std::string rest = tail;

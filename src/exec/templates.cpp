@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-#include "core/program.h"
-#include "core/system/cp437.h"
-#include "fileops/dos_call.h"
-#include "nav/paths.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
+#include "base/cp437.h"
+#include "calls/dos_call.h"
+#include "paths/paths.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
 

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/main_loop.h"
-#include "core/program.h"
+#include "base/limits.h"
+#include "base/program.h"
+#include "base/redraw.h"
+#include "calls/dos_call.h"
 #include "filelist/list_view.h"
 #include "filelist/sorting.h"
-#include "fileops/dos_call.h"
-#include "nav/dir_stack.h"
-#include "nav/paths.h"
+#include "paths/dir_stack.h"
+#include "paths/paths.h"
+#include "platform/system.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace filelist {
 namespace {
@@ -23,7 +26,6 @@ constexpr std::string_view kAllFiles = "*.*";
 constexpr std::string_view kReadingText = "| Reading and Sorting";
 constexpr int kReadingColumnOffset = 12;
 constexpr int kReadingRow = 14;
-constexpr std::size_t kMaxSpecLength = 80;
 
 bool ValidEntry(const Program& p, int index) {
   return index >= 1 && index <= p.state.list.count &&
@@ -32,11 +34,11 @@ bool ValidEntry(const Program& p, int index) {
 
 bool NameBeginsWithDot(const FileEntry& e) { return e.name.length > 0 && e.name.text[0] == '.'; }
 
-int32_t ClampSize(uint64_t size) {
-  return size > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<int32_t>(size);
+int64_t ClampSize(uint64_t size) {
+  return size > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(size);
 }
 
-uint32_t KBOf(const FileEntry& e) { return (static_cast<uint32_t>(e.size) + 1023u) >> 10; }
+int64_t KBOf(const FileEntry& e) { return e.size / 1024 + (e.size % 1024 != 0); }
 
 // Byte-string order: unsigned bytes, a prefix before the longer string.
 int CompareNames(const FileEntry& e, const std::string& text) {
@@ -59,10 +61,10 @@ void ShowReadingIfSlow(Program& p) {
 
 }  // namespace
 
-int32_t EntryKB(const Program& p, int index) {
+int64_t EntryKB(const Program& p, int index) {
   const auto& entries = p.state.list.entries;
   if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return 0;
-  return static_cast<int32_t>(KBOf(entries[index]));
+  return KBOf(entries[index]);
 }
 
 bool IsMarked(const Program& p, int index) {
@@ -150,7 +152,7 @@ void ReadDirectory(Program& p) {
       e.mark = 0;
       const bool isDirectory = (e.attr & sys::attr::kDirectory) != 0;
       if (isDirectory == treeMode) {
-        list.totalKB += static_cast<int32_t>(KBOf(e));
+        list.totalKB += KBOf(e);
         ++next;
       } else if (!NameBeginsWithDot(e)) {
         ++list.OtherCount;
@@ -227,7 +229,7 @@ int FindByName(Program& p, std::string text) {
 }
 
 void SetPathAndMask(Program& p, std::string spec) {
-  if (spec.size() > kMaxSpecLength) spec.resize(kMaxSpecLength);
+  if (spec.size() > kMaxPathLength) spec.resize(kMaxPathLength);
   std::string dir;
   std::string mask;
   uint8_t code = 0;

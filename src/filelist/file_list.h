@@ -8,7 +8,7 @@ struct Program;
 
 namespace filelist {
 
-int32_t EntryKB(const Program& p, int index);
+int64_t EntryKB(const Program& p, int index);
 bool IsMarked(const Program& p, int index);
 void MarkEntry(Program& p, int index);
 void UnmarkEntry(Program& p, int index);

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/main_loop.h"
-#include "core/program.h"
+#include "base/program.h"
+#include "base/redraw.h"
 #include "filelist/file_list.h"
-#include "nav/disk_info.h"
+#include "paths/disk_info.h"
+#include "platform/system.h"
 #include "ui/help.h"
 #include "ui/popups.h"
 #include "ui/toolkit/toolkit.h"
@@ -20,7 +21,6 @@ constexpr uint8_t kUpperHalf = 223;
 constexpr uint8_t kLowerHalf = 220;
 constexpr uint8_t kBlank = ' ';
 constexpr char kDiamond = 4;
-constexpr char kMarkerArrow = 16;
 
 // Upper-left, lower-left, upper-right, lower-right, top, bottom, left, right.
 constexpr tk::FrameChars kMainFrame = {kFullBlock, kFullBlock, kFullBlock, kFullBlock,
@@ -35,6 +35,8 @@ constexpr tk::FrameChars kMiniHelpFrame = {kBlank,  kLowerHalf, kFullBlock, kFul
 constexpr uint32_t kMainWindowOptions = 7;
 constexpr int kStatusBottom = 9;
 constexpr int kNameWidth = 13;
+constexpr int kTotalDigits = 7;        // each total of the status panel between its brackets
+constexpr std::string_view kUnitsAfterKB = "mgt";
 constexpr int kSizeDigits = 7;         // the size ends in the 7th column of its field
 constexpr int kDiamondColumn = 31;     // inner column of the list window (screen column 32)
 constexpr int kRecolourColumn = 3;
@@ -68,13 +70,6 @@ class WindowScope {
 };
 
 // Writes at a row of the list window without disturbing the current window or its cursor.
-void WriteListCells(Program& p, int col, int row, std::string_view text, uint8_t attr) {
-  tk::Window* w = p.state.view.listWindow;
-  if (w == nullptr) return;
-  tk::Toolkit& t = p.toolkit;
-  t.FastWrite(text, t.WindowTop(w) + row - 1, t.WindowLeft(w) + col - 1, attr);
-}
-
 const FileEntry& EntryAt(const Program& p, int index) {
   const auto& entries = p.state.list.entries;
   if (index < 0 || static_cast<size_t>(index) >= entries.size()) return kBlankEntry;
@@ -117,7 +112,15 @@ std::string PathAndMask(const Program& p) {
 void WritePathAndMask(Program& p) {
   tk::Toolkit& t = p.toolkit;
   const int width = t.WindowWidth(p.state.view.statusWindow);
-  const std::string text = PathAndMask(p);
+  std::string text = PathAndMask(p);
+  // Rows 5 and 6 are all the room there is: a longer text keeps its drive and its end (the
+  // directory and the mask), and never runs into the pointed file's row.
+  const size_t capacity = static_cast<size_t>(width - 7 + 1 + width);
+  if (text.size() > capacity) {
+    constexpr std::string_view kElision = "...";
+    text = text.substr(0, 3) + std::string(kElision) +
+           text.substr(text.size() - (capacity - 3 - kElision.size()));
+  }
   int row = 5;
   int col = 7;
   size_t at = 0;
@@ -145,9 +148,9 @@ void WriteStatusTotals(Program& p) {
   tk::Toolkit& t = p.toolkit;
   const FileList& l = p.state.list;
   t.GotoXY(10, 2);
-  t.Write(PadLeft(std::to_string(l.totalKB), 7));
+  t.Write(PadLeft(FitToWidth(l.totalKB, kTotalDigits, kUnitsAfterKB), kTotalDigits));
   t.GotoXY(20, 2);
-  WritePadded(p, l.markedKB, 7);
+  WritePadded(p, l.markedKB, kTotalDigits, kUnitsAfterKB);
   t.GotoXY(10, 3);
   t.Write(PadLeft(std::to_string(l.count), 7));
   t.GotoXY(20, 3);
@@ -174,13 +177,7 @@ void WriteStatusValues(Program& p) {
   t.Write(FormatDiskSize(p.state.disk.free));
   t.ClrEol();
 
-  t.GotoXY(37, 3);
-  const char order = p.settings.Order;
-  std::string name = (order >= '1' && order <= '5') ? kOrderNames[order - '1'] : "";
-  if (p.settings.ReverseOrder) name += " R";
-  t.Write(name);
-  t.ClrEol();
-
+  WriteSortOrder(p);
   WritePathAndMask(p);
   WriteStatusTotals(p);
 }
@@ -256,6 +253,18 @@ void DrawEmptyList(Program& p) {
 }
 
 }  // namespace
+
+void WriteSortOrder(Program& p) {
+  tk::Toolkit& t = p.toolkit;
+  WindowScope scope(p, p.state.view.statusWindow);
+  t.TextAttr = p.state.ui.live.mainHi;
+  t.GotoXY(37, 3);
+  const char order = p.settings.Order;
+  std::string name = (order >= '1' && order <= '5') ? kOrderNames[order - '1'] : "";
+  if (p.settings.ReverseOrder) name += " R";
+  t.Write(name);
+  t.ClrEol();
+}
 
 void BuildMainScreen(Program& p) {
   tk::Toolkit& t = p.toolkit;
@@ -453,26 +462,6 @@ void ScrollOneDown(Program& p) {
   --l.top;
 }
 
-void ErasePointerMarker(Program& p) {
-  ListView& v = p.state.view;
-  if (v.markerRow == 0) return;
-  WriteListCells(p, 1, v.markerRow, "  ", p.state.ui.live.mainDim);
-  v.markerRow = 0;
-}
-
-void DrawPointerMarker(Program& p) {
-  if (p.toolkit.KeyPressed()) return;
-  ListView& v = p.state.view;
-  if (v.listWindow == nullptr) return;
-  ErasePointerMarker(p);
-  // An empty list in file mode points at nothing; tree mode's placeholder entry can be entered.
-  if (p.state.list.count == 0) return;
-  const char marker[2] = {'-', kMarkerArrow};
-  WriteListCells(p, 1, p.state.list.pointerRow, std::string_view(marker, 2),
-                 p.state.ui.live.mainHi);
-  v.markerRow = p.state.list.pointerRow;
-}
-
 void RefreshDiskFigures(Program& p, int drive) {
   char letter;
   if (drive == 0) {
@@ -492,31 +481,25 @@ void RecolourPointerRow(Program& p, bool marked) {
                        marked ? c.mainHi : c.mainDim);
 }
 
-std::string FormatSizeK(int32_t kilobytes) {
+std::string FormatSizeK(int64_t kilobytes) {
   if (kilobytes <= 976) return std::to_string(kilobytes) + "k";
-  // 64 bits: a file near 2 GB would overflow the byte count.
-  const std::string bytes = std::to_string(static_cast<int64_t>(kilobytes) * 1024);
+  // Decimal digits of the byte count; 128 bits would be needed only past 8 EiB.
+  const std::string bytes = std::to_string(static_cast<uint64_t>(kilobytes) * 1024);
   const std::string millions = bytes.substr(0, bytes.size() - 6);
   const char tenths = bytes[bytes.size() - 6];
   if (tenths != '0' && millions.size() < 3) return millions + "." + tenths + "m";
+  if (millions.size() + 1 > static_cast<size_t>(kSizeDigits)) {
+    return bytes.substr(0, bytes.size() - 9) + "g";
+  }
   return millions + "m";
 }
 
-// Rounding half away from zero, as llround does, without pulling in the maths library.
-static long long RoundedDiskFigure(double value) {
-  return value < 0 ? -static_cast<long long>(-value + 0.5) : static_cast<long long>(value + 0.5);
-}
-
-std::string FormatDiskSize(double bytes) {
-  char text[40];
-  if (bytes < 1e6) {
-    std::snprintf(text, sizeof text, "%lldk", RoundedDiskFigure(bytes / 1024));
-  } else if (bytes < 1e9) {
-    std::snprintf(text, sizeof text, "%.1fm", bytes / 1e6);
-  } else if (bytes < 1e10) {
-    std::snprintf(text, sizeof text, "%lldm", RoundedDiskFigure(bytes / 1e6));
-  } else {
-    std::snprintf(text, sizeof text, "%.1fg", bytes / 1e9);
+std::string FitToWidth(int64_t number, int width, std::string_view units) {
+  std::string text = std::to_string(number);
+  for (char unit : units) {
+    if (static_cast<int>(text.size()) <= width) break;
+    number = number / 1024 + (number % 1024 != 0);
+    text = std::to_string(number) + unit;
   }
   return text;
 }
@@ -538,8 +521,8 @@ void FormatStamp(Program& p, uint32_t stamp) {
   v.timeString = TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second);
 }
 
-void WritePadded(Program& p, int32_t number, int width) {
-  std::string text = std::to_string(number);
+void WritePadded(Program& p, int64_t number, int width, std::string_view units) {
+  std::string text = FitToWidth(number, width, units);
   text.resize(static_cast<size_t>(width), ' ');
   ui::FastWriteAtCursor(p, text);
 }

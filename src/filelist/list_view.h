@@ -3,6 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "base/format.h"
+#include "ui/pointer_marker.h"
 
 struct Program;
 
@@ -17,15 +21,17 @@ void RedrawPointerRow(Program& p);
 void AdjustView(Program& p);
 void ScrollOneUp(Program& p);
 void ScrollOneDown(Program& p);
-void DrawPointerMarker(Program& p);
-void ErasePointerMarker(Program& p);
 void RefreshDiskFigures(Program& p, int drive);
 // Recolours the name, date and size of the pointer row in place (marking with the arrows).
 void RecolourPointerRow(Program& p, bool marked);
+// The status panel's "Sort:" value, at once (a goto that switches to name order).
+void WriteSortOrder(Program& p);
 
-std::string FormatSizeK(int32_t kilobytes);
-std::string FormatDiskSize(double bytes);
+std::string FormatSizeK(int64_t kilobytes);
 void FormatStamp(Program& p, uint32_t stamp);
-void WritePadded(Program& p, int32_t number, int width);
+// A number wider than the field is shown in the largest unit that fits, each unit 1024 of the
+// one before: `units` names them ("kmgt" after bytes, "mgt" after kilobytes).
+std::string FitToWidth(int64_t number, int width, std::string_view units);
+void WritePadded(Program& p, int64_t number, int width, std::string_view units = "kmgt");
 
 }  // namespace filelist

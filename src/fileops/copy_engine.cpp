@@ -2,22 +2,24 @@
 
 #include <string_view>
 
-#include "core/keys.h"
-#include "core/main_loop.h"
-#include "core/program.h"
+#include "base/limits.h"
+#include "base/program.h"
+#include "base/redraw.h"
+#include "calls/dos_call.h"
+#include "calls/long_names.h"
 #include "filelist/file_list.h"
-#include "fileops/dos_call.h"
-#include "fileops/long_names.h"
-#include "nav/disk_info.h"
-#include "nav/paths.h"
+#include "paths/disk_info.h"
+#include "paths/paths.h"
+#include "platform/system.h"
+#include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace fileops {
 
 namespace {
 
-constexpr std::size_t kMaxPathLength = 80;
 constexpr uint8_t kPlainFiles = 0;
 constexpr uint8_t kSourceMode = sys::open_mode::kRead | sys::open_mode::kDenyWrite;
 constexpr uint8_t kStopCode = 255;  // a failure with no code, never held for the report

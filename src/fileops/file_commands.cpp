@@ -4,16 +4,18 @@
 #include <string>
 #include <string_view>
 
-#include "core/keys.h"
-#include "core/main_loop.h"
-#include "core/program.h"
+#include "base/program.h"
+#include "base/redraw.h"
+#include "calls/dos_call.h"
 #include "filelist/file_list.h"
 #include "fileops/copy_engine.h"
-#include "fileops/dos_call.h"
 #include "fileops/target_path.h"
-#include "nav/paths.h"
+#include "paths/paths.h"
+#include "platform/system.h"
+#include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace fileops {
 

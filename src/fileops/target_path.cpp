@@ -2,17 +2,19 @@
 
 #include <string_view>
 
-#include "core/keys.h"
-#include "core/program.h"
+#include "base/program.h"
+#include "calls/dos_call.h"
 #include "exec/fkey_table.h"
 #include "exec/launcher.h"
 #include "exec/templates.h"
-#include "fileops/dos_call.h"
-#include "nav/dir_stack.h"
 #include "nav/navigation.h"
-#include "nav/paths.h"
+#include "paths/dir_stack.h"
+#include "paths/paths.h"
+#include "platform/system.h"
+#include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
 #include "view/viewer.h"
 
 namespace fileops {

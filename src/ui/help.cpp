@@ -1,11 +1,13 @@
 #include "ui/help.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "core/program.h"
-#include "core/system/cp437.h"
+#include "base/cp437.h"
+#include "base/program.h"
+#include "platform/system.h"
 #include "ui/popups.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -86,11 +88,21 @@ constexpr int kFKeyColumn = 3;
 constexpr int kFirstFKeyPage = 3;
 
 void WriteLines(Program& p, const std::array<HelpLine, 13>& lines) {
+  // A 24-row screen has one row less than the page with its empty lines: they go first.
+  int rowsNeeded = 0;
+  for (const HelpLine& line : lines) rowsNeeded += line.end == LineEnd::kPara ? 2 : 1;
+  const bool roomForParagraphs = rowsNeeded <= p.toolkit.WindowHeight(p.toolkit.Current());
   for (const HelpLine& line : lines) {
     switch (line.end) {
       case LineEnd::kNone: HiWrite(p, line.text); break;
       case LineEnd::kLine: HiWriteLn(p, line.text); break;
-      case LineEnd::kPara: HiWritePara(p, line.text); break;
+      case LineEnd::kPara:
+        if (roomForParagraphs) {
+          HiWritePara(p, line.text);
+        } else {
+          HiWriteLn(p, line.text);
+        }
+        break;
     }
   }
 }
@@ -115,10 +127,12 @@ void DrawFKeyPage(Program& p, int block, const FKeyLabels& labels) {
   t.GotoXY(boxColumn, 3);
   HiWrite(p, cp437::FromUtf8("└") + rule + cp437::FromUtf8("┘"));
 
+  // On a 24-row screen the keys start right under the box, so that the last one still shows.
+  const int firstRow = std::min(kFKeyFirstRow, t.WindowHeight(t.Current()) - kFKeysPerBlock + 1);
   for (int key = 1; key <= kFKeysPerBlock; ++key) {
     std::string head = key == kFKeysPerBlock ? "" : " ";
     head += std::string(b.prefix) + "-F" + std::to_string(key);
-    t.GotoXY(kFKeyColumn, kFKeyFirstRow + key - 1);
+    t.GotoXY(kFKeyColumn, firstRow + key - 1);
     t.TextAttr = c.mainHi;
     t.Write(head);
     // A label never wraps into the next key's row.

@@ -1,5 +1,6 @@
 // The main screen as a user sees it: frames, labels, rows, colours, the pointer and its moves.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -66,6 +67,25 @@ TEST(MainScreen, ShowsFramesLabelsRowsAndTheAboutPage) {
   Type(*s, keys::kDown);
   Type(*s, keys::kDown);
   EXPECT_TRUE(Contains(s->Row(8), "Attr: R")) << s->Row(8);
+}
+
+TEST(MainScreen, FilesPastTwoGigabytesShowTheirWholeSizeAndTotalsStayInsideTheFrame) {
+  testing_support::TempTree drive;
+  drive.Dir("BIG");
+  for (int i = 0; i < 50; ++i) {
+    const std::string name = drive.Path("BIG/f" + std::to_string(10 + i));
+    drive.File("BIG/f" + std::to_string(10 + i));
+    ASSERT_EQ(truncate(name.c_str(), 2LL << 30), 0);  // sparse: no disk space used
+  }
+  ASSERT_EQ(truncate(drive.Path("BIG/f10").c_str(), 3LL << 30), 0);
+  auto s = StartBv9(drive, {.cwd = "BIG"});
+  EXPECT_TRUE(Contains(s->Row(2), "-\u25BA" "F10  ")) << s->Row(2);
+  EXPECT_TRUE(Contains(s->Row(2), "3221m")) << s->Row(2);
+  EXPECT_TRUE(Contains(s->Row(8), "Size: 3145728k Time:")) << s->Row(8);
+  // 51 GiB in kilobytes is wider than the field: megabytes, and the frame stays.
+  EXPECT_TRUE(Contains(s->Row(3), "SizeK:  [103424m | 0      ]")) << s->Row(3);
+  Type(*s, keys::kCtrlRight);  // mark all
+  EXPECT_TRUE(Contains(s->Row(3), "SizeK:  [103424m | 103424m]")) << s->Row(3);
 }
 
 TEST(MainScreen, FileNamesNeverReachTheTerminalRaw) {

@@ -2,6 +2,7 @@
 // mini-help pages, restart, and every way of quitting.
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -70,6 +71,45 @@ TEST_F(CommandLine, ATerminalWithoutColoursGetsTheMonochromeSet) {
   EXPECT_EQ(s->Cell(5, 3).fg, 7);
   EXPECT_EQ(s->Cell(5, 3).bg, 0);
   EXPECT_EQ(s->Cell(1, 1).bg, 0);
+}
+
+TEST_F(CommandLine, LaptopOptionWrittenStraightAfterAPathKeepsThePath) {
+  struct Case {
+    const char* cwd;
+    const char* arg;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"HOME", "C:\\WORK/L", "Path: C:\\WORK\\*.*"},
+      {"WORK", "*.TXT/L", "Path: C:\\WORK\\*.TXT"},
+      {"HOME", "C:\\WORK /L", "Path: C:\\WORK\\*.*"},
+      {"HOME", "../WORK/*.txt/L", "Path: C:\\WORK\\*.TXT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    auto s = StartBv9(drive, {.cwd = c.cwd, .args = {c.arg}});
+    EXPECT_TRUE(Contains(s->Row(6), c.path)) << s->Row(6);
+    EXPECT_EQ(s->Cell(5, 3).fg, 3) << "the laptop colours";
+  }
+}
+
+TEST_F(CommandLine, ArgumentsAreTakenInTheProgramsCharacterSet) {
+  drive.File("caf\u00e9/x.txt");
+  auto s = StartBv9(drive, {.cwd = "HOME", .args = {"C:\\CAF\u00e9"}});
+  EXPECT_TRUE(Contains(s->Row(6), "Path: C:\\CAFE\\*.*")) << s->Row(6);
+  EXPECT_TRUE(Contains(s->Row(2), "X.TXT")) << s->Row(2);
+  auto t = StartBv9(drive, {.cwd = "HOME", .env = {{"BV9", "c:\\caf\u00e9\\*.txt"}}});
+  EXPECT_TRUE(Contains(t->Row(6), "Path: C:\\CAFE\\*.TXT")) << t->Row(6);
+}
+
+TEST_F(CommandLine, AHostPathOfTwentyThousandComponentsStartsAtOnce) {
+  std::string deep = "..";
+  for (int i = 0; i < 20000; ++i) deep += "/d" + std::to_string(i);
+  const auto start = std::chrono::steady_clock::now();
+  auto s = StartBv9(drive, {.cwd = "HOME", .args = {deep}});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(Contains(s->Row(6), "Path: C:\\HOME\\*.*")) << s->Row(6);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 2000);
 }
 
 TEST_F(CommandLine, AMaskMatchingNothingFallsBackToAllFiles) {

@@ -1,5 +1,3 @@
-#include "filelist/file_list.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "filelist/file_list.h"
 #include "filelist/sorting.h"
-#include "nav/dir_stack.h"
+#include "paths/dir_stack.h"
 #include "support/test_program.h"
 
 namespace filelist {
@@ -96,7 +95,7 @@ TEST_F(ListFixture, ReadingClearsMarksAndKeepsTheSentinel) {
   const FileEntry& sentinel = p.state.list.entries[0];
   EXPECT_EQ(sentinel.attr, 0x20);
   EXPECT_EQ(uint32_t{sentinel.stamp}, 0u);  // packed fields: compare copies
-  EXPECT_EQ(int32_t{sentinel.size}, 0);
+  EXPECT_EQ(sentinel.size, 0);
   EXPECT_EQ(p.state.list.ListCapacity, 2844);
 }
 
@@ -158,15 +157,22 @@ TEST_F(ListFixture, NoviceHidesHiddenEntriesFromTheListAndTheCount) {
   EXPECT_EQ(p.state.list.OtherCount, 1);
 }
 
-TEST_F(ListFixture, AHostFileOfTwoGigabytesOrMoreGetsTheLargestSize) {
-  {
-    std::ofstream out(root / "huge", std::ios::binary);
+TEST_F(ListFixture, SizesAndTotalsPastTwoGigabytesKeepEveryByte) {
+  // Sparse files: 1,100 of 3 GiB would overflow any 32-bit kilobyte total.
+  for (int i = 0; i < 1100; ++i) {
+    const fs::path file = root / ("h" + std::to_string(i));
+    { std::ofstream out(file, std::ios::binary); }
+    fs::resize_file(file, 3ull << 30);
   }
-  fs::resize_file(root / "huge", 3ull << 30);
   Read();
-  ASSERT_EQ(p.state.list.count, 1);
-  EXPECT_EQ(int32_t{p.state.list.entries[1].size}, 0x7FFFFFFF);
-  EXPECT_EQ(p.state.list.totalKB, 2097152);
+  ASSERT_EQ(p.state.list.count, 1100);
+  EXPECT_EQ(p.state.list.entries[1].size, int64_t{3} << 30);
+  EXPECT_EQ(EntryKB(p, 1), int64_t{3} << 20);
+  EXPECT_EQ(p.state.list.totalKB, int64_t{1100} * (3 << 20));
+  for (int i = 1; i <= 1100; ++i) MarkEntry(p, i);
+  EXPECT_EQ(p.state.list.markedKB, p.state.list.totalKB);
+  RemoveEntry(p, 1);
+  EXPECT_EQ(p.state.list.totalKB, int64_t{1099} * (3 << 20));
 }
 
 TEST_F(ListFixture, AFullListKeepsTheFirstEntriesAndReportsTooManyFiles) {

@@ -1,5 +1,3 @@
-#include "filelist/list_view.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/main_loop.h"
+#include "base/redraw.h"
+#include "filelist/list_view.h"
 #include "support/test_program.h"
 
 namespace filelist {
@@ -79,11 +78,14 @@ struct FiftyRowScreen : ScreenFixture {
 };
 
 TEST(FormatSizeK, ShowsKilobytesUpTo976ThenTruncatedMegabytes) {
-  const std::pair<int32_t, const char*> cases[] = {
+  const std::pair<int64_t, const char*> cases[] = {
       {0, "0k"},          {976, "976k"},        {977, "1m"},       {1536, "1.5m"},
       {10240, "10.4m"},   {102400, "104m"},     {-5, "-5k"},
       // A file of 2 GB: the byte count does not overflow into a negative text.
       {2097152, "2147m"},
+      {3145728, "3221m"},
+      // Past the field's seven columns: gigabytes.
+      {int64_t{10} << 30, "10995g"},
   };
   for (const auto& [kb, text] : cases) EXPECT_EQ(FormatSizeK(kb), text) << kb;
 }
@@ -177,6 +179,30 @@ TEST_F(ScreenFixture, AttrTextListsTheSetBitsAndAMissingArchiveBit) {
     Update(core::kRedrawPointer);
     EXPECT_EQ(Status(32, 7, 12), text) << int(attr);
   }
+}
+
+TEST_F(ScreenFixture, APathAndMaskTooLongForTwoRowsKeepTheirEndAndTheLabelsBelow) {
+  Build();
+  SetList({Entry("A.TXT", 5)});
+  std::string path = "C:";
+  while (path.size() + 9 <= 80) path += "\\ABCDEFGH";
+  path += "\\XYZ";
+  p.state.CurrentPath = path;
+  p.settings.FileMask.set("LONGNAME.TXT");
+  Update(core::kRedrawStatus);
+  const std::string shown = Status(7, 5, 38) + Status(1, 6, 44);
+  EXPECT_EQ(shown.substr(0, 6), "C:\\...") << shown;
+  EXPECT_EQ(shown.substr(shown.size() - 17), "\\XYZ\\LONGNAME.TXT") << shown;
+  EXPECT_EQ(Status(1, 7, 5), "Size:");
+  EXPECT_EQ(Status(16, 7, 5), "Time:");
+
+  p.state.CurrentPath = "C:\\";
+  p.settings.FileMask.set("*.*");
+  Update(core::kRedrawStatus);
+  EXPECT_EQ(Status(1, 6, 44), std::string(44, ' '));
+  EXPECT_EQ(Status(1, 7, 7), "Size: 5");
+  EXPECT_EQ(Status(16, 7, 5), "Time:");
+  EXPECT_EQ(tp.Row(8).find(".*"), std::string::npos) << tp.Row(8);
 }
 
 TEST_F(ScreenFixture, LongPathWrapsIntoRowSixAndAShortPathClearsIt) {
@@ -393,9 +419,23 @@ TEST_F(ScreenFixture, WritePaddedPadsOrCutsToTheWidth) {
   WritePadded(p, 42, 9);
   EXPECT_EQ(p.toolkit.WhereX(), 16);
   EXPECT_EQ(Status(7, 7, 10), "42       T");
+  // Wider than the field: the largest unit that fits, never over the next label.
   p.toolkit.GotoXY(7, 7);
-  WritePadded(p, 1234567890, 9);
-  EXPECT_EQ(Status(7, 7, 10), "123456789T");
+  WritePadded(p, 3221225472, 9);
+  EXPECT_EQ(Status(7, 7, 10), "3145728k T");
+  p.toolkit.GotoXY(7, 7);
+  WritePadded(p, int64_t{5} << 50, 9);
+  EXPECT_EQ(Status(7, 7, 10), "5242880g T");
+}
+
+TEST_F(ScreenFixture, TotalsWiderThanTheirFieldsShowInALargerUnitInsideTheFrame) {
+  Build();
+  p.state.list.totalKB = int64_t{50} * (2 << 20);  // fifty files of 2 GiB
+  p.state.list.markedKB = int64_t{25} * (2 << 20);
+  p.state.list.OtherCount = 100000;
+  Update(core::kRedrawStatus);
+  EXPECT_EQ(Status(1, 2, 27), "SizeK:  [102400m | 51200m ]");
+  EXPECT_NE(Status(30, 4, 13).find("Subs: 100000"), std::string::npos) << Status(30, 4, 13);
 }
 
 TEST_F(ScreenFixture, StartUpScreenOfAFullListIsQuick) {

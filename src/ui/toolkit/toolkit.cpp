@@ -66,19 +66,7 @@ class Window {
   Cell& SavedAt(int col, int row) { return saved[(row - sy1) * (sx2 - sx1 + 1) + (col - sx1)]; }
 };
 
-class ToolkitKeys : public sys::KeySource {
- public:
-  explicit ToolkitKeys(Toolkit& toolkit) : toolkit_(toolkit) {}
-  bool KeyAvailable() override { return toolkit_.KeyPressed(); }
-  KeyPair ReadKey() override { return toolkit_.ReadKey(); }
-
- private:
-  Toolkit& toolkit_;
-};
-
 struct Toolkit::Impl {
-  explicit Impl(Toolkit& toolkit) : keys(toolkit) {}
-
   uint16_t mode = video::kColour80;
   FrameChars frameChars = kSingleLineFrame;
   std::vector<std::unique_ptr<Window>> windows;  // every window created and not yet popped
@@ -92,8 +80,6 @@ struct Toolkit::Impl {
   uint64_t lastPresentMs = 0;
   int lastCursorCol = 0, lastCursorRow = 0;
   bool lastCursorVisible = false;
-
-  ToolkitKeys keys;
 };
 
 namespace {
@@ -153,9 +139,22 @@ struct Router {
 
 // ---- construction, video ------------------------------------------------------------------
 
-Toolkit::Toolkit(Backend& backend) : backend_(backend), impl_(std::make_unique<Impl>(*this)) {
+namespace {
+
+// The layout is written in screen rows and fits 24 of them: a terminal of exactly 24 rows (the
+// usual default) gets a 24-row screen rather than a request to be enlarged; a smaller one is
+// asked to grow to that.
+int PlainRows(Backend& backend) {
+  int hostCols = 0, hostRows = 0;
+  backend.HostSize(hostCols, hostRows);
+  return hostRows < 25 ? 24 : 25;
+}
+
+}  // namespace
+
+Toolkit::Toolkit(Backend& backend) : backend_(backend), impl_(std::make_unique<Impl>()) {
   screen_.cols = 80;
-  screen_.rows = 25;
+  screen_.rows = PlainRows(backend);
   screen_.cells.assign(screen_.cols * screen_.rows, Cell{});
   impl_->root.framed = false;
   impl_->root.x2 = screen_.cols;
@@ -166,7 +165,7 @@ Toolkit::Toolkit(Backend& backend) : backend_(backend), impl_(std::make_unique<I
 Toolkit::~Toolkit() = default;
 
 void Toolkit::SetMode(uint16_t mode) {
-  int rows = 25;
+  int rows = PlainRows(backend_);
   if (mode & video::kFontVariant) {
     int hostCols = 0, hostRows = 0;
     backend_.HostSize(hostCols, hostRows);
@@ -595,6 +594,5 @@ void Toolkit::Repaint() {
   impl_->dirty = true;
 }
 
-sys::KeySource& Toolkit::Keys() { return impl_->keys; }
 
 }  // namespace tk

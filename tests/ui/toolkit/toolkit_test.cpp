@@ -1,8 +1,7 @@
-#include "ui/toolkit/toolkit.h"
-
 #include <gtest/gtest.h>
 
 #include "ui/toolkit/headless_backend.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace {
 
@@ -445,15 +444,6 @@ TEST_F(ToolkitTest, ThrottledFlushPresentsAtMostEvery16Milliseconds) {
   EXPECT_EQ(backend.presentCount, first + 2);
 }
 
-TEST_F(ToolkitTest, KeysThroughTheSystemPresentBeforeWaiting) {
-  backend.PushChars("q");
-  toolkit.FastWrite("a", 1, 1, 0x07);
-  sys::KeySource& keys = toolkit.Keys();
-  EXPECT_TRUE(keys.KeyAvailable());
-  EXPECT_EQ(keys.ReadKey(), (sys::KeyPair{'q', 0}));
-  EXPECT_EQ(backend.presentCount, 1);
-}
-
 TEST_F(ToolkitTest, CursorHiddenWhileAHiddenCursorWindowIsOnTop) {
   toolkit.SetCursorVisible(true);
   tk::Window* w = toolkit.CreateWindow(2, 2, 5, 5, kPopup, 0);
@@ -467,7 +457,7 @@ TEST_F(ToolkitTest, CursorHiddenWhileAHiddenCursorWindowIsOnTop) {
   EXPECT_FALSE(backend.cursorVisible);
 }
 
-TEST_F(ToolkitTest, FontVariantPicksRowsFromTheHostSize) {
+TEST_F(ToolkitTest, RowsComeFromTheHostSizeAndA24RowTerminalGets24) {
   struct Case {
     int hostRows;
     uint16_t mode;
@@ -480,6 +470,10 @@ TEST_F(ToolkitTest, FontVariantPicksRowsFromTheHostSize) {
       {43, tk::video::kColour80 | tk::video::kFontVariant, 43},
       {42, tk::video::kColour80 | tk::video::kFontVariant, 25},
       {60, tk::video::kColour80, 25},
+      {25, tk::video::kColour80, 25},
+      {24, tk::video::kColour80, 24},
+      {24, tk::video::kColour80 | tk::video::kFontVariant, 24},
+      {20, tk::video::kColour80, 24},
   };
   for (const Case& c : cases) {
     backend.hostRows = c.hostRows;

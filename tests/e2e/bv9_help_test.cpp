@@ -1,0 +1,137 @@
+// The command screen (F1), the help topics in the viewer, and printing the help (Alt-P).
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/bv9_fixture.h"
+
+namespace e2e {
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(Help, F1ShowsTheCommandScreenAndF1ThereShowsMainHelp) {
+  testing_support::TempTree drive;
+  auto s = StartBv9(drive);
+  Type(*s, keys::kF1);
+  ASSERT_TRUE(s->WaitFor("Compare Directories")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Alt-P Print Manual"));
+  EXPECT_TRUE(Contains(s->Screen(), "Shift-F1 .. Shift-F10"));
+
+  Type(*s, keys::kF1);
+  ASSERT_TRUE(s->WaitFor("ESC to Exit")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Row(1), "Main Help    Line: 1")) << s->Row(1);
+  EXPECT_TRUE(Contains(s->Screen(), "General Information & What You Need to Know:"));
+  // The topic tells how drives are made on this system.
+  bool found = false;
+  for (int page = 0; page < 10 && !found; ++page) {
+    found = Contains(s->Screen(), "BV9_DRIVE_X");
+    if (!found) Type(*s, keys::kPgDn);
+  }
+  EXPECT_TRUE(found);
+
+  Type(*s, keys::kEsc);
+  EXPECT_TRUE(s->WaitFor("Compare Directories")) << s->Screen();
+  EXPECT_FALSE(Contains(s->Screen(), "ESC to Exit"));
+  Type(*s, keys::kEsc);
+  EXPECT_FALSE(Contains(s->Screen(), "Compare Directories"));
+  EXPECT_FALSE(Contains(s->Screen(), "Are you Ready to Quit")) << "Esc only closes the screen";
+}
+
+TEST(Help, AKeyPressedInTheCommandScreenRunsAsACommand) {
+  testing_support::TempTree drive;
+  auto s = StartBv9(drive);
+  Type(*s, keys::kF1);
+  ASSERT_TRUE(s->WaitFor("Compare Directories"));
+  Type(*s, "f");
+  EXPECT_TRUE(s->WaitFor("Disk Info")) << s->Screen();
+}
+
+TEST(Help, ASpaceInTheCommandScreenDoesNothing) {
+  testing_support::TempTree drive;
+  auto s = StartBv9(drive);
+  const std::string before = s->Screen();
+  Type(*s, keys::kF1);
+  ASSERT_TRUE(s->WaitFor("Compare Directories"));
+  Type(*s, " ");
+  EXPECT_EQ(s->Screen(), before);
+}
+
+struct Printed {
+  std::vector<std::string> lines;
+  size_t Find(const std::string& line) const {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] == line) return i;
+    }
+    return std::string::npos;
+  }
+};
+
+Printed Print(testing_support::TempTree& drive, const std::string& answer) {
+  Bv9Start start;
+  start.env["BV9_PRN"] = drive.Path("printer.out");
+  auto s = StartBv9(drive, start);
+  Type(*s, keys::kAltP);
+  EXPECT_TRUE(s->WaitFor("Are you ready to print? (Y/N)")) << s->Screen();
+  Type(*s, answer);
+  s->WaitQuiet(300, 3000);
+  Printed printed;
+  std::istringstream in(ReadAll(drive.Path("printer.out")));
+  for (std::string line; std::getline(in, line);) printed.lines.push_back(line);
+  return printed;
+}
+
+TEST(Help, AltPPrintsTheTopicsInOrderToThePrinter) {
+  testing_support::TempTree drive;
+  const Printed out = Print(drive, "y");
+  ASSERT_FALSE(out.lines.empty());
+  const size_t main = out.Find("General Information & What You Need to Know:");
+  const size_t compare = out.Find("Compare Directories Help:");
+  const size_t other = out.Find("Other File Select Options:");
+  const size_t choose = out.Find("Choosing a Directory:");
+  const size_t setup = out.Find("BV9 Setup Commands:");
+  const size_t wild = out.Find("WildCard Selection Help:");
+  ASSERT_NE(main, std::string::npos);
+  EXPECT_LT(main, compare);
+  EXPECT_LT(compare, other);
+  EXPECT_LT(other, choose);
+  EXPECT_LT(choose, setup);
+  EXPECT_LT(setup, wild);
+  // One empty line between the later topics, none between Main Help and Compare Help.
+  EXPECT_NE(out.lines[compare - 1], "");
+  EXPECT_EQ(out.lines[other - 1], "");
+  EXPECT_NE(out.lines[other - 2], "");
+  EXPECT_EQ(out.lines[choose - 1], "");
+  EXPECT_EQ(out.lines[wild - 1], "");
+  // Page breaks of the printed text are form feeds.
+  EXPECT_NE(out.Find("\f"), std::string::npos);
+  for (const std::string& line : out.lines) EXPECT_LE(line.size(), 80u) << line;
+}
+
+TEST(Help, AnsweringNoPrintsNothing) {
+  testing_support::TempTree drive;
+  const Printed out = Print(drive, "n");
+  EXPECT_TRUE(out.lines.empty());
+}
+
+TEST(Help, APrinterCommandGetsTheTextOnItsInput) {
+  testing_support::TempTree drive;
+  Bv9Start start;
+  start.env["BV9_PRN"] = "|cat > '" + drive.Path("piped.out") + "'";
+  auto s = StartBv9(drive, start);
+  Type(*s, keys::kAltP);
+  ASSERT_TRUE(s->WaitFor("Are you ready to print"));
+  Type(*s, "y");
+  s->WaitQuiet(300, 3000);
+  EXPECT_TRUE(Contains(ReadAll(drive.Path("piped.out")), "WildCard Selection Help:"));
+  EXPECT_TRUE(s->WaitFor(kReady));
+}
+
+}  // namespace
+}  // namespace e2e
