@@ -15,6 +15,7 @@
 #include "filelist/movement.h"
 #include "filelist/sorting.h"
 #include "fileops/attributes.h"
+#include "fileops/file_commands.h"
 #include "fileops/rename_editor.h"
 #include "nav/navigation.h"
 #include "paths/dir_stack.h"
@@ -123,6 +124,12 @@ constexpr Command kFileMode[] = {
     {'T', [](Program& p) { fileops::RenameRedateEditor(p, fileops::kEditDate); }},
     {'A', [](Program& p) { if (!p.settings.Novice) fileops::AttributeCommand(p); }},
     {key::kAltA, [](Program& p) { if (!p.settings.Novice) fileops::AttributeMarkedCommand(p); }},
+    {'C', fileops::CopyFileCommand},
+    {'M', fileops::MoveFileCommand},
+    {'D', fileops::DeleteFileCommand},
+    {key::kAltD, fileops::DeleteMarkedCommand},
+    {key::kAltC, fileops::CopyMarkedCommand},
+    {key::kAltM, fileops::MoveMarkedCommand},
 };
 
 bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {
