@@ -179,6 +179,7 @@ TEST(ProbeE2e, ASmallTerminalAsksToBeEnlargedAndAResizeRepaints) {
   s.WaitQuiet(100);
   s.Resize(100, 30);
   ASSERT_TRUE(s.WaitFor("Probe")) << s.Screen();
+  s.WaitQuiet();  // the title row comes first; the bottom row may still be on its way
   EXPECT_EQ(s.Screen().find("please enlarge"), std::string::npos);
   EXPECT_EQ(s.Cell(80, 25).ch, U'\u255D');
   EXPECT_NE(s.Screen().find("ready"), std::string::npos);

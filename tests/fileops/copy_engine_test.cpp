@@ -1,28 +1,30 @@
+#include "fileops/copy_engine.h"
+
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "base/program.h"
-#include "calls/dos_call.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
+#include "posix/posix_system.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
-#include "fileops/copy_engine.h"
+#include "calls/dos_call.h"
+#include "ui/error_report.h"
 #include "paths/dir_stack.h"
-#include "platform/system.h"
-#include "posix/posix_system.h"
+#include "ui/popups.h"
 #include "support/host_files.h"
 #include "support/shot_backend.h"
 #include "support/temp_tree.h"
-#include "ui/error_report.h"
-#include "ui/popups.h"
-#include "ui/toolkit/toolkit.h"
 
 namespace fileops {
 namespace {
