@@ -11,6 +11,7 @@
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
 #include "ui/popups.h"
+#include "view/viewer.h"
 
 namespace filelist {
 
@@ -101,7 +102,8 @@ void RunSelectOption(Program& p, core::KeyCode key) {
     case 'H': RemoveWhere(p, true); break;
     case 'I': RemoveWhere(p, false); break;
     case core::key::kF1:
-      // The help screens have no page for this menu yet; the menu stays open as after help.
+      ui::ShowHelpTopic(p, ui::HelpTopic::kOther);
+      // The menu stays open after the help.
       p.state.keys.LastKey = core::key::kSpace;
       break;
     default: break;
