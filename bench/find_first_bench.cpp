@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/system/posix_system.h"
+#include "posix/posix_system.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/toolkit/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "ui/toolkit/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

@@ -3,15 +3,17 @@
 #include <array>
 #include <string_view>
 
+#include "base/program.h"
+#include "base/redraw.h"
 #include "base/stamp.h"
-#include "core/keys.h"
-#include "core/main_loop.h"
-#include "core/program.h"
+#include "calls/dos_call.h"
 #include "filelist/file_list.h"
 #include "filelist/sorting.h"
-#include "fileops/dos_call.h"
+#include "platform/system.h"
 #include "select/date_time_box.h"
+#include "ui/keyboard.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace ui {
 

@@ -4,10 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "config/settings.h"
-#include "core/program.h"
-#include "fileops/dos_call.h"
+#include "base/limits.h"
+#include "base/program.h"
+#include "base/settings.h"
+#include "calls/dos_call.h"
+#include "platform/system.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace config {
 namespace {
@@ -15,7 +18,6 @@ namespace {
 constexpr std::string_view kSavingText = "Saving Setup in ";
 constexpr int kSavePopupRow = 16;
 constexpr int kSaveWaitMs = 1000;
-constexpr std::size_t kMaxPathLength = 80;
 
 // The host file behind ProgramPath: a drive path goes through the drive map, a path outside every
 // drive is already the host's.

@@ -2,21 +2,24 @@
 
 #include <string>
 
+#include "base/cp437.h"
+#include "base/limits.h"
+#include "base/program.h"
+#include "calls/dos_call.h"
 #include "config/program_file.h"
-#include "core/keys.h"
-#include "core/program.h"
-#include "core/system/cp437.h"
+#include "core/dispatch.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
-#include "fileops/dos_call.h"
-#include "nav/dir_stack.h"
-#include "nav/paths.h"
+#include "paths/dir_stack.h"
+#include "paths/paths.h"
+#include "platform/system.h"
+#include "ui/keyboard.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace core {
 namespace {
 
-constexpr size_t kPathLimit = 80;
 constexpr const char* kLcdOption = "/L";
 
 std::string Cut(std::string s, size_t limit) {
@@ -28,7 +31,7 @@ std::string Cut(std::string s, size_t limit) {
 std::string BuildCommandLine(Program& p) {
   // The environment holds text in the host's encoding; the program's strings are code page 437.
   std::string line = p.arguments + " " + cp437::FromUtf8(p.system.GetEnv(kEnvironmentVariable));
-  line = Cut(line, kPathLimit);
+  line = Cut(line, kMaxPathLength);
   nav::BlankTrim(line);
   nav::UpcaseStr(line);
   return line;
@@ -69,15 +72,6 @@ void ExitSequence(Program& p) {
 
 }  // namespace
 
-void RequestRedraw(Program& p, int level) {
-  auto& current = p.state.core.RedrawLevel;
-  if (level == 0) {
-    current = 0;
-  } else if (level > current) {
-    current = static_cast<uint8_t>(level);
-  }
-}
-
 void StartUp(Program& p) {
   if (p.system.DosVersionMajor() < 3) {
     p.exitCode = kExitVersionTooOld;
@@ -97,7 +91,7 @@ void StartUp(Program& p) {
   if (p.system.DosPathOfHost(p.system.ProgramHostPath(), programPath) != sys::dos::kOk) {
     programPath = p.system.ProgramHostPath();
   }
-  core.ProgramPath = Cut(programPath, kPathLimit);
+  core.ProgramPath = Cut(programPath, kMaxPathLength);
   core.CommandLine = BuildCommandLine(p);
   core.LcdOption = RemoveLcdOption(core.CommandLine);
   config::ApplySettings(p);
@@ -126,20 +120,6 @@ void Restart(Program& p) {
   StartUp(p);
 }
 
-void CloseAllWindows(Program& p) {
-  auto& v = p.state.view;
-  tk::Window** mainWindows[] = {&v.treeHelpWindow, &v.statusWindow, &v.miniHelpWindow,
-                                &v.listWindow};
-  int open = 0;
-  for (tk::Window** w : mainWindows) open += *w != nullptr;
-  // Popups still open lie above the main windows; they go first so that each close pops its own.
-  while (p.toolkit.StackCount() > open) p.toolkit.Pop();
-  for (tk::Window** w : mainWindows) {
-    if (*w != nullptr) ui::CloseWindow(p, *w);
-  }
-  while (p.toolkit.StackCount() > 0) p.toolkit.Pop();
-  p.state.dos.errorPopup = nullptr;
-}
 
 int MainLoop(Program& p) {
   StartUp(p);

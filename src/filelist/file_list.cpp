@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/main_loop.h"
-#include "core/program.h"
+#include "base/limits.h"
+#include "base/program.h"
+#include "base/redraw.h"
+#include "calls/dos_call.h"
 #include "filelist/list_view.h"
 #include "filelist/sorting.h"
-#include "fileops/dos_call.h"
-#include "nav/dir_stack.h"
-#include "nav/paths.h"
+#include "paths/dir_stack.h"
+#include "paths/paths.h"
+#include "platform/system.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace filelist {
 namespace {
@@ -23,7 +26,6 @@ constexpr std::string_view kAllFiles = "*.*";
 constexpr std::string_view kReadingText = "| Reading and Sorting";
 constexpr int kReadingColumnOffset = 12;
 constexpr int kReadingRow = 14;
-constexpr std::size_t kMaxSpecLength = 80;
 
 bool ValidEntry(const Program& p, int index) {
   return index >= 1 && index <= p.state.list.count &&
@@ -227,7 +229,7 @@ int FindByName(Program& p, std::string text) {
 }
 
 void SetPathAndMask(Program& p, std::string spec) {
-  if (spec.size() > kMaxSpecLength) spec.resize(kMaxSpecLength);
+  if (spec.size() > kMaxPathLength) spec.resize(kMaxPathLength);
   std::string dir;
   std::string mask;
   uint8_t code = 0;

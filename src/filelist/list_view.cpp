@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/main_loop.h"
-#include "core/program.h"
+#include "base/program.h"
+#include "base/redraw.h"
 #include "filelist/file_list.h"
-#include "nav/disk_info.h"
+#include "paths/disk_info.h"
+#include "platform/system.h"
 #include "ui/help.h"
 #include "ui/popups.h"
 #include "ui/toolkit/toolkit.h"
@@ -20,7 +21,6 @@ constexpr uint8_t kUpperHalf = 223;
 constexpr uint8_t kLowerHalf = 220;
 constexpr uint8_t kBlank = ' ';
 constexpr char kDiamond = 4;
-constexpr char kMarkerArrow = 16;
 
 // Upper-left, lower-left, upper-right, lower-right, top, bottom, left, right.
 constexpr tk::FrameChars kMainFrame = {kFullBlock, kFullBlock, kFullBlock, kFullBlock,
@@ -70,13 +70,6 @@ class WindowScope {
 };
 
 // Writes at a row of the list window without disturbing the current window or its cursor.
-void WriteListCells(Program& p, int col, int row, std::string_view text, uint8_t attr) {
-  tk::Window* w = p.state.view.listWindow;
-  if (w == nullptr) return;
-  tk::Toolkit& t = p.toolkit;
-  t.FastWrite(text, t.WindowTop(w) + row - 1, t.WindowLeft(w) + col - 1, attr);
-}
-
 const FileEntry& EntryAt(const Program& p, int index) {
   const auto& entries = p.state.list.entries;
   if (index < 0 || static_cast<size_t>(index) >= entries.size()) return kBlankEntry;
@@ -119,7 +112,15 @@ std::string PathAndMask(const Program& p) {
 void WritePathAndMask(Program& p) {
   tk::Toolkit& t = p.toolkit;
   const int width = t.WindowWidth(p.state.view.statusWindow);
-  const std::string text = PathAndMask(p);
+  std::string text = PathAndMask(p);
+  // Rows 5 and 6 are all the room there is: a longer text keeps its drive and its end (the
+  // directory and the mask), and never runs into the pointed file's row.
+  const size_t capacity = static_cast<size_t>(width - 7 + 1 + width);
+  if (text.size() > capacity) {
+    constexpr std::string_view kElision = "...";
+    text = text.substr(0, 3) + std::string(kElision) +
+           text.substr(text.size() - (capacity - 3 - kElision.size()));
+  }
   int row = 5;
   int col = 7;
   size_t at = 0;
@@ -176,13 +177,7 @@ void WriteStatusValues(Program& p) {
   t.Write(FormatDiskSize(p.state.disk.free));
   t.ClrEol();
 
-  t.GotoXY(37, 3);
-  const char order = p.settings.Order;
-  std::string name = (order >= '1' && order <= '5') ? kOrderNames[order - '1'] : "";
-  if (p.settings.ReverseOrder) name += " R";
-  t.Write(name);
-  t.ClrEol();
-
+  WriteSortOrder(p);
   WritePathAndMask(p);
   WriteStatusTotals(p);
 }
@@ -258,6 +253,18 @@ void DrawEmptyList(Program& p) {
 }
 
 }  // namespace
+
+void WriteSortOrder(Program& p) {
+  tk::Toolkit& t = p.toolkit;
+  WindowScope scope(p, p.state.view.statusWindow);
+  t.TextAttr = p.state.ui.live.mainHi;
+  t.GotoXY(37, 3);
+  const char order = p.settings.Order;
+  std::string name = (order >= '1' && order <= '5') ? kOrderNames[order - '1'] : "";
+  if (p.settings.ReverseOrder) name += " R";
+  t.Write(name);
+  t.ClrEol();
+}
 
 void BuildMainScreen(Program& p) {
   tk::Toolkit& t = p.toolkit;
@@ -455,26 +462,6 @@ void ScrollOneDown(Program& p) {
   --l.top;
 }
 
-void ErasePointerMarker(Program& p) {
-  ListView& v = p.state.view;
-  if (v.markerRow == 0) return;
-  WriteListCells(p, 1, v.markerRow, "  ", p.state.ui.live.mainDim);
-  v.markerRow = 0;
-}
-
-void DrawPointerMarker(Program& p) {
-  if (p.toolkit.KeyPressed()) return;
-  ListView& v = p.state.view;
-  if (v.listWindow == nullptr) return;
-  ErasePointerMarker(p);
-  // An empty list in file mode points at nothing; tree mode's placeholder entry can be entered.
-  if (p.state.list.count == 0) return;
-  const char marker[2] = {'-', kMarkerArrow};
-  WriteListCells(p, 1, p.state.list.pointerRow, std::string_view(marker, 2),
-                 p.state.ui.live.mainHi);
-  v.markerRow = p.state.list.pointerRow;
-}
-
 void RefreshDiskFigures(Program& p, int drive) {
   char letter;
   if (drive == 0) {
@@ -513,25 +500,6 @@ std::string FitToWidth(int64_t number, int width, std::string_view units) {
     if (static_cast<int>(text.size()) <= width) break;
     number = number / 1024 + (number % 1024 != 0);
     text = std::to_string(number) + unit;
-  }
-  return text;
-}
-
-// Rounding half away from zero, as llround does, without pulling in the maths library.
-static long long RoundedDiskFigure(double value) {
-  return value < 0 ? -static_cast<long long>(-value + 0.5) : static_cast<long long>(value + 0.5);
-}
-
-std::string FormatDiskSize(double bytes) {
-  char text[40];
-  if (bytes < 1e6) {
-    std::snprintf(text, sizeof text, "%lldk", RoundedDiskFigure(bytes / 1024));
-  } else if (bytes < 1e9) {
-    std::snprintf(text, sizeof text, "%.1fm", bytes / 1e6);
-  } else if (bytes < 1e10) {
-    std::snprintf(text, sizeof text, "%lldm", RoundedDiskFigure(bytes / 1e6));
-  } else {
-    std::snprintf(text, sizeof text, "%.1fg", bytes / 1e9);
   }
   return text;
 }

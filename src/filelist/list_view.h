@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/format.h"
+#include "ui/pointer_marker.h"
+
 struct Program;
 
 namespace filelist {
@@ -18,14 +21,13 @@ void RedrawPointerRow(Program& p);
 void AdjustView(Program& p);
 void ScrollOneUp(Program& p);
 void ScrollOneDown(Program& p);
-void DrawPointerMarker(Program& p);
-void ErasePointerMarker(Program& p);
 void RefreshDiskFigures(Program& p, int drive);
 // Recolours the name, date and size of the pointer row in place (marking with the arrows).
 void RecolourPointerRow(Program& p, bool marked);
+// The status panel's "Sort:" value, at once (a goto that switches to name order).
+void WriteSortOrder(Program& p);
 
 std::string FormatSizeK(int64_t kilobytes);
-std::string FormatDiskSize(double bytes);
 void FormatStamp(Program& p, uint32_t stamp);
 // A number wider than the field is shown in the largest unit that fits, each unit 1024 of the
 // one before: `units` names them ("kmgt" after bytes, "mgt" after kilobytes).

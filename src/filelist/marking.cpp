@@ -5,12 +5,14 @@
 #include <array>
 #include <string_view>
 
-#include "core/keys.h"
-#include "core/main_loop.h"
-#include "core/program.h"
+#include "base/program.h"
+#include "base/redraw.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
+#include "platform/system.h"
+#include "ui/keyboard.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
 #include "view/viewer.h"
 
 namespace filelist {
@@ -171,8 +173,10 @@ void GotoFile(Program& p) {
       }
     }
     if (keys.NotAborted) {
+      const char orderShown = p.settings.Order;
       const int found = FindByName(p, text);
       list.pointer = static_cast<int16_t>(std::clamp<int>(found, 1, std::max<int>(list.count, 1)));
+      if (p.settings.Order != orderShown) WriteSortOrder(p);
     }
     p.toolkit.TextAttr = p.state.ui.live.mainHi;
     DrawList(p);

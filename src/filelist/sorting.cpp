@@ -6,10 +6,11 @@
 #include <string_view>
 #include <utility>
 
-#include "core/keys.h"
-#include "core/main_loop.h"
-#include "core/program.h"
+#include "base/program.h"
+#include "base/redraw.h"
 #include "filelist/file_list.h"
+#include "platform/system.h"
+#include "ui/keyboard.h"
 #include "ui/popups.h"
 #include "ui/toolkit/toolkit.h"
 

@@ -4,13 +4,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/keys.h"
-#include "core/program.h"
+#include "base/program.h"
+#include "calls/dos_call.h"
 #include "filelist/file_list.h"
-#include "fileops/dos_call.h"
-#include "nav/dir_stack.h"
+#include "paths/dir_stack.h"
+#include "platform/system.h"
+#include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace nav {
 

@@ -1,9 +1,11 @@
 #include "select/date_time_box.h"
 
-#include "core/program.h"
-#include "core/system/cp437.h"
+#include "base/cp437.h"
+#include "base/program.h"
+#include "platform/system.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace selection {
 

@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/program.h"
-#include "core/system/cp437.h"
+#include "base/cp437.h"
+#include "base/program.h"
+#include "platform/system.h"
 #include "ui/popups.h"
 #include "ui/toolkit/toolkit.h"
 

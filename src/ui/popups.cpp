@@ -1,9 +1,12 @@
 #include "ui/popups.h"
 
+#include <algorithm>
 #include <string>
 
-#include "core/program.h"
-#include "filelist/list_view.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/pointer_marker.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace ui {
 
@@ -81,6 +84,14 @@ void OpenPopup(Program& p, PopupWindow& window, int x, int y, int width, int hei
   filelist::ErasePointerMarker(p);
   window = nullptr;
   p.toolkit.TextAttr = p.state.ui.live.subDim;
+  // A popup placed for short texts moves left (or up) to stay whole on the screen, and is never
+  // placed off its first column.
+  const int cols = p.toolkit.Cols();
+  const int rows = p.toolkit.Rows();
+  width = std::min(width, cols - 1);
+  height = std::min(height, rows - 1);
+  x = std::clamp(x, 1, cols - width);
+  y = std::clamp(y, 1, rows - height);
   CreateFramedWindow(p, window, x, y, x + width, y + height, true);
   if (!title.empty()) {
     p.toolkit.SetHeader(window, " * " + std::string(title) + " * ");
@@ -171,3 +182,22 @@ void SetCursorVisible(Program& p, int flag) {
 void UseMainQuadruple(Program& p) { p.state.ui.currentQuad = p.state.ui.mainQuad; }
 
 }  // namespace ui
+
+namespace core {
+
+void CloseAllWindows(Program& p) {
+  auto& v = p.state.view;
+  tk::Window** mainWindows[] = {&v.treeHelpWindow, &v.statusWindow, &v.miniHelpWindow,
+                                &v.listWindow};
+  int open = 0;
+  for (tk::Window** w : mainWindows) open += *w != nullptr;
+  // Popups still open lie above the main windows; they go first so that each close pops its own.
+  while (p.toolkit.StackCount() > open) p.toolkit.Pop();
+  for (tk::Window** w : mainWindows) {
+    if (*w != nullptr) ui::CloseWindow(p, *w);
+  }
+  while (p.toolkit.StackCount() > 0) p.toolkit.Pop();
+  p.state.dos.errorPopup = nullptr;
+}
+
+}  // namespace core

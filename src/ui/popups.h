@@ -32,3 +32,10 @@ void SetCursorVisible(Program& p, int flag);
 void UseMainQuadruple(Program& p);
 
 }  // namespace ui
+
+namespace core {
+
+// Closes every window, popups first, then the main screen's (a restart, the exit).
+void CloseAllWindows(Program& p);
+
+}  // namespace core

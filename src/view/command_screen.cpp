@@ -1,10 +1,11 @@
-#include "view/help_topics.h"
-
 #include <iterator>
 
-#include "core/keys.h"
-#include "core/program.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/keyboard.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
+#include "view/help_topics.h"
 #include "view/viewer.h"
 
 namespace ui {

@@ -4,7 +4,9 @@
 #include <span>
 #include <string_view>
 
-#include "core/program.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
 #include "view/viewer.h"
 
 namespace ui {

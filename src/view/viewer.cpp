@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/keys.h"
-#include "core/program.h"
-#include "fileops/dos_call.h"
-#include "view/help_topics.h"
+#include "base/program.h"
+#include "calls/dos_call.h"
+#include "platform/system.h"
+#include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
+#include "view/help_topics.h"
 #include "view/viewer_text.h"
 
 namespace ui {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/system/cp437.h"
+#include "base/cp437.h"
 
 namespace ui {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/system/system.h"
+#include "platform/system.h"
 
 namespace ui {
 

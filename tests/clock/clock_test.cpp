@@ -1,21 +1,24 @@
-#include "clock/clock.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <ctime>
 #include <string>
 
-#include "config/settings.h"
-#include "core/keys.h"
-#include "core/program.h"
-#include "core/system/posix_system.h"
+#include "base/program.h"
+#include "base/settings.h"
+#include "calls/dos_call.h"
+#include "clock/clock.h"
+#include "core/dispatch.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
-#include "fileops/dos_call.h"
-#include "nav/dir_stack.h"
+#include "paths/dir_stack.h"
+#include "platform/system.h"
+#include "posix/posix_system.h"
 #include "support/temp_tree.h"
+#include "ui/error_report.h"
+#include "ui/keyboard.h"
 #include "ui/toolkit/headless_backend.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace {
 
@@ -74,7 +77,6 @@ struct StampFixture : ::testing::Test {
         toolkit(backend),
         settings(config::DefaultSettings()),
         p(settings, system, toolkit) {
-    system.SetKeySource(&backend);
     system.SetTerminalControl(&backend);
     system.SetClock([] { return static_cast<int64_t>(Local(2005, 6, 15, 10, 30, 0)); });
   }

@@ -1,5 +1,3 @@
-#include "config/program_file.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,8 +8,9 @@
 #include <random>
 #include <string>
 
-#include "config/settings.h"
-#include "fileops/dos_call.h"
+#include "base/settings.h"
+#include "calls/dos_call.h"
+#include "config/program_file.h"
 #include "support/test_program.h"
 
 namespace config {

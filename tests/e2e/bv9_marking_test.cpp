@@ -432,7 +432,11 @@ TEST_F(Goto, EscPutsThePointerBackAndBackspaceOnEmptyTextErasesNothing) {
 TEST_F(Goto, EscAfterTheSearchSortedByNamePointsAtTheSameFileAgain) {
   Type(*s, std::string(keys::kDown) + keys::kDown);
   ASSERT_EQ(PointedName(*s), "ZEBRA.TXT");  // third by size
-  Type(*s, "gti");
+  Type(*s, "g");
+  EXPECT_TRUE(Contains(s->Row(4), "Sort: Size")) << s->Row(4);
+  Type(*s, "t");  // the first letter sorts the list by name, and the panel says so at once
+  EXPECT_TRUE(Contains(s->Row(4), "Sort: Name")) << s->Row(4);
+  Type(*s, "i");
   EXPECT_EQ(PointedName(*s), "TIGER.TXT");
   Type(*s, keys::kEsc);
   EXPECT_TRUE(Contains(s->Row(4), "Sort: Name")) << s->Row(4);

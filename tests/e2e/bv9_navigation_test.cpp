@@ -152,6 +152,39 @@ TEST_F(Navigation, ChooseDirectoryWithOneOtherEntryTabEditsItAtOnce) {
   EXPECT_EQ(PathShown(*s), "C:\\W\\*.*");
 }
 
+TEST_F(Navigation, LongPathsKeepTheChoicePopupsInsideTheScreen) {
+  // C:\ and seven 8-letter directories and one more: a 74-character DOS path.
+  std::string deep;
+  for (int i = 0; i < 7; ++i) deep += std::string(8, static_cast<char>('A' + i)) + "/";
+  deep += "HHHHHHHH";
+  drive.File(deep + "/x.txt");
+  auto s = Start(deep);
+  std::string dos = "C:\\" + deep;
+  for (char& c : dos) c = c == '/' ? '\\' : c;
+  ASSERT_EQ(dos.size(), 74u);
+  ASSERT_TRUE(Contains(s->Row(7), "HHHHHHHH\\*.*")) << s->Screen();
+
+  Type(*s, "\\");
+  Type(*s, keys::kF8);
+  ASSERT_TRUE(Contains(s->Screen(), "Choose Directory")) << s->Screen();
+  std::string screen = s->Screen();
+  EXPECT_TRUE(Contains(screen, "1 " + dos)) << screen;
+  EXPECT_TRUE(Contains(screen, "Tab to Edit a Selection")) << screen;
+  EXPECT_EQ(s->Row(8).rfind("\u2588 Tab to Edit a Selection", 0), 0u) << screen;  // frame on column 1
+  Type(*s, "1");
+  EXPECT_TRUE(Contains(s->Row(7), "HHHHHHHH\\*.*")) << s->Screen();
+
+  // The drive list with D: in a directory whose path is as long.
+  Type(*s, keys::kF6);
+  Type(*s, std::string("D:\\SUB") + keys::kEnter);
+  Type(*s, keys::kF5);
+  ASSERT_TRUE(Contains(s->Screen(), "Choose Drive")) << s->Screen();
+  screen = s->Screen();
+  EXPECT_TRUE(Contains(screen, "1 " + dos)) << screen;
+  EXPECT_TRUE(Contains(screen, "Tab to Edit a Selection")) << screen;
+  Type(*s, keys::kEsc);
+}
+
 TEST_F(Navigation, ChooseDriveListsOnlyOtherDrivesAwayFromTheirRoot) {
   auto s = Start("A");
   Type(*s, keys::kF5);

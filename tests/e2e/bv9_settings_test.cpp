@@ -3,12 +3,14 @@
 
 #include <filesystem>
 
+#include "base/program.h"
+#include "base/settings.h"
 #include "config/program_file.h"
-#include "config/settings.h"
-#include "core/program.h"
-#include "core/system/posix_system.h"
 #include "e2e/bv9_fixture.h"
+#include "platform/system.h"
+#include "posix/posix_system.h"
 #include "ui/toolkit/headless_backend.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace e2e {
 namespace {
@@ -27,7 +29,6 @@ TEST(SavedSettings, ASavedOrderAndMiniHelpPageAreInForceAtTheNextStartOfThatCopy
                                                           drive.root()});
     tk::HeadlessBackend backend(80, 25);
     tk::Toolkit toolkit(backend);
-    system.SetKeySource(&backend);
     config::Settings settings = config::DefaultSettings();
     settings.Order = '3';
     settings.MiniHelp = 2;

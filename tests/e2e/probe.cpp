@@ -5,11 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstdio>
 #include <string>
 
-#include "ui/toolkit/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {

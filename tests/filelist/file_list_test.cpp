@@ -1,5 +1,3 @@
-#include "filelist/file_list.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "filelist/file_list.h"
 #include "filelist/sorting.h"
-#include "nav/dir_stack.h"
+#include "paths/dir_stack.h"
 #include "support/test_program.h"
 
 namespace filelist {

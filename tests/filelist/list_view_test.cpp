@@ -1,5 +1,3 @@
-#include "filelist/list_view.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/main_loop.h"
+#include "base/redraw.h"
+#include "filelist/list_view.h"
 #include "support/test_program.h"
 
 namespace filelist {
@@ -180,6 +179,30 @@ TEST_F(ScreenFixture, AttrTextListsTheSetBitsAndAMissingArchiveBit) {
     Update(core::kRedrawPointer);
     EXPECT_EQ(Status(32, 7, 12), text) << int(attr);
   }
+}
+
+TEST_F(ScreenFixture, APathAndMaskTooLongForTwoRowsKeepTheirEndAndTheLabelsBelow) {
+  Build();
+  SetList({Entry("A.TXT", 5)});
+  std::string path = "C:";
+  while (path.size() + 9 <= 80) path += "\\ABCDEFGH";
+  path += "\\XYZ";
+  p.state.CurrentPath = path;
+  p.settings.FileMask.set("LONGNAME.TXT");
+  Update(core::kRedrawStatus);
+  const std::string shown = Status(7, 5, 38) + Status(1, 6, 44);
+  EXPECT_EQ(shown.substr(0, 6), "C:\\...") << shown;
+  EXPECT_EQ(shown.substr(shown.size() - 17), "\\XYZ\\LONGNAME.TXT") << shown;
+  EXPECT_EQ(Status(1, 7, 5), "Size:");
+  EXPECT_EQ(Status(16, 7, 5), "Time:");
+
+  p.state.CurrentPath = "C:\\";
+  p.settings.FileMask.set("*.*");
+  Update(core::kRedrawStatus);
+  EXPECT_EQ(Status(1, 6, 44), std::string(44, ' '));
+  EXPECT_EQ(Status(1, 7, 7), "Size: 5");
+  EXPECT_EQ(Status(16, 7, 5), "Time:");
+  EXPECT_EQ(tp.Row(8).find(".*"), std::string::npos) << tp.Row(8);
 }
 
 TEST_F(ScreenFixture, LongPathWrapsIntoRowSixAndAShortPathClearsIt) {

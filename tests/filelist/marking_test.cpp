@@ -1,5 +1,3 @@
-#include "filelist/marking.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,8 +5,9 @@
 
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
+#include "filelist/marking.h"
 #include "filelist/sorting.h"
-#include "nav/dir_stack.h"
+#include "paths/dir_stack.h"
 #include "support/shot_backend.h"
 #include "support/test_program.h"
 
@@ -31,7 +30,6 @@ struct MarkingFixture : ::testing::Test {
   Program p{settings, system, toolkit};
 
   void SetUp() override {
-    system.SetKeySource(&backend);
     system.SetTerminalControl(&backend);
     p.state.keys.upcase = true;
     settings.Order = '1';

@@ -1,5 +1,3 @@
-#include "filelist/sorting.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "filelist/file_list.h"
+#include "filelist/sorting.h"
 #include "support/test_program.h"
 
 namespace filelist {

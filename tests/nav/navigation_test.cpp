@@ -1,5 +1,3 @@
-#include "nav/navigation.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +6,8 @@
 
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
-#include "nav/dir_stack.h"
+#include "nav/navigation.h"
+#include "paths/dir_stack.h"
 #include "support/shot_backend.h"
 #include "support/test_program.h"
 
@@ -191,7 +190,6 @@ struct DriveFixture : ::testing::Test {
   Program p{settings, system, toolkit};
 
   void SetUp() override {
-    system.SetKeySource(&backend);
     system.SetTerminalControl(&backend);
     c.File("WORK/C.TXT");
     d.File("DATA/D.TXT");
@@ -307,7 +305,6 @@ TEST(DriveList, ListsAtMostNineDrivesNeverAOrBAndALetterStillReachesThem) {
   tk::Toolkit toolkit{backend};
   config::Settings settings = config::DefaultSettings();
   Program p{settings, system, toolkit};
-  system.SetKeySource(&backend);
   p.state.keys.upcase = true;
   for (char letter : letters) {
     const std::string dir = std::string(1, letter) + ":\\IN" + letter;

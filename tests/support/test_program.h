@@ -3,12 +3,14 @@
 
 #include <string>
 
-#include "config/settings.h"
-#include "core/program.h"
-#include "core/system/posix_system.h"
+#include "base/program.h"
+#include "base/settings.h"
 #include "filelist/list_view.h"
+#include "platform/system.h"
+#include "posix/posix_system.h"
 #include "support/temp_tree.h"
 #include "ui/toolkit/headless_backend.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace testing_support {
 
@@ -22,7 +24,6 @@ struct TestProgram {
         toolkit(backend),
         settings(config::DefaultSettings()),
         p(settings, system, toolkit) {
-    system.SetKeySource(&backend);
     system.SetTerminalControl(&backend);
   }
 

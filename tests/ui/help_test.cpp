@@ -1,11 +1,10 @@
-#include "ui/help.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "filelist/list_view.h"
 #include "support/test_program.h"
+#include "ui/help.h"
 
 namespace ui {
 namespace {

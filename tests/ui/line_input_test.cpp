@@ -1,16 +1,15 @@
-#include "ui/line_input.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/keys.h"
-#include "core/system/posix_system.h"
+#include "posix/posix_system.h"
 #include "support/temp_tree.h"
 #include "support/test_program.h"
-#include "ui/toolkit/headless_backend.h"
+#include "ui/keyboard.h"
+#include "ui/line_input.h"
 #include "ui/popups.h"
+#include "ui/toolkit/headless_backend.h"
 
 namespace ui {
 namespace {
@@ -266,7 +265,6 @@ TEST(AskYesNo, ShowsThePromptWithTheQuestionAndTheAnswerBeforeThePause) {
                                                         tree.root()});
   CapturingBackend backend;
   tk::Toolkit toolkit(backend);
-  system.SetKeySource(&backend);
   config::Settings settings = config::DefaultSettings();
   Program p(settings, system, toolkit);
   p.state.core.ColourFlag = true;

@@ -1,11 +1,10 @@
-#include "ui/popups.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "support/test_program.h"
+#include "ui/popups.h"
 
 namespace ui {
 namespace {

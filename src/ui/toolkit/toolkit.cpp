@@ -66,19 +66,7 @@ class Window {
   Cell& SavedAt(int col, int row) { return saved[(row - sy1) * (sx2 - sx1 + 1) + (col - sx1)]; }
 };
 
-class ToolkitKeys : public sys::KeySource {
- public:
-  explicit ToolkitKeys(Toolkit& toolkit) : toolkit_(toolkit) {}
-  bool KeyAvailable() override { return toolkit_.KeyPressed(); }
-  KeyPair ReadKey() override { return toolkit_.ReadKey(); }
-
- private:
-  Toolkit& toolkit_;
-};
-
 struct Toolkit::Impl {
-  explicit Impl(Toolkit& toolkit) : keys(toolkit) {}
-
   uint16_t mode = video::kColour80;
   FrameChars frameChars = kSingleLineFrame;
   std::vector<std::unique_ptr<Window>> windows;  // every window created and not yet popped
@@ -92,8 +80,6 @@ struct Toolkit::Impl {
   uint64_t lastPresentMs = 0;
   int lastCursorCol = 0, lastCursorRow = 0;
   bool lastCursorVisible = false;
-
-  ToolkitKeys keys;
 };
 
 namespace {
@@ -166,7 +152,7 @@ int PlainRows(Backend& backend) {
 
 }  // namespace
 
-Toolkit::Toolkit(Backend& backend) : backend_(backend), impl_(std::make_unique<Impl>(*this)) {
+Toolkit::Toolkit(Backend& backend) : backend_(backend), impl_(std::make_unique<Impl>()) {
   screen_.cols = 80;
   screen_.rows = PlainRows(backend);
   screen_.cells.assign(screen_.cols * screen_.rows, Cell{});
@@ -608,6 +594,5 @@ void Toolkit::Repaint() {
   impl_->dirty = true;
 }
 
-sys::KeySource& Toolkit::Keys() { return impl_->keys; }
 
 }  // namespace tk

@@ -12,35 +12,16 @@
 #include <string_view>
 #include <vector>
 
-#include "core/system/system.h"
+#include "base/colours.h"
+#include "platform/backend.h"
 
 namespace tk {
 
 using sys::KeyPair;
 
-struct Cell {
-  uint8_t ch = ' ';
-  uint8_t attr = 0x07;
-  bool operator==(const Cell&) const = default;
-};
-
-struct Screen {
-  int cols = 80;
-  int rows = 25;
-  std::vector<Cell> cells;  // row-major, cols * rows
-  Cell& at(int col, int row) { return cells[(row - 1) * cols + (col - 1)]; }
-  const Cell& at(int col, int row) const { return cells[(row - 1) * cols + (col - 1)]; }
-};
-
 // Frame characters in the order upper-left, lower-left, upper-right, lower-right, top line,
 // bottom line, left side, right side.
 using FrameChars = std::array<uint8_t, 8>;
-
-struct ColourSet {
-  uint8_t text = 0x07;
-  uint8_t frame = 0x07;
-  uint8_t header = 0x70;
-};
 
 // Option bits of a new window.
 namespace window_option {
@@ -54,22 +35,6 @@ inline constexpr uint16_t kBlackWhite80 = 2;
 inline constexpr uint16_t kMono = 7;
 inline constexpr uint16_t kFontVariant = 0x0100;
 }  // namespace video
-
-// What a back end must do: tell the size, present the screen, deliver keys, keep time.
-class Backend : public sys::KeySource, public sys::TerminalControl {
- public:
-  // The host screen's size in cells (the toolkit picks 25, 43 or 50 rows from it).
-  virtual void HostSize(int& cols, int& rows) = 0;
-  // Show the screen; only cells that changed since the last call need to be sent.
-  virtual void Present(const Screen& screen, int cursorCol, int cursorRow, bool cursorVisible) = 0;
-  virtual void Sleep(int milliseconds) = 0;
-  virtual uint64_t NowMilliseconds() = 0;
-  virtual void Bell() = 0;
-  // Called when the screen size changes, so that the next Present sends everything.
-  virtual void Invalidate() = 0;
-  // A screen without colours starts in the monochrome text mode.
-  virtual bool HasColours() const { return true; }
-};
 
 class Window;  // owned by the toolkit
 
@@ -165,9 +130,6 @@ class Toolkit {
   uint64_t Milliseconds();
   // Sends the whole screen at the next flush (after a child gave the terminal back).
   void Repaint();
-  // A key source for the system services that presents the screen before it waits, so that
-  // keys read through the system never wait on a stale screen.
-  sys::KeySource& Keys();
 
   // The screen as the program has drawn it (for the back ends and the tests).
   const Screen& screen() const { return screen_; }

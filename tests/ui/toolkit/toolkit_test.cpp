@@ -1,8 +1,7 @@
-#include "ui/toolkit/toolkit.h"
-
 #include <gtest/gtest.h>
 
 #include "ui/toolkit/headless_backend.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace {
 
@@ -443,15 +442,6 @@ TEST_F(ToolkitTest, ThrottledFlushPresentsAtMostEvery16Milliseconds) {
   toolkit.FastWrite("b", 1, 1, 0x07);
   toolkit.ReadKey();  // a wait always presents
   EXPECT_EQ(backend.presentCount, first + 2);
-}
-
-TEST_F(ToolkitTest, KeysThroughTheSystemPresentBeforeWaiting) {
-  backend.PushChars("q");
-  toolkit.FastWrite("a", 1, 1, 0x07);
-  sys::KeySource& keys = toolkit.Keys();
-  EXPECT_TRUE(keys.KeyAvailable());
-  EXPECT_EQ(keys.ReadKey(), (sys::KeyPair{'q', 0}));
-  EXPECT_EQ(backend.presentCount, 1);
 }
 
 TEST_F(ToolkitTest, CursorHiddenWhileAHiddenCursorWindowIsOnTop) {

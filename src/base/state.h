@@ -1,0 +1,24 @@
+// All program-wide state. Reset with `state = State{}` at every start-up; the settings live apart.
+#pragma once
+
+#include <string>
+
+#include "base/state/copy_state.h"
+#include "base/state/core_state.h"
+#include "base/state/dos_status.h"
+#include "base/state/file_list_state.h"
+#include "base/state/nav_state.h"
+#include "base/state/ui_state.h"
+
+struct State {
+  core::CoreState core;
+  core::KeyState keys;
+  filelist::FileList list;
+  filelist::ListView view;
+  std::string CurrentPath;
+  fileops::DosStatus dos;
+  fileops::CopyState copy;
+  nav::DirStack dirStack;
+  nav::DiskFigures disk;
+  ui::UiState ui;
+};

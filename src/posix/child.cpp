@@ -1,0 +1,184 @@
+// Children: host programs and the shell, started in the program's current directory.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "posix/posix_system.h"
+#include "posix/posix_util.h"
+
+namespace sys {
+namespace {
+
+constexpr const char* kDefaultPath = "/usr/local/bin:/usr/bin:/bin";
+// Commands are written for the POSIX shell (names in them are quoted its way), whatever the
+// user's interactive shell is.
+constexpr const char* kCommandShell = "/bin/sh";
+
+bool Runnable(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+bool SameHostFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+std::string PosixSystem::ShellPath() const {
+  auto it = env_.vars.find("SHELL");
+  if (it != env_.vars.end() && !it->second.empty() && it->second[0] == '/') return it->second;
+  return "/bin/sh";
+}
+
+bool PosixSystem::ResolveProgram(const std::string& program, std::string& hostPath) {
+  if (program.empty()) return false;
+  if (program.find('/') != std::string::npos) {
+    hostPath = program;
+    return Runnable(hostPath);
+  }
+  if (program.find_first_of("\\:") != std::string::npos) {
+    return HostPathOf(program, hostPath) == dos::kOk && Runnable(hostPath);
+  }
+  // A DOS program name answers to the host executable: FW.EXE is found as fw.
+  std::vector<std::string> names = {program, Lower(program)};
+  std::string upper = DosUpper(program);
+  for (const char* ext : {".EXE", ".COM", ".BAT"}) {
+    size_t n = std::strlen(ext);
+    if (upper.size() > n && upper.compare(upper.size() - n, n, ext) == 0) {
+      names.push_back(program.substr(0, program.size() - n));
+      names.push_back(Lower(program.substr(0, program.size() - n)));
+    }
+  }
+  auto it = env_.vars.find("PATH");
+  std::string path = it != env_.vars.end() ? it->second : kDefaultPath;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string dir = path.substr(start, end - start);
+    if (dir.empty()) dir = HostDir(current_, drives_[current_].cwd);
+    for (const auto& name : names) {
+      std::string candidate = JoinHost(dir, name);
+      if (Runnable(candidate)) {
+        hostPath = candidate;
+        return true;
+      }
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+DosCode PosixSystem::Spawn(const std::string& path, const std::vector<std::string>& argv,
+                           int& exitCode) {
+  std::vector<std::string> envStrings;
+  for (const auto& [key, value] : env_.vars) envStrings.push_back(key + "=" + value);
+  std::vector<char*> envp, args;
+  for (auto& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argvCopy = argv;
+  for (auto& a : argvCopy) args.push_back(a.data());
+  args.push_back(nullptr);
+  std::string cwd = HostDir(current_, drives_[current_].cwd);
+
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return DosCodeOfErrno(errno);
+  if (terminal_ != nullptr) terminal_->ReleaseTerminal();
+  // The child owns Ctrl-C and Ctrl-\ while it runs; the program waits through them.
+  struct sigaction ignore {}, savedInt {}, savedQuit {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGINT, &ignore, &savedInt);
+  ::sigaction(SIGQUIT, &ignore, &savedQuit);
+
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(report[0]);
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGQUIT, SIG_DFL);
+    ::signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    (void)::chdir(cwd.c_str());
+    ::execve(path.c_str(), args.data(), envp.data());
+    if (errno == ENOEXEC) {
+      // A script without a "#!" line runs under the shell, as execvp would run it.
+      std::vector<char*> shArgs = {const_cast<char*>("sh"), const_cast<char*>(path.c_str())};
+      for (size_t i = 1; args[i] != nullptr; ++i) shArgs.push_back(args[i]);
+      shArgs.push_back(nullptr);
+      ::execve(kCommandShell, shArgs.data(), envp.data());
+    }
+    int error = errno;
+    (void)!::write(report[1], &error, sizeof error);
+    ::_exit(127);
+  }
+  int startError = 0;
+  int status = 0;
+  if (pid < 0) {
+    startError = errno;
+  } else {
+    ::close(report[1]);
+    report[1] = -1;
+    ssize_t n;
+    do {
+      n = ::read(report[0], &startError, sizeof startError);
+    } while (n < 0 && errno == EINTR);
+    if (n != sizeof startError) startError = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::close(report[0]);
+  if (report[1] >= 0) ::close(report[1]);
+  ::sigaction(SIGINT, &savedInt, nullptr);
+  ::sigaction(SIGQUIT, &savedQuit, nullptr);
+  if (terminal_ != nullptr) terminal_->ReclaimTerminal();
+
+  if (pid < 0) return startError == ENOMEM || startError == EAGAIN ? dos::kNoMemory
+                                                                   : DosCodeOfErrno(startError);
+  if (startError != 0) {
+    exitCode = 0;
+    if (startError == ENOENT || startError == ENOTDIR) return dos::kFileNotFound;
+    return DosCodeOfErrno(startError);
+  }
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return dos::kOk;
+}
+
+DosCode PosixSystem::RunProgram(const std::string& program, const std::vector<std::string>& args,
+                                int& exitCode) {
+  std::string host;
+  if (!ResolveProgram(program, host)) return dos::kFileNotFound;
+  // "COMSPEC /C command" is the shell running one command.
+  if (SameHostFile(host, ShellPath()) && !args.empty() && (args[0] == "/C" || args[0] == "/c")) {
+    std::string command;
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (i > 1) command += ' ';
+      command += args[i];
+    }
+    return RunShell(command, exitCode);
+  }
+  std::vector<std::string> argv = {host.substr(host.find_last_of('/') + 1)};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Spawn(host, argv, exitCode);
+}
+
+DosCode PosixSystem::RunShell(const std::string& command, int& exitCode) {
+  return Spawn(kCommandShell, {"sh", "-c", command}, exitCode);
+}
+
+}  // namespace sys

@@ -1,0 +1,494 @@
+// Files: handles, devices, delete, rename, stamps and the long-name services.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <strings.h>
+
+#include "base/cp437.h"
+#include "posix/posix_handles.h"
+#include "posix/posix_system.h"
+#include "posix/posix_util.h"
+
+namespace sys {
+namespace {
+
+std::string LastComponent(const std::string& path) {
+  size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+bool HasWildcard(const std::string& name) {
+  return name.find_first_of("*?") != std::string::npos;
+}
+
+
+// Device names count in every directory and with any extension, as in DOS ("LPT1.TXT").
+enum class DeviceName : uint8_t { kNone, kPrinter, kConsole, kNull };
+
+DeviceName DeviceOf(const std::string& path) {
+  std::string base = DosUpper(LastComponent(path));
+  base = base.substr(0, base.find('.'));
+  if (base == "PRN") return DeviceName::kPrinter;
+  if (base.size() == 4 && base.compare(0, 3, "LPT") == 0 && base[3] >= '1' && base[3] <= '9') {
+    return DeviceName::kPrinter;
+  }
+  if (base == "CON") return DeviceName::kConsole;
+  if (base == "NUL") return DeviceName::kNull;
+  return DeviceName::kNone;
+}
+
+}  // namespace
+
+bool NamesDevice(const std::string& path) { return DeviceOf(path) != DeviceName::kNone; }
+
+Handle PosixSystem::AddHandle(std::shared_ptr<OpenFileEntry> entry, DosCode& code) {
+  for (size_t i = 0; i < handles_.size(); ++i) {
+    if (!handles_[i]) {
+      handles_[i] = std::move(entry);
+      code = dos::kOk;
+      return static_cast<Handle>(kFirstHandle + i);
+    }
+  }
+  if (handles_.size() + kFirstHandle >= 0xFFFF) {
+    code = dos::kNoHandles;
+    return 0;
+  }
+  handles_.push_back(std::move(entry));
+  code = dos::kOk;
+  return static_cast<Handle>(kFirstHandle + handles_.size() - 1);
+}
+
+PosixSystem::OpenFileEntry* PosixSystem::EntryOf(Handle handle) {
+  if (handle < kFirstHandle || handle - kFirstHandle >= static_cast<int>(handles_.size())) {
+    return nullptr;
+  }
+  return handles_[handle - kFirstHandle].get();
+}
+
+DosCode PosixSystem::OpenDevice(Device device, bool forWrite, Handle& handle) {
+  auto entry = std::make_shared<OpenFileEntry>();
+  if (device == Device::kPrinter) {
+    auto it = env_.vars.find("BV9_PRN");
+    std::string target = it != env_.vars.end() && !it->second.empty() ? it->second : "|lpr";
+    if (target[0] == '|') {
+      int fds[2];
+      if (::pipe2(fds, O_CLOEXEC) != 0) return DosCodeOfErrno(errno);
+      pid_t pid = ::fork();
+      if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return dos::kNoMemory;
+      }
+      if (pid == 0) {
+        ::dup2(fds[0], 0);
+        // The printer command must not write over the program's screen.
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+          ::dup2(null, 1);
+          ::dup2(null, 2);
+        }
+        ::signal(SIGPIPE, SIG_DFL);
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGQUIT, SIG_DFL);
+        ::execl("/bin/sh", "sh", "-c", target.c_str() + 1, static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      ::close(fds[0]);
+      entry->fd = fds[1];
+      entry->isPipe = true;
+      entry->printer = std::make_shared<PrinterChild>();
+      entry->printer->pid = pid;
+    } else {
+      entry->fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      if (entry->fd < 0) return DosCodeOfErrno(errno);
+    }
+    entry->canWrite = true;
+  } else {
+    if (device == Device::kConsole) {
+      entry->fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
+    if (entry->fd < 0) entry->fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (entry->fd < 0) return DosCodeOfErrno(errno);
+    entry->isDevice = true;
+    entry->canRead = true;
+    entry->canWrite = true;
+  }
+  (void)forWrite;
+  DosCode code;
+  handle = AddHandle(std::move(entry), code);
+  return code;
+}
+
+DosCode PosixSystem::OpenHost(const std::string& path, int flags, bool mustBeNew,
+                              uint8_t attributes, Handle& handle) {
+  bool creating = (flags & O_CREAT) != 0;
+  switch (DeviceOf(path)) {
+    case DeviceName::kPrinter: return OpenDevice(Device::kPrinter, true, handle);
+    case DeviceName::kConsole: return OpenDevice(Device::kConsole, true, handle);
+    case DeviceName::kNull: return OpenDevice(Device::kNull, true, handle);
+    case DeviceName::kNone: break;
+  }
+  Located loc;
+  DosCode code = Locate(path, loc);
+  if (code != dos::kOk) return dos::kPathNotFound;
+  if (loc.isRoot) return dos::kAccessDenied;
+  if (!creating && !loc.exists) return dos::kFileNotFound;
+  if (creating && !loc.exists && HasWildcard(loc.name)) return dos::kPathNotFound;
+  std::string host = HostPath(loc);
+  bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  struct stat st;
+  if (::stat(host.c_str(), &st) == 0) {
+    // Only regular files are files here: a FIFO or a device is refused, never waited on.
+    if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
+    if (mustBeNew) return dos::kFileExists;
+    if (writing && (st.st_mode & S_IWUSR) == 0) return dos::kAccessDenied;
+  } else if (errno != ENOENT) {
+    return DosCodeOfErrno(errno);
+  } else if (!creating) {
+    return dos::kFileNotFound;
+  }
+  int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return mustBeNew ? dos::kFileExists : dos::kAccessDenied;
+    return DosCodeOfErrno(errno, !creating);
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return dos::kAccessDenied;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  auto entry = std::make_shared<OpenFileEntry>();
+  entry->fd = fd;
+  entry->canRead = (flags & O_ACCMODE) != O_WRONLY;
+  entry->canWrite = writing;
+  if (creating) {
+    aliases_.Made(HostDir(loc.drive, loc.parent), loc.name);
+    loc.exists = true;
+    uint8_t wanted = attributes & (attr::kReadOnly | attr::kHidden | attr::kSystem);
+    // The handle stays writable whatever attributes the new file gets; attributes the file
+    // system cannot keep are left off rather than failing the create.
+    if (wanted != 0) (void)ChangeAttributes(loc, wanted | attr::kArchive);
+  }
+  handle = AddHandle(std::move(entry), code);
+  return code;
+}
+
+DosCode PosixSystem::CreateFile(const std::string& path, uint8_t attributes, Handle& handle) {
+  return OpenHost(path, O_RDWR | O_CREAT | O_TRUNC, false, attributes, handle);
+}
+
+DosCode PosixSystem::CreateNewFile(const std::string& path, uint8_t attributes, Handle& handle) {
+  return OpenHost(path, O_RDWR | O_CREAT | O_EXCL, true, attributes, handle);
+}
+
+DosCode PosixSystem::OpenFile(const std::string& path, uint8_t mode, Handle& handle) {
+  int flags;
+  switch (mode & 0x07) {
+    case open_mode::kRead: flags = O_RDONLY; break;
+    case open_mode::kWrite: flags = O_WRONLY; break;
+    case open_mode::kReadWrite: flags = O_RDWR; break;
+    default: return dos::kInvalidAccess;
+  }
+  return OpenHost(path, flags, false, 0, handle);
+}
+
+DosCode PosixSystem::CloseFile(Handle handle) {
+  OpenFileEntry* entry = EntryOf(handle);
+  if (entry == nullptr) return dos::kInvalidHandle;
+  // DOS keeps a stamp set on a handle; the host would move it with every later write.
+  if (entry->hasStamp && entry->writtenAfterStamp) {
+    time_t when = UnpackStamp(entry->stamp);
+    struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+    ::futimens(entry->fd, times);
+  }
+  handles_[handle - kFirstHandle].reset();
+  return dos::kOk;
+}
+
+DosCode PosixSystem::ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t& got) {
+  got = 0;
+  OpenFileEntry* entry = EntryOf(handle);
+  if (entry == nullptr) return dos::kInvalidHandle;
+  if (!entry->canRead) return dos::kAccessDenied;
+  auto* out = static_cast<char*>(buffer);
+  while (got < count) {
+    ssize_t n = ::read(entry->fd, out + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return got > 0 ? dos::kOk : (errno == EIO ? dos::kReadFault : DosCodeOfErrno(errno));
+    if (n == 0) break;
+    got += static_cast<uint32_t>(n);
+    if (entry->isDevice) break;
+  }
+  return dos::kOk;
+}
+
+DosCode PosixSystem::WriteFile(Handle handle, const void* buffer, uint32_t count,
+                               uint32_t& written) {
+  written = 0;
+  OpenFileEntry* entry = EntryOf(handle);
+  if (entry == nullptr) return dos::kInvalidHandle;
+  if (!entry->canWrite) return dos::kAccessDenied;
+  if (entry->hasStamp) entry->writtenAfterStamp = true;
+  if (count == 0) {
+    // A write of nothing sets the end of the file at the current position, as in DOS.
+    if (entry->isPipe) return dos::kOk;
+    off_t at = ::lseek(entry->fd, 0, SEEK_CUR);
+    struct stat st;
+    if (at >= 0 && ::fstat(entry->fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        ::ftruncate(entry->fd, at) != 0) {
+      return DosCodeOfErrno(errno);
+    }
+    return dos::kOk;
+  }
+  // A printer command that has gone away must not take the program with it.
+  struct sigaction ignore {}, saved {};
+  if (entry->isPipe) {
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &saved);
+  }
+  const auto* in = static_cast<const char*>(buffer);
+  int error = 0;
+  while (written < count) {
+    ssize_t n = ::write(entry->fd, in + written, count - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    written += static_cast<uint32_t>(n);
+  }
+  if (entry->isPipe) ::sigaction(SIGPIPE, &saved, nullptr);
+  // A full disk is a short count, not a failure: the caller compares the count.
+  if (error == 0 || written > 0 || error == ENOSPC || error == EDQUOT || error == EFBIG) {
+    return dos::kOk;
+  }
+  return error == EPIPE || error == EIO ? dos::kWriteFault : DosCodeOfErrno(error);
+}
+
+DosCode PosixSystem::SeekFile(Handle handle, int64_t offset, SeekFrom from, int64_t& position) {
+  OpenFileEntry* entry = EntryOf(handle);
+  if (entry == nullptr) return dos::kInvalidHandle;
+  int whence = from == SeekFrom::kStart ? SEEK_SET : from == SeekFrom::kCurrent ? SEEK_CUR : SEEK_END;
+  off_t at = ::lseek(entry->fd, static_cast<off_t>(offset), whence);
+  if (at < 0) {
+    if (errno == ESPIPE) {
+      position = 0;
+      return dos::kOk;
+    }
+    return errno == EINVAL ? DosCode{25} : DosCodeOfErrno(errno);
+  }
+  position = at;
+  return dos::kOk;
+}
+
+DosCode PosixSystem::DuplicateHandle(Handle handle, Handle& duplicate) {
+  OpenFileEntry* entry = EntryOf(handle);
+  if (entry == nullptr) return dos::kInvalidHandle;
+  auto copy = std::make_shared<OpenFileEntry>(*entry);
+  // The original alone decides whether a staged file is put in place or removed.
+  copy->staged = false;
+  copy->tempName.clear();
+  copy->fd = ::fcntl(entry->fd, F_DUPFD_CLOEXEC, 0);
+  if (copy->fd < 0) {
+    int error = errno;
+    copy->fd = -1;
+    return DosCodeOfErrno(error);
+  }
+  DosCode code;
+  duplicate = AddHandle(std::move(copy), code);
+  return code;
+}
+
+DosCode PosixSystem::GetFileStamp(Handle handle, uint32_t& stamp) {
+  OpenFileEntry* entry = EntryOf(handle);
+  if (entry == nullptr) return dos::kInvalidHandle;
+  if (entry->hasStamp) {
+    stamp = entry->stamp;
+    return dos::kOk;
+  }
+  struct stat st;
+  if (::fstat(entry->fd, &st) != 0) return DosCodeOfErrno(errno);
+  stamp = PackStamp(st.st_mtime);
+  return dos::kOk;
+}
+
+DosCode PosixSystem::SetFileStamp(Handle handle, uint32_t stamp) {
+  OpenFileEntry* entry = EntryOf(handle);
+  if (entry == nullptr) return dos::kInvalidHandle;
+  time_t when = UnpackStamp(stamp);
+  if (when == -1) return 13;  // invalid data
+  struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
+  if (!entry->isPipe && ::futimens(entry->fd, times) != 0) return DosCodeOfErrno(errno);
+  entry->hasStamp = true;
+  entry->writtenAfterStamp = false;
+  entry->stamp = stamp;
+  return dos::kOk;
+}
+
+DosCode PosixSystem::DeleteFile(const std::string& path) {
+  if (DeviceOf(path) != DeviceName::kNone) return dos::kAccessDenied;
+  Located loc;
+  DosCode code = LocateExisting(path, loc);
+  if (code != dos::kOk) return code;
+  if (loc.isRoot) return dos::kAccessDenied;
+  std::string host = HostPath(loc);
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0) return DosCodeOfErrno(errno);
+  if (S_ISDIR(st.st_mode)) return dos::kAccessDenied;
+  // The read-only rule holds also for root, who the host would let through.
+  if (IsReadOnly(host)) return dos::kAccessDenied;
+  if (::unlink(host.c_str()) != 0) return DosCodeOfErrno(errno);
+  aliases_.Removed(HostDir(loc.drive, loc.parent));
+  return dos::kOk;
+}
+
+DosCode PosixSystem::RenameFile(const std::string& from, const std::string& to) {
+  if (DeviceOf(from) != DeviceName::kNone || DeviceOf(to) != DeviceName::kNone) {
+    return dos::kAccessDenied;
+  }
+  Located src, dst;
+  DosCode code = LocateExisting(from, src);
+  if (code != dos::kOk) return code;
+  code = Locate(to, dst);
+  if (code != dos::kOk) return dos::kPathNotFound;
+  if (src.drive != dst.drive) return dos::kNotSameDevice;
+  if (src.isRoot || dst.isRoot) return dos::kAccessDenied;
+  std::string srcHost = HostPath(src);
+  std::string dstDir = HostDir(dst.drive, dst.parent);
+  std::string newName = dst.name;
+  if (dst.exists) {
+    std::string typed = LastComponent(to);
+    if (HostPath(dst) != srcHost) return dos::kAccessDenied;
+    // The same entry by another spelling: a rename only when the host name's case changes.
+    std::string typedHost = cp437::ToUtf8(typed);
+    if (typedHost == src.name ||
+        typed == aliases_.AliasOf(HostDir(src.drive, src.parent), src.name)) {
+      return dos::kOk;
+    }
+    newName = typedHost;
+  } else if (HasWildcard(newName)) {
+    return dos::kAccessDenied;
+  }
+  if (IsReadOnly(srcHost)) return dos::kAccessDenied;
+  std::string dstHost = JoinHost(dstDir, newName);
+  int flags = dst.exists ? 0 : RENAME_NOREPLACE;
+  int rc = ::renameat2(AT_FDCWD, srcHost.c_str(), AT_FDCWD, dstHost.c_str(), flags);
+  if (rc != 0 && errno == EINVAL && flags != 0) {
+    // A file system without the no-replace flag: check, then rename.
+    if (::access(dstHost.c_str(), F_OK) == 0) return dos::kAccessDenied;
+    rc = ::rename(srcHost.c_str(), dstHost.c_str());
+  }
+  if (rc != 0) return errno == EEXIST ? dos::kAccessDenied : DosCodeOfErrno(errno, false);
+  std::string srcDir = HostDir(src.drive, src.parent);
+  if (srcDir == dstDir) {
+    aliases_.Renamed(srcDir, src.name, newName);
+  } else {
+    aliases_.Made(dstDir, newName);
+    aliases_.Removed(srcDir);
+  }
+  // Current directories at or below a renamed directory follow it.
+  std::vector<std::string> oldComps = src.parent, newComps = dst.parent;
+  oldComps.push_back(src.name);
+  newComps.push_back(newName);
+  for (auto& drive : drives_) {
+    if (&drive - drives_ != src.drive || drive.cwd.size() < oldComps.size()) continue;
+    if (!std::equal(oldComps.begin(), oldComps.end(), drive.cwd.begin())) continue;
+    std::vector<std::string> moved = newComps;
+    moved.insert(moved.end(), drive.cwd.begin() + static_cast<long>(oldComps.size()),
+                 drive.cwd.end());
+    drive.cwd = std::move(moved);
+  }
+  return dos::kOk;
+}
+
+DosCode PosixSystem::SameFile(const std::string& a, const std::string& b, bool& same) {
+  Located la, lb;
+  DosCode code = LocateExisting(a, la);
+  if (code == dos::kOk) code = LocateExisting(b, lb);
+  if (code != dos::kOk) return code;
+  struct stat sa, sb;
+  if (::stat(HostPath(la).c_str(), &sa) != 0 || ::stat(HostPath(lb).c_str(), &sb) != 0) {
+    return DosCodeOfErrno(errno);
+  }
+  same = sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return dos::kOk;
+}
+
+// ---- long names --------------------------------------------------------------------------------
+
+DosCode PosixSystem::LfnDelete(const std::string& name) {
+  if (!HasWildcard(LastComponent(name))) return DeleteFile(name);
+  std::string dir = name.substr(0, name.size() - LastComponent(name).size());
+  std::vector<std::string> matches;
+  FindData found;
+  for (DosCode code = FindFirst(name, attr::kReadOnly | attr::kHidden | attr::kSystem, found);
+       code == dos::kOk; code = FindNext(found)) {
+    matches.push_back(dir + found.name);
+  }
+  if (matches.empty()) return dos::kFileNotFound;
+  for (const auto& path : matches) {
+    if (DosCode code = DeleteFile(path); code != dos::kOk) return code;
+  }
+  return dos::kOk;
+}
+
+DosCode PosixSystem::LfnGetAttributes(const std::string& name, uint16_t& attributes) {
+  uint8_t a = 0;
+  DosCode code = GetAttributes(name, a);
+  if (code == dos::kOk) attributes = a;
+  return code;
+}
+
+DosCode PosixSystem::LfnSetAttributes(const std::string& name, uint16_t attributes) {
+  return SetAttributes(name, static_cast<uint8_t>(attributes));
+}
+
+DosCode PosixSystem::LfnRename(const std::string& from, const std::string& to) {
+  return RenameFile(from, to);
+}
+
+DosCode PosixSystem::RenameCase(const std::string& path, const std::string& name) {
+  if (DeviceOf(path) != DeviceName::kNone) return dos::kAccessDenied;
+  Located loc;
+  DosCode code = LocateExisting(path, loc);
+  if (code != dos::kOk) return code;
+  if (loc.isRoot) return dos::kAccessDenied;
+  const std::string newName = cp437::ToUtf8(name);
+  if (newName == loc.name) return dos::kOk;
+  if (newName.size() != loc.name.size() ||
+      ::strncasecmp(newName.c_str(), loc.name.c_str(), newName.size()) != 0) {
+    return dos::kAccessDenied;
+  }
+  const std::string host = HostPath(loc);
+  if (IsReadOnly(host)) return dos::kAccessDenied;
+  const std::string dir = HostDir(loc.drive, loc.parent);
+  // Another entry may hold exactly that spelling on a case-sensitive host: never replace it.
+  if (::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, JoinHost(dir, newName).c_str(),
+                  RENAME_NOREPLACE) != 0) {
+    return errno == EEXIST ? dos::kAccessDenied : DosCodeOfErrno(errno, false);
+  }
+  aliases_.Renamed(dir, loc.name, newName);
+  return dos::kOk;
+}
+
+DosCode PosixSystem::LfnLongPathName(const std::string& path, std::string& longPath) {
+  Located loc;
+  DosCode code = LocateExisting(path, loc);
+  if (code != dos::kOk) return code;
+  longPath = std::string(1, static_cast<char>('A' + loc.drive)) + ":\\";
+  std::vector<std::string> comps = loc.parent;
+  if (!loc.isRoot) comps.push_back(loc.name);
+  for (size_t i = 0; i < comps.size(); ++i) {
+    if (i > 0) longPath += '\\';
+    longPath += cp437::FromUtf8(comps[i]);
+  }
+  return dos::kOk;
+}
+
+}  // namespace sys

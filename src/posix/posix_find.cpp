@@ -1,0 +1,376 @@
+// Directory search and attributes.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string_view>
+#include <thread>
+
+#include "base/cp437.h"
+#include "posix/posix_system.h"
+#include "posix/posix_util.h"
+
+namespace sys {
+namespace {
+
+// A name or a mask in the 11-character form DOS compares: base padded to 8, extension to 3.
+// In a mask, '*' fills the rest of its part with '?', which also matches the padding.
+struct Fcb {
+  char c[11];
+};
+
+Fcb FcbForm(std::string_view name, bool mask) {
+  Fcb out;
+  std::memset(out.c, ' ', sizeof out.c);
+  if (name == "." || name == "..") {
+    std::memcpy(out.c, name.data(), name.size());
+    return out;
+  }
+  size_t dot = name.find('.');
+  auto fill = [&](std::string_view part, size_t at, size_t width) {
+    for (size_t i = 0; i < part.size() && i < width; ++i) {
+      if (mask && part[i] == '*') {
+        for (size_t k = i; k < width; ++k) out.c[at + k] = '?';
+        return;
+      }
+      out.c[at + i] = static_cast<char>(DosUpper(static_cast<uint8_t>(part[i])));
+    }
+  };
+  fill(name.substr(0, dot), 0, 8);
+  if (dot != std::string_view::npos) fill(name.substr(dot + 1), 8, 3);
+  return out;
+}
+
+bool FcbMatches(const Fcb& pattern, const Fcb& name) {
+  for (size_t i = 0; i < 11; ++i) {
+    if (pattern.c[i] != '?' && pattern.c[i] != name.c[i]) return false;
+  }
+  return true;
+}
+
+constexpr uint8_t kStoredBits = attr::kHidden | attr::kSystem | attr::kArchive;
+constexpr uint8_t kAskedBits = attr::kHidden | attr::kSystem | attr::kDirectory;
+
+// The DOS attributes of a host entry: directory and read-only from its mode, hidden from a
+// leading dot, the rest from the stored attribute (archive set when nothing is stored).
+uint8_t AttributesFrom(const struct stat& st, std::string_view hostName, bool hasStored,
+                       uint8_t stored) {
+  uint8_t a = 0;
+  const bool dir = S_ISDIR(st.st_mode);
+  if (dir) a |= attr::kDirectory;
+  if ((st.st_mode & S_IWUSR) == 0) a |= attr::kReadOnly;
+  if (!hostName.empty() && hostName[0] == '.') a |= attr::kHidden;
+  if (hasStored) {
+    a |= stored & kStoredBits;
+  } else if (!dir) {
+    a |= attr::kArchive;
+  }
+  return a;
+}
+
+// Below this many entries more threads cost more than they save; four take most of the gain.
+constexpr size_t kParallelFrom = 48;
+constexpr size_t kMaxThreads = 4;
+
+}  // namespace
+
+// A search reads the directory's names as it goes and looks at each entry only when it is
+// asked for, so a reader that stops early never reads or touches the rest.
+struct PosixSystem::Search {
+  struct Result {
+    uint8_t attr;
+    uint32_t stamp;
+    uint64_t size;
+    std::string name, longName;
+  };
+  std::vector<Result> ready;  // "." and "..", or the one name asked for
+  size_t readyNext = 0;
+  AliasTable::Dir* dir = nullptr;
+  size_t next = 0;  // the next of the directory's entries, in the order they were first seen
+  Fcb pattern;
+  bool everything = false;
+  int dfd = -1;
+  std::string hostDir;
+  uint8_t attributes = 0;
+  bool xattrs = false;
+  uint64_t cwdGeneration = 0;  // names are relative to the process's directory while it holds
+  // Entries looked at ahead of the reader, a window at a time.
+  struct Looked {
+    uint32_t index;
+    bool ok;
+    bool stored;
+    uint8_t storedBits;
+    struct stat st;
+  };
+  std::vector<Looked> window;
+  size_t windowNext = 0;
+  size_t windowSize = kFirstWindow;
+  static constexpr size_t kFirstWindow = 128;
+  static constexpr size_t kLastWindow = 1024;
+  ~Search() {
+    if (dfd >= 0) ::close(dfd);
+  }
+};
+
+bool PosixSystem::XattrsSupported(const std::string& hostDir, dev_t dev) {
+  auto it = xattrByDevice_.find(dev);
+  if (it != xattrByDevice_.end()) return it->second;
+  // One probe per file system: where it has no extended attributes, nothing is asked per file.
+  ssize_t n = ::getxattr(hostDir.c_str(), "user.DOSATTRIB", nullptr, 0);
+  bool supported = !(n < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP));
+  xattrByDevice_[dev] = supported;
+  return supported;
+}
+
+uint8_t PosixSystem::AttributesOf(const std::string& hostPath, const std::string& hostName,
+                                  const struct stat& st, bool xattrs) {
+  uint8_t stored = 0;
+  const bool hasStored = xattrs && ReadDosAttrib(hostPath, stored);
+  return AttributesFrom(st, hostName, hasStored, stored);
+}
+
+bool PosixSystem::IsReadOnly(const std::string& hostPath) {
+  struct stat st;
+  return ::stat(hostPath.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+DosCode PosixSystem::AttributesAt(const Located& loc, uint8_t& attributes) {
+  std::string host = HostPath(loc);
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0 && ::lstat(host.c_str(), &st) != 0) {
+    return DosCodeOfErrno(errno);
+  }
+  std::string dir = loc.isRoot ? host : HostDir(loc.drive, loc.parent);
+  attributes = AttributesOf(host, loc.name, st, XattrsSupported(dir, st.st_dev));
+  if (loc.isRoot) attributes &= attr::kDirectory;
+  return dos::kOk;
+}
+
+DosCode PosixSystem::ChangeAttributes(const Located& loc, uint8_t attributes) {
+  std::string host = HostPath(loc);
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) return DosCodeOfErrno(errno);
+  bool xattrs = XattrsSupported(HostDir(loc.drive, loc.parent), st.st_dev);
+  uint8_t current = AttributesOf(host, loc.name, st, xattrs);
+  uint8_t want = attributes & (attr::kReadOnly | kStoredBits);
+  // A dot name is hidden by its name; that part cannot be cleared, like the directory bit.
+  if (!loc.name.empty() && loc.name[0] == '.') want |= attr::kHidden;
+  bool storedChanges = (want & kStoredBits) != (current & kStoredBits);
+  bool wantReadOnly = (want & attr::kReadOnly) != 0;
+  bool readOnlyChanges = wantReadOnly != ((current & attr::kReadOnly) != 0);
+  if (storedChanges && !xattrs) return dos::kAccessDenied;
+
+  auto setMode = [&]() -> DosCode {
+    mode_t mode = st.st_mode & 07777;
+    mode = wantReadOnly ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
+    return ::chmod(host.c_str(), mode) == 0 ? dos::kOk : DosCodeOfErrno(errno);
+  };
+  // The extended attribute needs a writable file, so write access comes first when cleared
+  // and goes last when set.
+  if (readOnlyChanges && !wantReadOnly) {
+    if (DosCode code = setMode(); code != dos::kOk) return code;
+  }
+  if (xattrs && (storedChanges || readOnlyChanges)) {
+    int error = WriteDosAttrib(host, want);
+    if (error != 0 && storedChanges) return DosCodeOfErrno(error);
+  }
+  if (readOnlyChanges && wantReadOnly) {
+    if (DosCode code = setMode(); code != dos::kOk) return code;
+  }
+  return dos::kOk;
+}
+
+DosCode PosixSystem::GetAttributes(const std::string& path, uint8_t& attributes) {
+  Located loc;
+  DosCode code = LocateExisting(path, loc);
+  if (code != dos::kOk) return code;
+  return AttributesAt(loc, attributes);
+}
+
+DosCode PosixSystem::SetAttributes(const std::string& path, uint8_t attributes) {
+  Located loc;
+  DosCode code = LocateExisting(path, loc);
+  if (code != dos::kOk) return code;
+  if (loc.isRoot) return dos::kAccessDenied;
+  return ChangeAttributes(loc, attributes);
+}
+
+DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, FindData& found) {
+  found.search.reset();
+  std::string s = spec;
+  for (char& c : s) {
+    if (c == '/') c = '\\';
+  }
+  std::string dirPart, mask;
+  size_t cut = s.rfind('\\');
+  if (cut != std::string::npos) {
+    dirPart = s.substr(0, cut + 1);
+    mask = s.substr(cut + 1);
+  } else if (s.size() >= 2 && s[1] == ':') {
+    dirPart = s.substr(0, 2);
+    mask = s.substr(2);
+  } else {
+    mask = s;
+  }
+  if (mask.empty()) return dos::kPathNotFound;
+  Located loc;
+  if (Locate(dirPart.empty() ? "." : dirPart, loc) != dos::kOk || !loc.exists) {
+    return dos::kPathNotFound;
+  }
+  std::string hostDir = HostPath(loc);
+  int dfd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return errno == EACCES ? dos::kAccessDenied : dos::kPathNotFound;
+  struct stat dirStat;
+  ::fstat(dfd, &dirStat);
+  bool xattrs = XattrsSupported(hostDir, dirStat.st_dev);
+
+  auto search = std::make_shared<Search>();
+  // "." and ".." are not hidden for their dots: they are passed without a host name.
+  auto add = [&](const std::string& alias, const std::string& host, const struct stat& st,
+                 const std::string& hostPath) {
+    uint8_t a = AttributesOf(hostPath, host, st, xattrs);
+    if ((a & kAskedBits & ~attributes) != 0) return;
+    search->ready.push_back({a, PackStamp(st.st_mtime), static_cast<uint64_t>(st.st_size),
+                             alias, host.empty() ? alias : cp437::FromUtf8(host)});
+  };
+
+  bool wild = mask.find_first_of("*?") != std::string::npos;
+  if (!wild && mask != "." && mask != "..") {
+    // One name asked for: resolve it the way a typed path component resolves.
+    std::string host;
+    struct stat st;
+    if (FindComponent(hostDir, mask, host) == Lookup::kFound &&
+        (::fstatat(dfd, host.c_str(), &st, 0) == 0 ||
+         ::fstatat(dfd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)) {
+      add(aliases_.AliasOf(hostDir, host), host, st, JoinHost(hostDir, host));
+    }
+    ::close(dfd);
+  } else {
+    Fcb pattern = FcbForm(mask, true);
+    if (!loc.isRoot && (attributes & attr::kDirectory) != 0) {
+      struct stat parentStat;
+      std::string parent = HostDir(loc.drive, loc.parent);
+      if (FcbMatches(pattern, FcbForm(".", false))) add(".", "", dirStat, hostDir);
+      if (FcbMatches(pattern, FcbForm("..", false)) && ::stat(parent.c_str(), &parentStat) == 0) {
+        add("..", "", parentStat, parent);
+      }
+    }
+    AliasTable::Dir& dir = aliases_.Of(hostDir);
+    aliases_.Refresh(hostDir, dir);
+    search->pattern = pattern;
+    search->everything = std::all_of(pattern.c, pattern.c + 11, [](char c) { return c == '?'; });
+    search->dir = &dir;
+    search->dfd = dfd;
+    search->hostDir = hostDir;
+    search->attributes = attributes;
+    search->xattrs = xattrs;
+    search->cwdGeneration = hostDir == cwdHost_ ? cwdGeneration_ : 0;
+  }
+  if (search->ready.empty() && search->dir == nullptr) return dos::kFileNotFound;
+  found.search = search;
+  DosCode code = FindNext(found);
+  if (code == dos::kNoMoreFiles) {
+    found.search.reset();
+    return dos::kFileNotFound;
+  }
+  return code;
+}
+
+// Stats the next window of matching entries and reads their stored attributes. The calls cost
+// microseconds each and dominate reading a large directory, so the window is shared among a few
+// threads where the machine has the cores; they only read the name table and write their own
+// slots, and are joined before anything else runs.
+bool PosixSystem::LookAhead(Search& search) {
+  search.window.clear();
+  search.windowNext = 0;
+  while (search.window.size() < search.windowSize) {
+    if (search.next >= search.dir->size()) {
+      if (!aliases_.ReadMore(search.hostDir, *search.dir, search.dfd)) break;
+      continue;
+    }
+    auto i = static_cast<uint32_t>(search.next++);
+    if (!search.everything &&
+        !FcbMatches(search.pattern, FcbForm(search.dir->Alias(i), false))) {
+      continue;
+    }
+    Search::Looked looked{};
+    looked.index = i;
+    search.window.push_back(looked);
+  }
+  if (search.window.empty()) return false;
+  search.windowSize = std::min(search.windowSize * 2, Search::kLastWindow);
+
+  // Extended attributes by a name relative to the process's directory spare the kernel a walk
+  // of the whole path per entry.
+  const bool relative = search.cwdGeneration != 0 && search.cwdGeneration == cwdGeneration_;
+  auto look = [&search, relative](size_t from, size_t to) {
+    char path[PATH_MAX];
+    for (size_t k = from; k < to; ++k) {
+      Search::Looked& e = search.window[k];
+      std::string_view host = search.dir->Host(e.index);
+      if (host.size() >= NAME_MAX + 1) continue;
+      char name[NAME_MAX + 1];
+      std::memcpy(name, host.data(), host.size());
+      name[host.size()] = '\0';
+      e.ok = ::fstatat(search.dfd, name, &e.st, 0) == 0 ||
+             ::fstatat(search.dfd, name, &e.st, AT_SYMLINK_NOFOLLOW) == 0;
+      if (!e.ok || !search.xattrs) continue;
+      const char* target = name;
+      if (!relative) {
+        if (search.hostDir.size() + host.size() + 2 > sizeof path) continue;
+        std::memcpy(path, search.hostDir.data(), search.hostDir.size());
+        path[search.hostDir.size()] = '/';
+        std::memcpy(path + search.hostDir.size() + 1, name, host.size() + 1);
+        target = path;
+      }
+      e.stored = ReadDosAttrib(target, e.storedBits);
+    }
+  };
+  const size_t n = search.window.size();
+  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t threads = n >= kParallelFrom ? std::min(kMaxThreads, cores) : 1;
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) {
+    helpers.emplace_back(look, n * t / threads, n * (t + 1) / threads);
+  }
+  look(0, n / threads);
+  for (auto& helper : helpers) helper.join();
+  return true;
+}
+
+DosCode PosixSystem::FindNext(FindData& found) {
+  auto* search = static_cast<Search*>(found.search.get());
+  if (search == nullptr) return dos::kNoMoreFiles;
+  auto give = [&found](uint8_t a, uint32_t stamp, uint64_t size) {
+    found.attr = a;
+    found.stamp = stamp;
+    found.size = size;
+    return dos::kOk;
+  };
+  if (search->readyNext < search->ready.size()) {
+    const Search::Result& r = search->ready[search->readyNext++];
+    found.name = r.name;
+    found.longName = r.longName;
+    return give(r.attr, r.stamp, r.size);
+  }
+  while (search->dir != nullptr) {
+    if (search->windowNext >= search->window.size() && !LookAhead(*search)) break;
+    const Search::Looked& e = search->window[search->windowNext++];
+    if (!e.ok) continue;
+    std::string_view host = search->dir->Host(e.index);
+    const uint8_t a = AttributesFrom(e.st, host, e.stored, e.storedBits);
+    if ((a & kAskedBits & ~search->attributes) != 0) continue;
+    found.name.assign(search->dir->Alias(e.index));
+    found.longName = cp437::FromUtf8(std::string(host));
+    return give(a, PackStamp(e.st.st_mtime), static_cast<uint64_t>(e.st.st_size));
+  }
+  return dos::kNoMoreFiles;
+}
+
+}  // namespace sys

@@ -1,0 +1,554 @@
+// Drives, directories, path resolution, disk figures, the clock and the environment.
+#include "posix/posix_system.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "base/cp437.h"
+#include "base/limits.h"
+#include "posix/posix_util.h"
+
+extern char** environ;
+
+namespace sys {
+namespace {
+
+
+std::string RealPathOr(const std::string& path) {
+  char buf[PATH_MAX];
+  if (::realpath(path.c_str(), buf) != nullptr) return buf;
+  return path;
+}
+
+bool IsUnder(const std::string& path, const std::string& root) {
+  if (root.empty()) return !path.empty() && path[0] == '/';
+  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                          path[root.size()] == '/');
+}
+
+std::vector<std::string> SplitOn(const std::string& text, char sep) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(sep, start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+bool HasWildcard(const std::string& name) {
+  return name.find_first_of("*?") != std::string::npos;
+}
+
+bool EndsWithProgramExtension(const std::string& upper) {
+  if (upper.size() < 5) return false;
+  std::string ext = upper.substr(upper.size() - 4);
+  return ext == ".EXE" || ext == ".COM";
+}
+
+}  // namespace
+
+PosixSystem::Environment PosixSystem::FromProcess() {
+  Environment env;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    std::string entry = *e;
+    size_t eq = entry.find('=');
+    if (eq == std::string::npos) continue;
+    env.vars[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) != nullptr) env.cwd = buf;
+  return env;
+}
+
+PosixSystem::PosixSystem(Environment env) : env_(std::move(env)) {
+  for (int d = 0; d < 26; ++d) {
+    auto it = env_.vars.find(std::string("BV9_DRIVE_") + static_cast<char>('A' + d));
+    std::string root;
+    if (it != env_.vars.end() && !it->second.empty()) {
+      root = RealPathOr(it->second);
+    } else if (d == 2) {
+      root = "/";
+    } else {
+      continue;
+    }
+    while (!root.empty() && root.back() == '/') root.pop_back();
+    drives_[d].exists = true;
+    drives_[d].root = root;
+  }
+
+  // The start drive is the one whose root holds the working directory most closely.
+  std::string cwd = RealPathOr(env_.cwd);
+  int best = -1;
+  for (int d = 0; d < 26; ++d) {
+    if (!drives_[d].exists || !IsUnder(cwd, drives_[d].root)) continue;
+    if (best < 0 || drives_[d].root.size() > drives_[best].root.size()) best = d;
+  }
+  current_ = best >= 0 ? best : 2;
+  if (best >= 0) {
+    drives_[best].cwd = SplitOn(cwd.substr(drives_[best].root.size()), '/');
+    while (!drives_[best].cwd.empty() && DosForm(best, drives_[best].cwd).size() > kMaxPathLength) {
+      drives_[best].cwd.pop_back();
+    }
+  }
+  FollowCurrentDirectory();
+}
+
+PosixSystem::~PosixSystem() = default;
+
+void PosixSystem::SetTerminalControl(TerminalControl* terminal) { terminal_ = terminal; }
+void PosixSystem::SetClock(std::function<int64_t()> unixSeconds) { clock_ = std::move(unixSeconds); }
+
+uint8_t PosixSystem::DosVersionMajor() { return 7; }
+
+// ---- paths -------------------------------------------------------------------------------------
+
+std::string PosixSystem::HostDir(int drive, const std::vector<std::string>& comps) const {
+  std::string dir = drives_[drive].root;
+  for (const auto& c : comps) dir += "/" + c;
+  return dir.empty() ? "/" : dir;
+}
+
+std::string PosixSystem::HostPath(const Located& loc) const {
+  return loc.isRoot ? HostDir(loc.drive, {}) : JoinHost(HostDir(loc.drive, loc.parent), loc.name);
+}
+
+std::string PosixSystem::DosForm(int drive, const std::vector<std::string>& comps) {
+  std::string form = std::string(1, static_cast<char>('A' + drive)) + ":\\";
+  std::vector<std::string> walked;
+  for (size_t i = 0; i < comps.size(); ++i) {
+    if (i > 0) form += '\\';
+    form += aliases_.AliasOf(HostDir(drive, walked), comps[i]);
+    walked.push_back(comps[i]);
+  }
+  return form;
+}
+
+PosixSystem::Lookup PosixSystem::FindComponent(const std::string& hostDir,
+                                               const std::string& typed, std::string& host) {
+  AliasTable::Dir& dir = aliases_.Of(hostDir);
+  std::string upper = DosUpper(typed);
+  auto present = [&hostDir](const std::string& name) {
+    struct stat st;
+    return ::lstat(JoinHost(hostDir, name).c_str(), &st) == 0;
+  };
+  auto byName = [&]() {
+    uint32_t i = dir.FindUpper(upper);
+    if (i == AliasTable::Dir::kNone) return false;
+    if (present(std::string(dir.Host(i)))) return host = dir.Host(i), true;
+    // The first name of that spelling is gone; another may differ from it only in case.
+    for (uint32_t k = 0; k < dir.size(); ++k) {
+      std::string name(dir.Host(k));
+      if (DosUpper(cp437::FromUtf8(name)) == upper && present(name)) return host = name, true;
+    }
+    return false;
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    do {
+      uint32_t i = dir.FindAlias(upper);
+      if (i != AliasTable::Dir::kNone) {
+        host = dir.Host(i);
+        // An alias stays with its file: when that file is gone, the alias names nothing else.
+        return present(host) ? Lookup::kFound : Lookup::kGone;
+      }
+      if (byName()) return Lookup::kFound;
+    } while (aliases_.ReadMore(hostDir, dir));
+    if (pass == 0) aliases_.Refresh(hostDir, dir);
+  }
+  // A DOS program name answers to a host executable without an extension (FW.EXE -> fw).
+  if (EndsWithProgramExtension(upper)) {
+    std::string base = upper.substr(0, upper.size() - 4);
+    std::string candidate;
+    if (uint32_t i = dir.FindAlias(base); i != AliasTable::Dir::kNone) {
+      candidate = dir.Host(i);
+    } else if (uint32_t u = dir.FindUpper(base); u != AliasTable::Dir::kNone) {
+      candidate = dir.Host(u);
+    }
+    struct stat st;
+    if (!candidate.empty() && candidate.find('.') == std::string::npos &&
+        ::stat(JoinHost(hostDir, candidate).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_mode & 0111) != 0) {
+      host = candidate;
+      return Lookup::kFound;
+    }
+  }
+  return Lookup::kMissing;
+}
+
+DosCode PosixSystem::Locate(const std::string& path, Located& out) {
+  std::string p = path;
+  for (char& c : p) {
+    if (c == '/') c = '\\';
+  }
+  int drive = current_;
+  size_t pos = 0;
+  if (p.size() >= 2 && p[1] == ':') {
+    uint8_t letter = DosUpper(static_cast<uint8_t>(p[0]));
+    if (letter < 'A' || letter > 'Z') return dos::kInvalidDrive;
+    drive = letter - 'A';
+    pos = 2;
+  }
+  if (!drives_[drive].exists) return dos::kInvalidDrive;
+  std::string rest = p.substr(pos);
+  std::vector<std::string> comps;
+  if (rest.empty() || rest[0] != '\\') comps = drives_[drive].cwd;
+  std::vector<std::string> parts = SplitOn(rest, '\\');
+
+  out = Located{};
+  out.drive = drive;
+  std::string typedLast;
+  bool named = false;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    bool last = i + 1 == parts.size();
+    if (part == ".") continue;
+    if (part == "..") {
+      // A path never climbs above its drive's root.
+      if (!comps.empty()) comps.pop_back();
+      continue;
+    }
+    if (!last && HasWildcard(part)) return dos::kPathNotFound;
+    std::string hostDir = HostDir(drive, comps);
+    std::string host;
+    Lookup found = FindComponent(hostDir, part, host);
+    if (!last) {
+      struct stat st;
+      if (found != Lookup::kFound || ::stat(JoinHost(hostDir, host).c_str(), &st) != 0 ||
+          !S_ISDIR(st.st_mode)) {
+        return dos::kPathNotFound;
+      }
+      comps.push_back(host);
+      continue;
+    }
+    out.parent = comps;
+    out.name = found == Lookup::kMissing ? cp437::ToUtf8(part) : host;
+    out.exists = found == Lookup::kFound;
+    out.gone = found == Lookup::kGone;
+    typedLast = part;
+    named = true;
+  }
+  if (!named) {
+    if (comps.empty()) {
+      out.isRoot = true;
+      out.exists = true;
+      return dos::kOk;
+    }
+    out.name = comps.back();
+    comps.pop_back();
+    out.parent = comps;
+    struct stat st;
+    out.exists = ::lstat(HostPath(out).c_str(), &st) == 0;
+    typedLast = aliases_.AliasOf(HostDir(drive, out.parent), out.name);
+  }
+  std::string form = DosForm(drive, out.parent);
+  if (form.back() != '\\') form += '\\';
+  form += out.exists || out.gone ? aliases_.AliasOf(HostDir(drive, out.parent), out.name)
+                                 : DosUpper(typedLast);
+  // A path is never cut and then used: too long is not found.
+  if (form.size() > kMaxPathLength) return dos::kPathNotFound;
+  return dos::kOk;
+}
+
+DosCode PosixSystem::LocateExisting(const std::string& path, Located& out) {
+  DosCode code = Locate(path, out);
+  if (code == dos::kInvalidDrive) return dos::kPathNotFound;
+  if (code != dos::kOk) return code;
+  return out.exists ? dos::kOk : dos::kFileNotFound;
+}
+
+void PosixSystem::FollowCurrentDirectory() {
+  // Children start where the program's current directory is.
+  std::string dir = HostDir(current_, drives_[current_].cwd);
+  if (::chdir(dir.c_str()) != 0) {
+    dir = HostDir(current_, {});
+    if (::chdir(dir.c_str()) != 0) dir.clear();
+  }
+  cwdHost_ = dir;
+  ++cwdGeneration_;
+}
+
+// ---- drives and directories --------------------------------------------------------------------
+
+int PosixSystem::CurrentDrive() { return current_; }
+
+bool PosixSystem::DriveExists(int drive) {
+  return drive >= 0 && drive < 26 && drives_[drive].exists;
+}
+
+DosCode PosixSystem::SelectDrive(int drive) {
+  if (!DriveExists(drive)) return dos::kInvalidDrive;
+  current_ = drive;
+  FollowCurrentDirectory();
+  return dos::kOk;
+}
+
+DosCode PosixSystem::GetCurrentDirectory(int driveNumber, std::string& dir) {
+  int drive = driveNumber == 0 ? current_ : driveNumber - 1;
+  if (!DriveExists(drive)) return dos::kInvalidDrive;
+  dir = DosForm(drive, drives_[drive].cwd).substr(3);
+  return dos::kOk;
+}
+
+DosCode PosixSystem::ChangeDirectory(const std::string& path) {
+  Located loc;
+  DosCode code = Locate(path, loc);
+  if (code != dos::kOk) return dos::kPathNotFound;
+  struct stat st;
+  if (!loc.exists || ::stat(HostPath(loc).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    return dos::kPathNotFound;
+  }
+  std::vector<std::string> comps = loc.parent;
+  if (!loc.isRoot) comps.push_back(loc.name);
+  if (loc.drive == current_) {
+    std::string dir = HostDir(loc.drive, comps);
+    if (::chdir(dir.c_str()) != 0) {
+      return errno == EACCES ? dos::kAccessDenied : dos::kPathNotFound;
+    }
+    cwdHost_ = dir;
+    ++cwdGeneration_;
+  } else if (::access(HostDir(loc.drive, comps).c_str(), X_OK) != 0) {
+    return dos::kAccessDenied;
+  }
+  drives_[loc.drive].cwd = std::move(comps);
+  return dos::kOk;
+}
+
+DosCode PosixSystem::MakeDirectory(const std::string& path) {
+  Located loc;
+  DosCode code = Locate(path, loc);
+  if (code != dos::kOk) return dos::kPathNotFound;
+  if (loc.isRoot || loc.exists) return dos::kAccessDenied;
+  if (HasWildcard(loc.name)) return dos::kPathNotFound;
+  std::string dir = HostDir(loc.drive, loc.parent);
+  if (::mkdir(JoinHost(dir, loc.name).c_str(), 0777) != 0) return DosCodeOfErrno(errno, false);
+  aliases_.Made(dir, loc.name);
+  return dos::kOk;
+}
+
+DosCode PosixSystem::RemoveDirectory(const std::string& path) {
+  Located loc;
+  DosCode code = Locate(path, loc);
+  if (code != dos::kOk) return dos::kPathNotFound;
+  if (!loc.exists) return dos::kPathNotFound;
+  if (loc.isRoot) return dos::kAccessDenied;
+  std::vector<std::string> comps = loc.parent;
+  comps.push_back(loc.name);
+  if (drives_[loc.drive].cwd == comps) return dos::kCurrentDirectory;
+  std::string host = HostPath(loc);
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return dos::kPathNotFound;
+  if (IsReadOnly(host)) return dos::kAccessDenied;
+  if (::rmdir(host.c_str()) != 0) return DosCodeOfErrno(errno, false);
+  return dos::kOk;
+}
+
+DosCode PosixSystem::TrueName(const std::string& path, std::string& canonical) {
+  Located loc;
+  DosCode code = Locate(path, loc);
+  if (code != dos::kOk) return code;
+  canonical = DosForm(loc.drive, loc.parent);
+  if (!loc.isRoot) {
+    if (canonical.back() != '\\') canonical += '\\';
+    std::string typed = path.substr(path.find_last_of("\\/:") == std::string::npos
+                                        ? 0
+                                        : path.find_last_of("\\/:") + 1);
+    canonical += loc.exists || loc.gone
+                     ? aliases_.AliasOf(HostDir(loc.drive, loc.parent), loc.name)
+                     : DosUpper(typed);
+  }
+  return dos::kOk;
+}
+
+DosCode PosixSystem::LogicalDriveMap(int driveNumber, int& mappedDrive) {
+  int drive = driveNumber == 0 ? current_ : driveNumber - 1;
+  if (!DriveExists(drive)) return dos::kInvalidDrive;
+  mappedDrive = 0;
+  return dos::kOk;
+}
+
+// ---- space, clock, memory ----------------------------------------------------------------------
+
+DosCode PosixSystem::DiskFree(int driveNumber, DiskSpace& space) {
+  int drive = driveNumber == 0 ? current_ : driveNumber - 1;
+  if (!DriveExists(drive)) return dos::kInvalidDrive;
+  struct statvfs vfs;
+  if (::statvfs(HostDir(drive, drives_[drive].cwd).c_str(), &vfs) != 0 &&
+      ::statvfs(HostDir(drive, {}).c_str(), &vfs) != 0) {
+    return DosCodeOfErrno(errno, false);
+  }
+  uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  if (unit % 512 == 0) {
+    space.bytesPerSector = 512;
+    space.sectorsPerCluster = static_cast<uint32_t>(unit / 512);
+  } else {
+    space.bytesPerSector = static_cast<uint32_t>(unit);
+    space.sectorsPerCluster = 1;
+  }
+  space.freeClusters = vfs.f_bavail;
+  space.totalClusters = vfs.f_blocks;
+  return dos::kOk;
+}
+
+DateTime PosixSystem::Now() {
+  struct timespec ts {};
+  if (clock_) {
+    ts.tv_sec = static_cast<time_t>(clock_());
+  } else {
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+  }
+  struct tm t {};
+  localtime_r(&ts.tv_sec, &t);
+  DateTime now;
+  now.year = t.tm_year + 1900;
+  now.month = t.tm_mon + 1;
+  now.day = t.tm_mday;
+  now.hour = t.tm_hour;
+  now.minute = t.tm_min;
+  now.second = t.tm_sec;
+  now.hundredths = static_cast<int>(ts.tv_nsec / 10000000);
+  now.dayOfWeek = t.tm_wday;
+  return now;
+}
+
+// Memory is never short here; a figure above the list buffer keeps every user content.
+uint32_t PosixSystem::LargestFreeBlock() { return 655360; }
+
+// ---- environment -------------------------------------------------------------------------------
+
+std::string PosixSystem::GetEnv(const std::string& name) {
+  std::string upper = DosUpper(name);
+  if (upper == "PATH") {
+    auto it = env_.vars.find("PATH");
+    if (it == env_.vars.end()) return "";
+    std::string out;
+    for (const auto& dir : SplitOn(it->second, ':')) {
+      std::string dosDir;
+      if (DosPathOfHost(dir, dosDir) != dos::kOk) continue;  // outside every drive
+      if (!out.empty()) out += ';';
+      out += dosDir;
+    }
+    return out;
+  }
+  if (upper == "COMSPEC") {
+    std::string shell = ShellPath(), dosShell;
+    return DosPathOfHost(shell, dosShell) == dos::kOk ? dosShell : shell;
+  }
+  auto it = env_.vars.find(name);
+  if (it != env_.vars.end()) return it->second;
+  for (const auto& [key, value] : env_.vars) {
+    if (DosUpper(key) == upper) return value;
+  }
+  return "";
+}
+
+// ---- host bridges ------------------------------------------------------------------------------
+
+DosCode PosixSystem::HostPathOf(const std::string& path, std::string& hostPath) {
+  Located loc;
+  DosCode code = Locate(path, loc);
+  if (code != dos::kOk) return code;
+  hostPath = HostPath(loc);
+  return dos::kOk;
+}
+
+DosCode PosixSystem::DosPathOfHost(const std::string& hostPath, std::string& path) {
+  if (hostPath.empty() || hostPath[0] != '/') return dos::kPathNotFound;
+  std::string real = RealPathOr(hostPath);
+  if (real == hostPath) {
+    // A name that does not exist yet: its directory is what must be real.
+    size_t slash = hostPath.find_last_of('/');
+    std::string dir = slash == 0 ? "/" : hostPath.substr(0, slash);
+    std::string realDir = RealPathOr(dir);
+    real = JoinHost(realDir == "/" ? "" : realDir, hostPath.substr(slash + 1));
+  }
+  int best = -1;
+  for (int d = 0; d < 26; ++d) {
+    if (!drives_[d].exists || !IsUnder(real, drives_[d].root)) continue;
+    if (best < 0 || drives_[d].root.size() > drives_[best].root.size()) best = d;
+  }
+  if (best < 0) return dos::kPathNotFound;
+  std::vector<std::string> comps = SplitOn(real.substr(drives_[best].root.size()), '/');
+  // Every component takes at least two characters ("\\A"): a path too deep for the limit is
+  // refused before any of its directories is read for aliases.
+  if (3 + 2 * comps.size() - (comps.empty() ? 0 : 1) > kMaxPathLength) return dos::kPathNotFound;
+  std::string form = DosForm(best, comps);
+  if (form.size() > kMaxPathLength) return dos::kPathNotFound;
+  path = form;
+  return dos::kOk;
+}
+
+std::string PosixSystem::ProgramHostPath() { return RealPathOr("/proc/self/exe"); }
+
+DosCode PosixSystem::ReplaceHostFile(const std::string& hostPath, const std::string& contents) {
+  std::string target = RealPathOr(hostPath);
+  struct stat st;
+  mode_t mode;
+  if (::stat(target.c_str(), &st) == 0) {
+    // A file without its owner's write permission is read-only, also for root.
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return dos::kAccessDenied;
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  size_t slash = target.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : target.substr(0, slash);
+  std::string temp = (dir.empty() ? "" : dir) + "/.bv9-replace-XXXXXX";
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return DosCodeOfErrno(errno, false);
+  int error = 0;
+  if (::fchmod(fd, mode) != 0) error = errno;
+  for (size_t done = 0; error == 0 && done < contents.size();) {
+    ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? errno : ENOSPC;
+    else done += static_cast<size_t>(n);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  // The rename puts the new file in place whole, also over a program that is running.
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    return error == ENOSPC ? DosCode{dos::kWriteFault} : DosCodeOfErrno(error);
+  }
+  return dos::kOk;
+}
+
+DosCode PosixSystem::ReadHostFile(const std::string& hostPath, std::string& contents) {
+  int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return DosCodeOfErrno(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return dos::kAccessDenied;
+  }
+  contents.clear();
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      ::close(fd);
+      return error == EIO ? DosCode{dos::kReadFault} : DosCodeOfErrno(error);
+    }
+    if (n == 0) break;
+    contents.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return dos::kOk;
+}
+
+}  // namespace sys

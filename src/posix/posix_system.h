@@ -1,0 +1,169 @@
+// The system services over POSIX: drive letters over host directories, 8.3 aliases over host
+// names, DOS attributes over permissions and the user.DOSATTRIB extended attribute.
+//
+// Strings on the DOS side (paths, names) are code page 437; strings on the host side (HostPathOf,
+// DosPathOfHost, the host-file services, the programs and arguments given to children) are the
+// host's own bytes, so that a child always gets a name it can open.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/system.h"
+#include "posix/aliases.h"
+
+namespace sys {
+
+class PosixSystem : public System {
+ public:
+  struct Environment {
+    std::map<std::string, std::string> vars;
+    std::string cwd;
+  };
+  // The real environment and working directory of the process.
+  static Environment FromProcess();
+
+  explicit PosixSystem(Environment env);
+  ~PosixSystem() override;
+  PosixSystem(const PosixSystem&) = delete;
+  PosixSystem& operator=(const PosixSystem&) = delete;
+
+  void SetTerminalControl(TerminalControl* terminal);
+  void SetClock(std::function<int64_t()> unixSeconds);
+
+  uint8_t DosVersionMajor() override;
+
+  int CurrentDrive() override;
+  DosCode SelectDrive(int drive) override;
+  bool DriveExists(int drive) override;
+  DosCode GetCurrentDirectory(int driveNumber, std::string& dir) override;
+  DosCode ChangeDirectory(const std::string& path) override;
+  DosCode MakeDirectory(const std::string& path) override;
+  DosCode RemoveDirectory(const std::string& path) override;
+  DosCode TrueName(const std::string& path, std::string& canonical) override;
+  DosCode LogicalDriveMap(int driveNumber, int& mappedDrive) override;
+
+  DosCode FindFirst(const std::string& spec, uint8_t attributes, FindData& found) override;
+  DosCode FindNext(FindData& found) override;
+
+  DosCode CreateFile(const std::string& path, uint8_t attributes, Handle& handle) override;
+  DosCode CreateNewFile(const std::string& path, uint8_t attributes, Handle& handle) override;
+  DosCode OpenFile(const std::string& path, uint8_t mode, Handle& handle) override;
+  DosCode CloseFile(Handle handle) override;
+  DosCode ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t& got) override;
+  DosCode WriteFile(Handle handle, const void* buffer, uint32_t count,
+                    uint32_t& written) override;
+  DosCode SeekFile(Handle handle, int64_t offset, SeekFrom from, int64_t& position) override;
+  DosCode DuplicateHandle(Handle handle, Handle& duplicate) override;
+  DosCode DeleteFile(const std::string& path) override;
+  DosCode RenameFile(const std::string& from, const std::string& to) override;
+  DosCode RenameCase(const std::string& path, const std::string& name) override;
+  DosCode GetAttributes(const std::string& path, uint8_t& attributes) override;
+  DosCode SetAttributes(const std::string& path, uint8_t attributes) override;
+  DosCode GetFileStamp(Handle handle, uint32_t& stamp) override;
+  DosCode SetFileStamp(Handle handle, uint32_t stamp) override;
+  DosCode SameFile(const std::string& a, const std::string& b, bool& same) override;
+
+  DosCode CreateStaged(const std::string& destination, Handle& handle) override;
+  DosCode CommitStaged(Handle staged, const std::string& destination, uint8_t attributes,
+                       bool flush) override;
+  DosCode CopyData(Handle source, Handle target, const CopyProgress& progress) override;
+  DosCode CopyHostMetadata(Handle source, Handle target) override;
+  DosCode FlushFile(Handle handle) override;
+  DosCode FlushDirectoryOf(const std::string& path) override;
+  DosCode RenameReplacing(const std::string& from, const std::string& to) override;
+
+  DosCode LfnDelete(const std::string& name) override;
+  DosCode LfnGetAttributes(const std::string& name, uint16_t& attributes) override;
+  DosCode LfnSetAttributes(const std::string& name, uint16_t attributes) override;
+  DosCode LfnRename(const std::string& from, const std::string& to) override;
+  DosCode LfnLongPathName(const std::string& path, std::string& longPath) override;
+
+  DosCode DiskFree(int driveNumber, DiskSpace& space) override;
+  DateTime Now() override;
+  uint32_t LargestFreeBlock() override;
+
+  std::string GetEnv(const std::string& name) override;
+
+  DosCode HostPathOf(const std::string& path, std::string& hostPath) override;
+  DosCode DosPathOfHost(const std::string& hostPath, std::string& path) override;
+  std::string ProgramHostPath() override;
+  DosCode ReplaceHostFile(const std::string& hostPath, const std::string& contents) override;
+  DosCode ReadHostFile(const std::string& hostPath, std::string& contents) override;
+
+
+  DosCode RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     int& exitCode) override;
+  DosCode RunShell(const std::string& command, int& exitCode) override;
+
+ private:
+  struct Drive {
+    bool exists = false;
+    std::string root;               // host directory, no trailing slash ("" for "/")
+    std::vector<std::string> cwd;   // host names below the root
+  };
+  // A DOS path resolved onto the host.
+  struct Located {
+    int drive = 0;
+    std::vector<std::string> parent;  // host names of the containing directory below the root
+    std::string name;                 // host name of the last component; "" for the root itself
+    bool isRoot = false;
+    bool exists = false;
+    bool gone = false;                // named by an alias whose file no longer exists
+  };
+  enum class Device : uint8_t { kNone, kPrinter, kConsole, kNull };
+  struct OpenFileEntry;
+  struct Search;
+  bool LookAhead(Search& search);
+  DosCode PutStagedInPlace(OpenFileEntry& entry, const std::string& destination,
+                           uint8_t attributes, bool flush);
+
+  // Resolves a DOS or long path; kInvalidDrive, kPathNotFound (a missing directory on the way,
+  // a wildcard outside the last component, a DOS form over 80 characters) or kOk.
+  DosCode Locate(const std::string& path, Located& out);
+  // Locate for a service that needs the entry to exist: 2 when the last component is missing.
+  DosCode LocateExisting(const std::string& path, Located& out);
+  std::string HostDir(int drive, const std::vector<std::string>& comps) const;
+  std::string HostPath(const Located& loc) const;
+  std::string DosForm(int drive, const std::vector<std::string>& comps);
+  // The host name of a typed component in a host directory: by alias, then by host name.
+  enum class Lookup : uint8_t { kFound, kGone, kMissing };
+  Lookup FindComponent(const std::string& hostDir, const std::string& typed, std::string& host);
+  bool XattrsSupported(const std::string& hostDir, dev_t dev);
+  uint8_t AttributesOf(const std::string& hostPath, const std::string& hostName,
+                       const struct stat& st, bool xattrs);
+  DosCode AttributesAt(const Located& loc, uint8_t& attributes);
+  DosCode ChangeAttributes(const Located& loc, uint8_t attributes);
+  bool IsReadOnly(const std::string& hostPath);
+  void FollowCurrentDirectory();
+
+  DosCode OpenHost(const std::string& path, int flags, bool mustBeNew, uint8_t attributes,
+                   Handle& handle);
+  DosCode OpenDevice(Device device, bool forWrite, Handle& handle);
+  Handle AddHandle(std::shared_ptr<OpenFileEntry> entry, DosCode& code);
+  OpenFileEntry* EntryOf(Handle handle);
+
+  std::string ShellPath() const;
+  bool ResolveProgram(const std::string& program, std::string& hostPath);
+  DosCode Spawn(const std::string& path, const std::vector<std::string>& argv, int& exitCode);
+
+  Environment env_;
+  Drive drives_[26];
+  int current_ = 2;
+  AliasTable aliases_;
+  std::string cwdHost_;         // the host directory the process is in, "" when unknown
+  uint64_t cwdGeneration_ = 0;  // counts the changes of the process's directory
+  std::map<dev_t, bool> xattrByDevice_;
+  std::vector<std::shared_ptr<OpenFileEntry>> handles_;  // handle = index + kFirstHandle
+  TerminalControl* terminal_ = nullptr;
+  std::function<int64_t()> clock_;
+};
+
+}  // namespace sys

@@ -1,0 +1,35 @@
+// Small conversions between host and DOS terms shared by the POSIX system services.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "platform/system.h"
+
+namespace sys {
+
+inline constexpr Handle kFirstHandle = 5;  // 0-4 are the DOS standard handles
+
+// The DOS code for a host errno. lastComponent: ENOENT names the file itself (2), not a
+// directory on the way to it (3).
+DosCode DosCodeOfErrno(int error, bool lastComponent = true);
+
+// Local time packed as a DOS stamp; before 1980 it reads as 1980-01-01 00:00:00.
+uint32_t PackStamp(time_t when);
+// The host time of a packed stamp, read as local time; -1 when the stamp is not a date.
+time_t UnpackStamp(uint32_t stamp);
+
+// Host path joining; "" and "/" both stand for the host's root directory.
+std::string JoinHost(const std::string& dir, const std::string& name);
+
+// Reads and writes the DOS attribute byte kept in user.DOSATTRIB; false when there is none.
+bool ReadDosAttrib(const std::string& hostPath, uint8_t& attributes);
+// The same without allocating, for a path already terminated.
+bool ReadDosAttrib(const char* hostPath, uint8_t& attributes);
+// 0 or the errno of the failure.
+int WriteDosAttrib(const std::string& hostPath, uint8_t attributes);
+
+}  // namespace sys

@@ -1,0 +1,17 @@
+// What passes between the program and the shell that started it: host paths on the command line,
+// and the directory the shell function of contrib/bv9.sh changes to afterwards.
+#pragma once
+
+#include <string>
+
+#include "platform/system.h"
+
+namespace sys {
+
+// A shell user types host paths ("/srv/data", "../notes/*.txt"); the program takes DOS paths in
+// code page 437. A host path is given in its DOS form, anything else as typed.
+std::string DosFormOfArgument(System& system, std::string arg);
+// Writes the host form of currentPath to the file BV9_CHOOSEDIR names, if it names one.
+void WriteChosenDirectory(System& system, const std::string& currentPath);
+
+}  // namespace sys

@@ -1,0 +1,800 @@
+#include "terminal/terminal_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <functional>
+#include <utility>
+
+#include "base/cp437.h"
+#include "terminal/key_decoder.h"
+
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+#include <term.h>
+
+namespace tk {
+namespace {
+
+constexpr int kMinCols = 80;
+constexpr int kMinRows = 24;
+constexpr int kDefaultEscapeDelay = 25;
+
+// PC colour number -> ANSI colour number (PC: blue 1, red 4, brown 6; ANSI: red 1, blue 4).
+constexpr short kAnsiOfPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// What a signal handler needs to put the terminal back: kept outside the object, written once.
+volatile sig_atomic_t gActive = 0;
+int gTtyFd = 0;
+int gOutFd = 1;
+struct termios gShellModes;
+struct termios gProgramModes;
+char gRestore[256];
+size_t gRestoreLength = 0;
+char gEnter[256];  // what takes the terminal back after a stop
+size_t gEnterLength = 0;
+int gWinchPipe[2] = {-1, -1};
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+                                 SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+struct sigaction gPrevious[sizeof kFatalSignals / sizeof kFatalSignals[0]];
+struct sigaction gPreviousWinch;
+struct sigaction gPreviousStop;
+
+// Async-signal-safe: only write() and tcsetattr().
+void RestoreTerminalRaw() {
+  if (!gActive) return;
+  gActive = 0;
+  if (gRestoreLength > 0) {
+    ssize_t ignored = write(gOutFd, gRestore, gRestoreLength);
+    (void)ignored;
+  }
+  tcsetattr(gTtyFd, TCSANOW, &gShellModes);
+}
+
+void OnFatalSignal(int sig) {
+  int savedErrno = errno;
+  RestoreTerminalRaw();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  errno = savedErrno;
+  raise(sig);  // delivered with the default action once this handler returns
+}
+
+// While a child owns the terminal, its Ctrl-C and Ctrl-\ must not end the program. A handler
+// (unlike SIG_IGN) is not inherited across exec, so the child still gets the default action.
+void OnSignalWhileReleased(int) {}
+
+void NoteResize() {
+  if (gWinchPipe[1] >= 0) {
+    char c = 'w';
+    ssize_t ignored = write(gWinchPipe[1], &c, 1);
+    (void)ignored;
+  }
+}
+
+void OnWinch(int) {
+  int savedErrno = errno;
+  NoteResize();
+  errno = savedErrno;
+}
+
+// A stop (kill -TSTP; the keyboard's own is off) gives the shell its terminal back; on
+// continuing, the program's modes and screen return and the next wait repaints in full.
+void OnStop(int sig) {
+  int savedErrno = errno;
+  bool wasActive = gActive != 0;
+  RestoreTerminalRaw();
+  struct sigaction dfl {}, mine {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, &mine);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, sig);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  kill(getpid(), sig);  // stops here until continued
+  sigaction(sig, &mine, nullptr);
+  if (wasActive) {
+    tcsetattr(gTtyFd, TCSANOW, &gProgramModes);
+    ssize_t ignored = write(gOutFd, gEnter, gEnterLength);
+    (void)ignored;
+    gActive = 1;
+    NoteResize();
+  }
+  errno = savedErrno;
+}
+
+void RestoreAtExit() { RestoreTerminalRaw(); }
+
+void SetHandler(int sig, void (*handler)(int), struct sigaction* previous) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, previous);
+}
+
+void InstallFatalHandlers(void (*handler)(int), bool keepPrevious) {
+  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
+    SetHandler(kFatalSignals[i], handler, keepPrevious ? &gPrevious[i] : nullptr);
+  }
+}
+
+void RestorePreviousHandlers() {
+  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
+    sigaction(kFatalSignals[i], &gPrevious[i], nullptr);
+  }
+  sigaction(SIGWINCH, &gPreviousWinch, nullptr);
+  sigaction(SIGTSTP, &gPreviousStop, nullptr);
+}
+
+uint64_t SteadyMilliseconds() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Keys whose terminfo strings are added to the decoder's table, for terminals it does not know.
+struct CapKey {
+  const char* cap;
+  uint8_t scan;
+};
+constexpr CapKey kCapKeys[] = {
+    {"kcuu1", 0x48}, {"kcud1", 0x50}, {"kcub1", 0x4B}, {"kcuf1", 0x4D}, {"khome", 0x47},
+    {"kend", 0x4F},  {"kpp", 0x49},   {"knp", 0x51},   {"kich1", 0x52}, {"kdch1", 0x53},
+    {"kf1", 0x3B},   {"kf2", 0x3C},   {"kf3", 0x3D},   {"kf4", 0x3E},   {"kf5", 0x3F},
+    {"kf6", 0x40},   {"kf7", 0x41},   {"kf8", 0x42},   {"kf9", 0x43},   {"kf10", 0x44},
+};
+
+
+// Terminfo delays ("$<5>") are for real serial lines; nothing here waits for them.
+std::string WithoutPadding(const char* cap) {
+  std::string out;
+  if (cap == nullptr) return out;
+  for (const char* p = cap; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
+}
+
+// Terminfo strings the screen is drawn with; empty when the terminal has none.
+struct Caps {
+  std::string sgr0, bold, rev, civis, cnorm, clear, bel, smcup, rmcup, rmkx, op, el;
+  const char* cup = nullptr;
+  const char* csr = nullptr;
+  const char* hpa = nullptr;
+  const char* setaf = nullptr;
+  const char* setab = nullptr;
+  bool scrollsAtLastCell = false;  // auto margins without the xterm/VT100 wrap delay
+
+  void Load() {
+    sgr0 = Str("sgr0");
+    bold = Str("bold");
+    rev = Str("rev");
+    civis = Str("civis");
+    cnorm = Str("cnorm");
+    clear = Str("clear");
+    bel = Str("bel");
+    if (bel.empty()) bel.assign(1, '\a');
+    smcup = Str("smcup");
+    rmcup = Str("rmcup");
+    rmkx = Str("rmkx");
+    op = Str("op");
+    el = Str("el");
+    cup = Ptr("cup");
+    csr = Ptr("csr");
+    hpa = Ptr("hpa");
+    setaf = Ptr("setaf");
+    setab = Ptr("setab");
+    scrollsAtLastCell = tigetflag(const_cast<char*>("am")) > 0 &&
+                        tigetflag(const_cast<char*>("xenl")) <= 0;
+  }
+  static const char* Ptr(const char* name) {
+    char* cap = tigetstr(const_cast<char*>(name));
+    return cap == nullptr || cap == reinterpret_cast<char*>(-1) ? nullptr : cap;
+  }
+  static std::string Str(const char* name) { return WithoutPadding(Ptr(name)); }
+};
+
+// Runs of "ESC [ params m" become one sequence: "ESC[93m ESC[44m" -> "ESC[93;44m".
+std::string MergeSgr(const std::string& in) {
+  std::string out;
+  std::string params;
+  bool open = false;
+  auto close = [&] {
+    if (open) out += "\x1b[" + params + "m";
+    open = false;
+    params.clear();
+  };
+  for (size_t i = 0; i < in.size();) {
+    if (in[i] == 0x1B && i + 1 < in.size() && in[i + 1] == '[') {
+      size_t j = i + 2;
+      while (j < in.size() && ((in[j] >= '0' && in[j] <= '9') || in[j] == ';')) ++j;
+      if (j < in.size() && in[j] == 'm') {
+        std::string p = in.substr(i + 2, j - i - 2);
+        if (p.empty()) p = "0";
+        if (open) params += ";";
+        params += p;
+        open = true;
+        i = j + 1;
+        continue;
+      }
+    }
+    close();
+    out += in[i++];
+  }
+  close();
+  return out;
+}
+
+// What the terminal's drawing attributes are (or should be).
+struct Pen {
+  int fg = -1, bg = -1;  // ANSI numbers, -1 the terminal's default
+  bool bold = false, rev = false;
+  bool operator==(const Pen&) const = default;
+};
+
+}  // namespace
+
+struct TerminalBackend::Impl {
+  TERMINAL* terminfo = nullptr;
+  int inFd = 0;
+  int outFd = 1;
+  KeyDecoder decoder;
+  int escapeDelay = kDefaultEscapeDelay;
+  uint64_t lastByteAt = 0;
+
+  Caps caps;
+  int colours = 0;  // 16, 8 or 0 (monochrome)
+
+  Screen wanted;        // the screen as last given to Present
+  Screen shown;         // the screen as the terminal shows it
+  bool shownValid = false;
+  int cursorCol = 1, cursorRow = 1;
+  bool cursorVisible = false;
+  int cursorState = -1;  // -1 unknown, else whether the terminal shows its cursor
+
+  // The terminal's state while drawing: 0-based cursor (-1 unknown) and attributes.
+  std::string out;
+  int termRow = -1, termCol = -1;
+  Pen pen;
+  bool penKnown = false;
+
+  int hostCols = 80, hostRows = 25;
+  bool tooSmall = false;
+  bool released = false;
+
+  void ReadHostSize() {
+    struct winsize ws {};
+    if (ioctl(outFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+      hostCols = ws.ws_col;
+      hostRows = ws.ws_row;
+    } else {
+      hostCols = tigetnum(const_cast<char*>("cols")) > 0 ? tigetnum(const_cast<char*>("cols")) : 80;
+      hostRows = tigetnum(const_cast<char*>("lines")) > 0 ? tigetnum(const_cast<char*>("lines")) : 25;
+    }
+  }
+
+  int NeededRows() const { return std::max(kMinRows, wanted.cells.empty() ? 0 : wanted.rows); }
+
+  void InitColours() {
+    int count = tigetnum(const_cast<char*>("colors"));
+    if (!caps.setaf || !caps.setab || tigetnum(const_cast<char*>("pairs")) < 0) return;
+    colours = count >= 16 ? 16 : count >= 8 ? 8 : 0;
+  }
+
+  // The alternate screen, a scroll region of the whole screen, plain attributes, the
+  // terminal's own colours and no cursor, as the shell's terminal may have left anything.
+  std::string EnterString() const {
+    std::string enter = caps.smcup;
+    if (caps.csr) enter += WithoutPadding(tiparm(caps.csr, 0, hostRows - 1));
+    enter += caps.sgr0;
+    if (colours != 0) enter += caps.op;
+    enter += caps.civis;
+    return enter;
+  }
+
+  void EnterScreen() {
+    out += EnterString();
+    Flush();
+    cursorState = 0;
+    penKnown = false;
+    termRow = termCol = -1;
+    std::string enter = EnterString();
+    gEnterLength = std::min(enter.size(), sizeof gEnter);
+    std::memcpy(gEnter, enter.data(), gEnterLength);
+  }
+
+  void Flush() {
+    const char* p = out.data();
+    size_t left = out.size();
+    while (left > 0) {
+      ssize_t n = write(outFd, p, left);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN) {
+          struct pollfd fd = {outFd, POLLOUT, 0};
+          poll(&fd, 1, 100);
+          continue;
+        }
+        break;  // the terminal is gone; the next read notices
+      }
+      p += n;
+      left -= static_cast<size_t>(n);
+    }
+    out.clear();
+  }
+
+  Pen PenFor(uint8_t attr) const {
+    const int fg = attr & 0x0F;
+    const int bg = attr >> 4;
+    Pen want;
+    if (colours == 16) {
+      want.fg = kAnsiOfPc[fg];
+      want.bg = kAnsiOfPc[bg];
+    } else if (colours == 8) {
+      want.fg = kAnsiOfPc[fg & 7];
+      want.bg = kAnsiOfPc[bg & 7];
+      want.bold = (fg & 8) != 0;
+    } else {
+      want.rev = (bg & 7) != 0;
+      want.bold = (fg & 8) != 0;
+    }
+    return want;
+  }
+
+  void ResetPen() {
+    out += caps.sgr0;
+    pen = Pen{};
+    penKnown = true;
+  }
+
+  void SetPen(const Pen& want) {
+    if (penKnown && pen == want) return;
+    std::string seq;
+    if (!penKnown || (pen.bold && !want.bold) || (pen.rev && !want.rev) ||
+        (want.fg < 0 && pen.fg >= 0) || (want.bg < 0 && pen.bg >= 0)) {
+      seq += caps.sgr0;
+      pen = Pen{};
+      penKnown = true;
+    }
+    if (want.bold && !pen.bold) seq += caps.bold;
+    if (want.rev && !pen.rev) seq += caps.rev;
+    if (want.fg >= 0 && want.fg != pen.fg) seq += WithoutPadding(tiparm(caps.setaf, want.fg));
+    if (want.bg >= 0 && want.bg != pen.bg) seq += WithoutPadding(tiparm(caps.setab, want.bg));
+    pen = want;
+    out += MergeSgr(seq);
+  }
+
+  std::string MoveString(int row, int col) const {
+    if (row == termRow && caps.hpa) return WithoutPadding(tiparm(caps.hpa, col));
+    return caps.cup ? WithoutPadding(tiparm(caps.cup, row, col)) : "";
+  }
+
+  void MoveTo(int row, int col) {
+    if (row == termRow && col == termCol) return;
+    out += MoveString(row, col);
+    termRow = row;
+    termCol = col;
+  }
+
+  void SetCursor(bool visible) {
+    if (cursorState == static_cast<int>(visible)) return;
+    out += visible ? caps.cnorm : caps.civis;
+    cursorState = visible;
+  }
+
+  void PutCell(const Cell& cell) {
+    SetPen(PenFor(cell.attr));
+    char32_t cp = cp437::ToUnicode(cell.ch);
+    cp437::AppendUtf8(out, cp);
+    if (++termCol >= hostCols) termRow = termCol = -1;  // the wrap position differs by terminal
+  }
+
+  void ShowEnlargeMessage() {
+    const std::string texts[] = {"please enlarge the terminal to " + std::to_string(kMinCols) +
+                                     "x" + std::to_string(NeededRows()),
+                                 "Alt-X, or Q then Y, quits"};
+    ResetPen();
+    out += caps.clear;
+    termRow = termCol = 0;
+    for (int row = 0; row < 2 && row < hostRows; ++row) {
+      std::string text = texts[row];
+      if (static_cast<int>(text.size()) > hostCols) text.resize(std::max(hostCols, 0));
+      MoveTo(row, 0);
+      out += text;
+      termRow = termCol = -1;
+    }
+    SetCursor(false);
+    Flush();
+    shownValid = false;
+  }
+
+  // Sends the wanted screen: changed cells only, unless the terminal's content is unknown.
+  void Draw() {
+    if (released) return;
+    if (tooSmall) {
+      ShowEnlargeMessage();
+      return;
+    }
+    if (wanted.cells.empty()) return;
+    const bool full = !shownValid || shown.cols != wanted.cols || shown.rows != wanted.rows;
+    if (full) {
+      ResetPen();
+      out += caps.clear;
+      termRow = termCol = 0;
+    }
+    const bool skipLastCell =
+        caps.scrollsAtLastCell && wanted.cols >= hostCols && wanted.rows >= hostRows;
+    for (int row = 1; row <= wanted.rows; ++row) {
+      for (int col = 1; col <= wanted.cols; ++col) {
+        const Cell& cell = wanted.at(col, row);
+        // A blank on the default-coloured screen just cleared needs nothing.
+        if (full ? (cell.ch == ' ' || cell.ch == 0) && PenFor(cell.attr) == Pen{}
+                 : shown.at(col, row) == cell)
+          continue;
+        if (skipLastCell && row == hostRows && col == hostCols) continue;
+        GoToCell(row - 1, col - 1);
+        PutCell(cell);
+      }
+    }
+    if (cursorVisible) {
+      MoveTo(cursorRow - 1, cursorCol - 1);
+      SetCursor(true);
+    } else {
+      SetCursor(false);
+    }
+    Flush();
+    shown = wanted;
+    shownValid = true;
+  }
+
+  // Moves to a cell, or rewrites the few unchanged cells in between when that is shorter.
+  void GoToCell(int row, int col) {
+    if (row == termRow && col > termCol && termCol >= 0 && col - termCol <= 4) {
+      std::string gap;
+      bool samePen = penKnown;
+      for (int c = termCol; c < col && samePen; ++c) {
+        const Cell& between = wanted.at(c + 1, row + 1);
+        samePen = PenFor(between.attr) == pen && shownValid && shown.at(c + 1, row + 1) == between;
+        cp437::AppendUtf8(gap, cp437::ToUnicode(between.ch));
+      }
+      if (samePen && gap.size() < MoveString(row, col).size()) {
+        out += gap;
+        termCol = col;
+        return;
+      }
+    }
+    MoveTo(row, col);
+  }
+
+  // Plain attributes, the terminal's own colours, a visible cursor on a clear last line (where
+  // the shell goes on when there is no alternate screen), then the shell's screen and modes.
+  void LeaveScreen() {
+    ResetPen();
+    out += caps.cnorm;
+    if (colours != 0) out += caps.op;
+    if (caps.cup) out += WithoutPadding(tiparm(caps.cup, hostRows - 1, 0));
+    out += caps.el;
+    out += caps.rmcup;
+    out += '\r';
+    out += caps.rmkx;
+    Flush();
+    penKnown = false;
+    termRow = termCol = -1;
+    tcsetattr(inFd, TCSANOW, &gShellModes);
+    std::fflush(stdout);
+  }
+
+  void Resized() {
+    ReadHostSize();
+    tooSmall = hostCols < kMinCols || hostRows < NeededRows();
+    shownValid = false;
+    cursorState = -1;
+    Draw();
+  }
+
+  // Takes pending resize notices; true when there was one.
+  bool TakeResize() {
+    char buf[64];
+    bool any = false;
+    while (read(gWinchPipe[0], buf, sizeof buf) > 0) any = true;
+    if (any) Resized();
+    return any;
+  }
+
+  // The terminal went away: end as a hang-up would.
+  [[noreturn]] void HangUp() {
+    RestoreTerminalRaw();
+    signal(SIGHUP, SIG_DFL);
+    raise(SIGHUP);
+    _exit(129);
+  }
+
+  void ReadInput() {
+    char buf[256];
+    ssize_t n = read(inFd, buf, sizeof buf);
+    if (n > 0) {
+      decoder.Feed(std::string_view(buf, static_cast<size_t>(n)));
+      lastByteAt = SteadyMilliseconds();
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      HangUp();
+    }
+  }
+
+  // Waits at most `timeout` ms (-1: for ever) for input or a resize and takes what came.
+  void Wait(int timeout) {
+    struct pollfd fds[2] = {{inFd, POLLIN, 0}, {gWinchPipe[0], POLLIN, 0}};
+    int n = poll(fds, 2, timeout);
+    if (n < 0) return;  // a signal: the caller loops
+    if (n == 0) return;
+    if (fds[1].revents & POLLIN) TakeResize();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
+  }
+
+  int EscapeTimeLeft() const {
+    uint64_t elapsed = SteadyMilliseconds() - lastByteAt;
+    return elapsed >= static_cast<uint64_t>(escapeDelay) ? 0
+                                                         : escapeDelay - static_cast<int>(elapsed);
+  }
+
+  // Keys typed while the screen cannot be shown are dropped: the user cannot see what they do.
+  // Only the quit keys work there, as the message says: Alt-X, or Q or Esc followed by Y.
+  void DropKeysWhileTooSmall() {
+    while (tooSmall && decoder.HasKey()) {
+      const KeyPair key = decoder.TakeKey();
+      const bool altX = key.ch == 0 && key.scan == kAltXScan;
+      const bool yes = key.ch == 'y' || key.ch == 'Y';
+      if (altX || (quitArmed && yes)) {
+        quitArmed = false;
+        QuitFromEnlargeScreen();
+        return;
+      }
+      quitArmed = key.ch == 'q' || key.ch == 'Q' || key.ch == 0x1B;
+    }
+  }
+
+  void QuitFromEnlargeScreen() {
+    if (onQuit) {
+      onQuit();
+    } else {
+      RestoreTerminalRaw();
+      std::exit(0);
+    }
+  }
+
+  std::function<void()> onQuit;
+  bool quitArmed = false;
+  static constexpr uint8_t kAltXScan = 0x2D;
+};
+
+TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
+  if (gActive) {
+    std::fprintf(stderr, "bv9: the terminal is already in use\n");
+    return nullptr;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr, "bv9: standard input and output must be a terminal\n");
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  impl->inFd = STDIN_FILENO;
+  impl->outFd = STDOUT_FILENO;
+  if (tcgetattr(impl->inFd, &gShellModes) != 0) {
+    std::fprintf(stderr, "bv9: cannot read the terminal's settings\n");
+    return nullptr;
+  }
+  if (gWinchPipe[0] < 0) {
+    if (pipe(gWinchPipe) != 0) {
+      std::fprintf(stderr, "bv9: cannot set up the terminal\n");
+      return nullptr;
+    }
+    for (int fd : gWinchPipe) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  SetHandler(SIGWINCH, OnWinch, &gPreviousWinch);
+
+  // The terminfo description only: the screen is drawn here, so no curses screens are made.
+  int setupError = 0;
+  if (setupterm(nullptr, impl->outFd, &setupError) != OK) {
+    sigaction(SIGWINCH, &gPreviousWinch, nullptr);
+    const char* type = std::getenv("TERM");
+    std::fprintf(stderr, "bv9: unknown terminal type \"%s\"\n", type ? type : "");
+    return nullptr;
+  }
+  impl->terminfo = cur_term;
+
+  // Every key is a key: no signals, no flow control, no CR/NL translation either way.
+  struct termios modes = gShellModes;
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT |
+                                          PARMRK);
+  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  modes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | ECHONL | IEXTEN);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(impl->inFd, TCSANOW, &modes);
+  gProgramModes = modes;
+
+  impl->caps.Load();
+  impl->InitColours();
+  impl->ReadHostSize();
+  impl->EnterScreen();
+
+  const char* type = std::getenv("TERM");
+  impl->decoder = KeyDecoder(KeyDecoder::FlavourForTerm(type ? type : ""));
+  for (const CapKey& k : kCapKeys) {
+    char* cap = tigetstr(const_cast<char*>(k.cap));
+    if (cap != nullptr && cap != reinterpret_cast<char*>(-1) && cap[0] == 0x1B && cap[1] != 0) {
+      impl->decoder.AddSequence(cap, {0, k.scan});
+    }
+  }
+
+  const Caps& caps = impl->caps;
+  std::string restore = caps.sgr0 + caps.cnorm + caps.rmcup;
+  gRestoreLength = std::min(restore.size(), sizeof gRestore);
+  std::memcpy(gRestore, restore.data(), gRestoreLength);
+  gTtyFd = impl->inFd;
+  gOutFd = impl->outFd;
+  static bool atExitRegistered = false;
+  if (!atExitRegistered) {
+    std::atexit(RestoreAtExit);
+    atExitRegistered = true;
+  }
+  InstallFatalHandlers(OnFatalSignal, true);
+  // As curses does: a stop is caught only where nothing else asked for it.
+  sigaction(SIGTSTP, nullptr, &gPreviousStop);
+  if (gPreviousStop.sa_handler == SIG_DFL) SetHandler(SIGTSTP, OnStop, nullptr);
+  gActive = 1;
+
+  impl->tooSmall = impl->hostCols < kMinCols || impl->hostRows < kMinRows;
+  return std::unique_ptr<TerminalBackend>(new TerminalBackend(std::move(impl)));
+}
+
+TerminalBackend::~TerminalBackend() {
+  if (!impl_->released) {
+    gActive = 0;
+    impl_->LeaveScreen();
+  }
+  std::fflush(stdout);
+  del_curterm(impl_->terminfo);
+  gActive = 0;
+  RestorePreviousHandlers();
+  tcsetattr(impl_->inFd, TCSANOW, &gShellModes);
+}
+
+void TerminalBackend::SetQuitHandler(std::function<void()> quit) {
+  impl_->onQuit = std::move(quit);
+}
+
+void TerminalBackend::SetEscapeDelay(int milliseconds) {
+  impl_->escapeDelay = std::max(milliseconds, 0);
+}
+
+bool TerminalBackend::HasColours() const { return impl_->colours != 0; }
+
+void TerminalBackend::HostSize(int& cols, int& rows) {
+  impl_->ReadHostSize();
+  cols = impl_->hostCols;
+  rows = impl_->hostRows;
+}
+
+void TerminalBackend::Present(const Screen& screen, int cursorCol, int cursorRow,
+                              bool cursorVisible) {
+  Impl& m = *impl_;
+  m.wanted = screen;
+  m.cursorCol = std::clamp(cursorCol, 1, screen.cols);
+  m.cursorRow = std::clamp(cursorRow, 1, screen.rows);
+  m.cursorVisible = cursorVisible;
+  if (m.TakeResize()) return;  // the resize drew everything already
+  if (m.tooSmall != (m.hostCols < kMinCols || m.hostRows < m.NeededRows())) {
+    m.tooSmall = !m.tooSmall;
+    m.shownValid = false;
+  }
+  m.Draw();
+}
+
+void TerminalBackend::Sleep(int milliseconds) {
+  const uint64_t end = SteadyMilliseconds() + static_cast<uint64_t>(std::max(milliseconds, 0));
+  for (;;) {
+    uint64_t now = SteadyMilliseconds();
+    if (now >= end) return;
+    struct pollfd fd = {gWinchPipe[0], POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(end - now)) > 0) impl_->TakeResize();
+  }
+}
+
+uint64_t TerminalBackend::NowMilliseconds() { return SteadyMilliseconds(); }
+
+void TerminalBackend::Bell() {
+  if (impl_->released) return;
+  impl_->out += impl_->caps.bel;
+  impl_->Flush();
+}
+
+void TerminalBackend::Invalidate() { impl_->shownValid = false; }
+
+bool TerminalBackend::KeyAvailable() {
+  Impl& m = *impl_;
+  for (;;) {
+    struct pollfd fd = {m.inFd, POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0 || !(fd.revents & (POLLIN | POLLHUP | POLLERR))) break;
+    m.ReadInput();
+  }
+  m.TakeResize();
+  if (m.decoder.Incomplete() && m.EscapeTimeLeft() == 0) m.decoder.Expire();
+  m.DropKeysWhileTooSmall();
+  return m.decoder.HasKey();
+}
+
+KeyPair TerminalBackend::ReadKey() {
+  Impl& m = *impl_;
+  for (;;) {
+    m.DropKeysWhileTooSmall();
+    if (m.decoder.HasKey()) return m.decoder.TakeKey();
+    if (m.decoder.Incomplete()) {
+      int left = m.EscapeTimeLeft();
+      if (left == 0) {
+        m.decoder.Expire();
+        continue;
+      }
+      m.Wait(left);
+    } else {
+      m.Wait(-1);
+    }
+  }
+}
+
+void TerminalBackend::ReleaseTerminal() {
+  Impl& m = *impl_;
+  if (m.released) return;
+  gActive = 0;
+  m.LeaveScreen();
+  m.released = true;
+  SetHandler(SIGINT, OnSignalWhileReleased, nullptr);
+  SetHandler(SIGQUIT, OnSignalWhileReleased, nullptr);
+}
+
+void TerminalBackend::ReclaimTerminal() {
+  Impl& m = *impl_;
+  if (!m.released) return;
+  m.released = false;
+  tcsetattr(m.inFd, TCSANOW, &gProgramModes);
+  m.EnterScreen();
+  InstallFatalHandlers(OnFatalSignal, false);
+  gActive = 1;
+  m.decoder.Reset();
+  m.cursorState = -1;
+  m.penKnown = false;
+  m.termRow = m.termCol = -1;
+  m.Resized();  // the child may have left any content and size behind: repaint in full
+}
+
+}  // namespace tk

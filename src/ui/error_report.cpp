@@ -1,0 +1,115 @@
+#include "ui/error_report.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "base/dos.h"
+#include "base/program.h"
+#include "calls/dos_call.h"
+#include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
+
+namespace fileops {
+
+namespace {
+
+struct CodeText {
+  uint8_t code;
+  std::string_view text;
+};
+
+constexpr std::array<CodeText, 12> kMessages{{
+    {2, "File not Found!"},
+    {3, "Path not Found!"},
+    {4, "No File Handles!"},
+    {5, "Access Denied!"},
+    {8, "Insufficent Memory!"},
+    {15, "Invalid Drive!"},
+    {20, "Output Disk Full!"},
+    {21, "Too many Files!"},
+    {22, "Bad Date!"},
+    {25, "Not Enough Room on Destination!"},
+    {32, "File in use by Someone Else!"},
+    {99, "Requires Fernwalk to Run!"},
+}};
+
+constexpr std::array<CodeText, 11> kActivities{{
+    {fn::kMakeDir, "Creating Directory"},
+    {fn::kRemoveDir, "Removing Directory"},
+    {fn::kChangeDir, "Selecting Directory"},
+    {fn::kCreate, "Creating File"},
+    {fn::kOpen, "Opening File"},
+    {fn::kClose, "Closing File"},
+    {fn::kRead, "Reading File"},
+    {fn::kWrite, "Writing File"},
+    {fn::kDelete, "Deleting File"},
+    {fn::kAttributes, "Getting File Attributes"},
+    {fn::kRename, "Renaming File"},
+}};
+
+template <std::size_t N>
+std::string Lookup(const std::array<CodeText, N>& table, uint8_t code) {
+  for (const CodeText& entry : table) {
+    if (entry.code == code) return std::string(entry.text);
+  }
+  return {};
+}
+
+constexpr int kErrorPopupColumn = 3;  // right of the list window's edge
+constexpr int kErrorPopupRow = 11;
+constexpr int kErrorPopupHeight = 4;
+constexpr std::size_t kErrorLineWidth = 35;
+constexpr std::string_view kErrorTitle = "* Error *";
+
+}  // namespace
+
+std::string ErrorMessage(uint8_t code) { return Lookup(kMessages, code); }
+
+std::string ActivityName(uint8_t function) { return Lookup(kActivities, function); }
+
+void ShowErrorReport(Program& p) {
+  DosStatus& dos = p.state.dos;
+  tk::Window* previous = p.toolkit.Current();
+  if (previous != nullptr) {
+    p.toolkit.Write("\x07");
+  } else {
+    p.toolkit.Bell();
+  }
+
+  const std::string message = ErrorMessage(dos.ReportCode);
+  std::string line1 = message.empty() ? "| DOS Error Code: " + std::to_string(dos.ReportCode)
+                                      : "| Error: " + message;
+  const std::string activity = ActivityName(dos.ReportFunction);
+  std::string line2 = activity.empty()
+                          ? "| System Call: " + std::to_string(dos.ReportFunction)
+                          : "| While: " + activity;
+  line1.resize(std::min(line1.size(), kErrorLineWidth));
+  line2.resize(std::min(line2.size(), kErrorLineWidth));
+
+  const int width = static_cast<int>(std::max(line1.size(), line2.size())) + 1;
+  ui::OpenPopup(p, dos.errorPopup, p.state.core.listRightEdge + kErrorPopupColumn,
+                kErrorPopupRow, width, kErrorPopupHeight, kErrorTitle);
+  p.toolkit.WriteLn();
+  ui::HiWriteLn(p, line1);
+  ui::HiWrite(p, line2);
+
+  dos.ReportCode = 0;
+  RecordResult(p, 0);
+  ui::UseMainQuadruple(p);
+  if (previous != nullptr) ui::SelectWindow(p, previous);
+}
+
+bool CloseErrorReport(Program& p) {
+  tk::Window*& popup = p.state.dos.errorPopup;
+  if (popup == nullptr) return false;
+  if (p.toolkit.Top() == popup) {
+    ui::CloseWindow(p, popup);
+  } else {
+    // Already closed with the windows above the base (a restart, say).
+    popup = nullptr;
+  }
+  return true;
+}
+
+}  // namespace fileops

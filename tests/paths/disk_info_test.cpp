@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+#include <sys/statvfs.h>
+
+#include <string>
+#include <vector>
+
+#include "filelist/list_view.h"
+#include "paths/disk_info.h"
+#include "support/test_program.h"
+#include "ui/keyboard.h"
+
+namespace nav {
+namespace {
+
+// The headless screen, read each time the program waits for a key.
+class SnapshotBackend : public tk::HeadlessBackend {
+ public:
+  using HeadlessBackend::HeadlessBackend;
+  sys::KeyPair ReadKey() override {
+    if (toolkit != nullptr) {
+      std::vector<std::string> rows;
+      for (int r = 1; r <= toolkit->Rows(); ++r) rows.push_back(RowText(toolkit->screen(), r));
+      snapshots.push_back(rows);
+    }
+    return HeadlessBackend::ReadKey();
+  }
+  const tk::Toolkit* toolkit = nullptr;
+  std::vector<std::vector<std::string>> snapshots;
+};
+
+struct DiskProgram {
+  DiskProgram()
+      : system(sys::PosixSystem::Environment{{{"BV9_DRIVE_C", tree.root()}}, tree.root()}),
+        backend(80, 25),
+        toolkit(backend),
+        settings(config::DefaultSettings()),
+        p(settings, system, toolkit) {
+    system.SetTerminalControl(&backend);
+    backend.toolkit = &toolkit;
+  }
+  testing_support::TempTree tree;
+  sys::PosixSystem system;
+  SnapshotBackend backend;
+  tk::Toolkit toolkit;
+  config::Settings settings;
+  Program p;
+};
+
+struct DiskFixture : ::testing::Test {
+  DiskProgram dp;
+  Program& p = dp.p;
+
+  struct statvfs HostFigures() {
+    struct statvfs vfs {};
+    EXPECT_EQ(statvfs(dp.tree.root().c_str(), &vfs), 0);
+    return vfs;
+  }
+  // Text of the popup's inner area (it opens at column 14, row 6: inner from 15, 7).
+  std::string PopupText(const std::vector<std::string>& screen, int col, int row, int length) {
+    return screen[6 + row - 1].substr(14 + col - 1, length);
+  }
+};
+
+TEST_F(DiskFixture, DriveLetterColonOrAnyPathOfTheDriveMeasureTheSameVolume) {
+  dp.tree.Dir("SUB");
+  const struct statvfs vfs = HostFigures();
+  const double hostTotal = static_cast<double>(vfs.f_blocks) * vfs.f_frsize;
+  for (const char* path : {"C", "C:", "C:\\SUB", "c:", ".", "\\"}) {
+    p.state.disk = DiskFigures{};
+    GetDiskFigures(p, path);
+    const DiskFigures& d = p.state.disk;
+    EXPECT_FALSE(d.failed) << path;
+    EXPECT_EQ(d.total, hostTotal) << path;
+    EXPECT_GE(d.free, 0) << path;
+    EXPECT_LE(d.free, d.total) << path;
+    EXPECT_EQ(d.used, d.total - d.free) << path;
+    EXPECT_GT(d.clusterBytes, 0u) << path;
+    EXPECT_EQ(d.clusterBytesF, d.clusterBytes) << path;
+    EXPECT_EQ(d.clusterBytes % d.sectorBytes, 0u) << path;
+  }
+}
+
+TEST_F(DiskFixture, FreeSpaceAgreesWithTheHostFigures) {
+  const struct statvfs vfs = HostFigures();
+  GetDiskFigures(p, "C:");
+  const double hostAvailable = static_cast<double>(vfs.f_bavail) * vfs.f_frsize;
+  // Other processes may write meanwhile: allow a megabyte either way.
+  EXPECT_NEAR(p.state.disk.free, hostAvailable, 1e6);
+}
+
+TEST_F(DiskFixture, DriveWithoutFiguresFailsAndKeepsTheOtherFields) {
+  GetDiskFigures(p, "C:");
+  const DiskFigures before = p.state.disk;
+  for (const char* path : {"Q:", "Q", "\\\\SERVER\\VOL", "5:"}) {
+    p.state.disk.sectorBytes = 4096;
+    GetDiskFigures(p, path);
+    const DiskFigures& d = p.state.disk;
+    EXPECT_TRUE(d.failed) << path;
+    EXPECT_EQ(d.total, -1) << path;
+    EXPECT_EQ(d.sectorBytes, 512u) << path;
+    EXPECT_EQ(d.free, before.free) << path;
+    EXPECT_EQ(d.clusterBytes, before.clusterBytes) << path;
+  }
+}
+
+TEST_F(DiskFixture, StatusPanelRemembersTheDriveOfTheLastGoodRead) {
+  p.state.CurrentPath = "C:\\";
+  filelist::RefreshDiskFigures(p, 0);
+  EXPECT_EQ(p.state.view.lastDiskDrive, 'C');
+  filelist::RefreshDiskFigures(p, 17);  // Q: does not exist
+  EXPECT_TRUE(p.state.disk.failed);
+  EXPECT_EQ(p.state.view.lastDiskDrive, 'C');
+}
+
+TEST_F(DiskFixture, DiskInfoWithEnterShowsTheFiguresOfTheCurrentDrive) {
+  p.state.CurrentPath = "C:\\";
+  filelist::BuildMainScreen(p);
+  const int windows = p.toolkit.StackCount();
+  dp.backend.PushKey({13, 0x1C});
+  dp.backend.PushKey({' ', 0x39});
+  DiskInfo(p);
+  EXPECT_EQ(p.toolkit.StackCount(), windows);
+  ASSERT_EQ(dp.backend.snapshots.size(), 2u);
+  const auto& screen = dp.backend.snapshots[1];
+  const DiskFigures& d = p.state.disk;
+  EXPECT_EQ(PopupText(screen, 1, 2, 29), " Disk Statistics for Drive C:");
+  EXPECT_EQ(PopupText(screen, 1, 4, 15 + filelist::FormatDiskSize(d.total).size()),
+            "  Total Space: " + filelist::FormatDiskSize(d.total));
+  EXPECT_EQ(PopupText(screen, 1, 5, 15), "   Free Space: ");
+  EXPECT_EQ(PopupText(screen, 1, 6, 15), "   Used Space: ");
+  EXPECT_EQ(PopupText(screen, 1, 7, 15), " Percent Free: ");
+  EXPECT_EQ(PopupText(screen, 24, 4, 16), "Total Clusters: ");
+  EXPECT_EQ(PopupText(screen, 24, 7, 16), "  Percent Used: ");
+  EXPECT_EQ(PopupText(screen, 1, 9, 25 + std::to_string(d.sectorBytes).size()),
+            "       Bytes per Sector: " + std::to_string(d.sectorBytes));
+  EXPECT_EQ(PopupText(screen, 1, 10, 25 + std::to_string(d.clusterBytes / d.sectorBytes).size()),
+            "    Sectors per Cluster: " + std::to_string(d.clusterBytes / d.sectorBytes));
+  EXPECT_EQ(PopupText(screen, 1, 11, 25 + std::to_string(d.clusterBytes).size()),
+            "      Bytes per Cluster: " + std::to_string(d.clusterBytes));
+  EXPECT_NE(screen[5].find("Disk Info"), std::string::npos);  // the title in the top frame
+}
+
+TEST_F(DiskFixture, DiskInfoForAMissingDriveShowsOnlyTheLetter) {
+  p.state.CurrentPath = "C:\\";
+  filelist::BuildMainScreen(p);
+  dp.backend.PushChars("Q ");
+  DiskInfo(p);
+  ASSERT_EQ(dp.backend.snapshots.size(), 2u);
+  const auto& screen = dp.backend.snapshots[1];
+  EXPECT_EQ(PopupText(screen, 1, 2, 29), " Disk Statistics for Drive Q:");
+  for (int row = 3; row <= 11; ++row) EXPECT_EQ(PopupText(screen, 1, row, 47), std::string(47, ' '));
+}
+
+TEST_F(DiskFixture, DiskInfoClosesAtOnceOnAKeyThatIsNoLetter) {
+  p.state.CurrentPath = "C:\\";
+  filelist::BuildMainScreen(p);
+  const int windows = p.toolkit.StackCount();
+  dp.backend.PushChars("5X");
+  DiskInfo(p);
+  EXPECT_EQ(dp.backend.PendingKeys(), 1u);
+  EXPECT_EQ(p.toolkit.StackCount(), windows);
+}
+
+TEST(NetWare, NoRequesterMeansNoConnection) {
+  DiskProgram dp;
+  EXPECT_EQ(NetConnectionNumber(dp.p), 0);
+}
+
+}  // namespace
+}  // namespace nav

@@ -1,0 +1,190 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "posix/aliases.h"
+#include "system_fixture.h"
+
+namespace testing_support {
+namespace {
+
+using sys::dos::kFileNotFound;
+using sys::dos::kOk;
+
+struct AliasCase {
+  std::vector<std::string> hostNames;
+  std::string name;
+  std::string alias;
+};
+
+TEST(AliasRules, HostNamesGetTheirShortFormOrAVfatAlias) {
+  const AliasCase cases[] = {
+      {{"readme.txt"}, "readme.txt", "README.TXT"},
+      {{"My Documents"}, "My Documents", "MYDOCU~1"},
+      {{".bashrc"}, ".bashrc", "BASHRC~1"},
+      {{"archive.tar.gz"}, "archive.tar.gz", "ARCHIV~1.GZ"},
+      {{"a+b=c.txt"}, "a+b=c.txt", "A_B_C~1.TXT"},
+      {{"report.html"}, "report.html", "REPORT~1.HTM"},
+      {{"\xE6\x97\xA5\xE6\x9C\xAC.txt"}, "\xE6\x97\xA5\xE6\x9C\xAC.txt", "__~1.TXT"},
+      {{"caf\xC3\xA9.txt"}, "caf\xC3\xA9.txt", "CAFE.TXT"},
+      {{"README.TXT", "readme.txt"}, "readme.txt", "README~1.TXT"},
+      {{"README.TXT", "readme.txt"}, "README.TXT", "README.TXT"},
+      {{"readme.txt", "README.TXT"}, "README.TXT", "README~1.TXT"},
+      {{"My Documents", "My Documents 2", "My Documentary"}, "My Documents 2", "MYDOCU~2"},
+      {{"My Documents", "My Documents 2", "My Documentary"}, "My Documentary", "MYDOCU~3"},
+      {{"MYDOCU~1", "My Documents"}, "My Documents", "MYDOCU~2"},
+      // A name read after the alias it spells was handed out gets one of its own.
+      {{"My Documents", "MYDOCU~1"}, "MYDOCU~1", "MYDOCU~2"},
+      {{"My Documents", "MYDOCU~1"}, "My Documents", "MYDOCU~1"},
+  };
+  for (const auto& c : cases) {
+    sys::AliasTable::Dir dir;
+    sys::AliasTable::Add(dir, c.hostNames);
+    EXPECT_EQ(dir.AliasOfHost(c.name), c.alias) << c.name;
+  }
+}
+
+TEST(AliasRules, PastTheFourthCollisionAliasesUseAHashAndStayUnique) {
+  sys::AliasTable::Dir dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) names.push_back("Quarterly report " + std::to_string(i) + ".doc");
+  sys::AliasTable::Add(dir, names);
+  std::set<std::string> aliases;
+  for (const auto& n : names) aliases.insert(dir.AliasOfHost(n));
+  EXPECT_EQ(aliases.size(), names.size());
+  EXPECT_TRUE(aliases.count("QUARTE~4.DOC"));
+  EXPECT_FALSE(aliases.count("QUARTE~5.DOC"));
+  int hashed = 0;
+  for (const auto& a : aliases) {
+    ASSERT_LE(a.size(), 12u) << a;
+    if (a.compare(0, 2, "QU") == 0 && a.compare(0, 6, "QUARTE") != 0) ++hashed;
+  }
+  EXPECT_EQ(hashed, 8);
+}
+
+class AliasOnDisk : public SystemTest {};
+
+TEST_F(AliasOnDisk, AliasesStayWithTheirFilesWhenOthersAppear) {
+  tree.File("My Documents.txt", "a");
+  EXPECT_EQ(AliasOf("My Documents.txt"), "MYDOCU~1.TXT");
+  // A name that sorts first, appearing later, does not take the alias already handed out.
+  tree.File("My Docs.txt", "b");
+  EXPECT_EQ(AliasOf("My Docs.txt"), "MYDOCS~1.TXT");
+  tree.File("My Documentation.txt", "c");
+  EXPECT_EQ(AliasOf("My Documentation.txt"), "MYDOCU~2.TXT");
+  EXPECT_EQ(AliasOf("My Documents.txt"), "MYDOCU~1.TXT");
+}
+
+TEST_F(AliasOnDisk, AnAliasWhoseFileIsGoneNeverReachesAnotherFile) {
+  tree.File("My Documents.txt", "first");
+  EXPECT_EQ(AliasOf("My Documents.txt"), "MYDOCU~1.TXT");
+  std::remove(tree.Path("My Documents.txt").c_str());
+  tree.File("My Documentation.txt", "second");
+  EXPECT_EQ(AliasOf("My Documentation.txt"), "MYDOCU~2.TXT");
+  sys::Handle h;
+  EXPECT_EQ(Sys().OpenFile("C:\\MYDOCU~1.TXT", 0, h), kFileNotFound);
+  EXPECT_EQ(Sys().DeleteFile("C:\\MYDOCU~1.TXT"), kFileNotFound);
+  uint8_t a;
+  EXPECT_EQ(Sys().GetAttributes("C:\\MYDOCU~1.TXT", a), kFileNotFound);
+}
+
+TEST_F(AliasOnDisk, TypedComponentsResolveByAliasThenByHostNameIgnoringCase) {
+  tree.File("My Documents/Report.txt", "report");
+  EXPECT_EQ(AliasOf("My Documents"), "MYDOCU~1");
+  tree.File("mydocu~1/other.txt", "decoy");
+  uint8_t a;
+  EXPECT_EQ(Sys().GetAttributes("C:\\MYDOCU~1\\REPORT.TXT", a), kOk);
+  EXPECT_EQ(Sys().GetAttributes("C:\\my documents\\report.TXT", a), kOk);
+  EXPECT_EQ(Sys().GetAttributes("C:\\MYDOCU~1\\OTHER.TXT", a), kFileNotFound);
+  std::string longPath;
+  EXPECT_EQ(Sys().LfnLongPathName("C:\\MYDOCU~1\\REPORT.TXT", longPath), kOk);
+  EXPECT_EQ(longPath, "C:\\My Documents\\Report.txt");
+}
+
+TEST_F(AliasOnDisk, NamesMadeOutsideTheProgramAreFoundRightAfterItsOwn) {
+  sys::Handle h;
+  for (const char* name : {"C:\\A.TXT", "C:\\B.TXT"}) {
+    ASSERT_EQ(Sys().CreateFile(name, 0, h), kOk);
+    Sys().CloseFile(h);
+  }
+  tree.File("Other File.txt");
+  uint8_t a;
+  EXPECT_EQ(Sys().GetAttributes("C:\\other file.TXT", a), kOk);
+  EXPECT_EQ(Sys().GetAttributes("C:\\OTHERF~1.TXT", a), kOk);
+}
+
+TEST_F(AliasOnDisk, ANameSpellingAnAliasAlreadyHandedOutGetsAnotherAlias) {
+  tree.File("My Documents.txt", "long");
+  EXPECT_EQ(AliasOf("My Documents.txt"), "MYDOCU~1.TXT");
+  tree.File("mydocu~1.txt", "short");
+  EXPECT_EQ(AliasOf("mydocu~1.txt"), "MYDOCU~2.TXT");
+  sys::Handle h;
+  ASSERT_EQ(Sys().OpenFile("C:\\MYDOCU~1.TXT", 0, h), kOk);
+  char got[8] = {};
+  uint32_t n = 0;
+  Sys().ReadFile(h, got, sizeof got, n);
+  Sys().CloseFile(h);
+  EXPECT_EQ(std::string(got, n), "long");
+}
+
+TEST_F(AliasOnDisk, ASearchThatStopsEarlyReadsOnlyPartOfALargeDirectory) {
+  constexpr int kNames = 20000;
+  constexpr size_t kWanted = 2844;
+  tree.Dir("big");
+  for (int i = 0; i < kNames; ++i) {
+    int fd = ::open(tree.Path("big/name" + std::to_string(i) + ".dat").c_str(),
+                    O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  uint64_t before = sys::NamesRead();
+  std::vector<std::string> first;
+  sys::FindData found;
+  for (auto code = Sys().FindFirst("C:\\BIG\\*.*", 0, found);
+       code == kOk && first.size() < kWanted; code = Sys().FindNext(found)) {
+    first.push_back(found.longName);
+  }
+  ASSERT_EQ(first.size(), kWanted);
+  EXPECT_LT(sys::NamesRead() - before, uint64_t{kNames / 4});
+
+  // The names not read yet are found when asked for, and a full search agrees with the part.
+  std::set<std::string> seen(first.begin(), first.end());
+  std::string unseen;
+  for (int i = 0; unseen.empty(); ++i) {
+    if (!seen.count("name" + std::to_string(i) + ".dat")) unseen = "name" + std::to_string(i) + ".dat";
+  }
+  uint8_t a;
+  EXPECT_EQ(Sys().GetAttributes("C:\\BIG\\" + unseen, a), kOk);
+  std::vector<std::string> all;
+  for (auto code = Sys().FindFirst("C:\\BIG\\*.*", 0, found); code == kOk;
+       code = Sys().FindNext(found)) {
+    all.push_back(found.longName);
+  }
+  ASSERT_EQ(all.size(), size_t{kNames});
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), all.begin()));
+  EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), size_t{kNames});
+}
+
+TEST_F(AliasOnDisk, DeletingAndCreatingByAliasKeepsTheHostName) {
+  tree.File("readme.txt", "old");
+  sys::Handle h;
+  ASSERT_EQ(Sys().DeleteFile("C:\\README.TXT"), kOk);
+  ASSERT_EQ(Sys().CreateFile("C:\\README.TXT", 0, h), kOk);
+  Sys().CloseFile(h);
+  EXPECT_EQ(AliasOf("readme.txt"), "README.TXT");
+  EXPECT_EQ(Names("C:\\*.*", 0), std::vector<std::string>{"README.TXT"});
+}
+
+TEST_F(AliasOnDisk, AShortCopyGivenItsLongNameKeepsItsAlias) {
+  sys::Handle h;
+  ASSERT_EQ(Sys().CreateFile("C:\\MYDOCU~1.TXT", 0, h), kOk);
+  Sys().CloseFile(h);
+  ASSERT_EQ(Sys().LfnRename("C:\\MYDOCU~1.TXT", "C:\\My Documents.txt"), kOk);
+  EXPECT_EQ(AliasOf("My Documents.txt"), "MYDOCU~1.TXT");
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "system_fixture.h"
+
+namespace testing_support {
+namespace {
+
+using namespace sys::dos;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Terminal : public sys::TerminalControl {
+ public:
+  void ReleaseTerminal() override { log += "release;"; }
+  void ReclaimTerminal() override { log += "reclaim;"; }
+  std::string log;
+};
+
+class ChildTest : public SystemTest {
+ protected:
+  void Script(const std::string& rel, const std::string& body) {
+    tree.File(rel, "#!/bin/sh\n" + body);
+    ::chmod(tree.Path(rel).c_str(), 0755);
+  }
+};
+
+TEST_F(ChildTest, ShellCommandsRunInTheCurrentDirectoryAndGiveTheExitCode) {
+  tree.Dir("WORK");
+  Terminal terminal;
+  Sys().SetTerminalControl(&terminal);
+  ASSERT_EQ(Sys().ChangeDirectory("C:\\WORK"), kOk);
+  int exitCode = -1;
+  ASSERT_EQ(Sys().RunShell("pwd > here.txt; exit 3", exitCode), kOk);
+  EXPECT_EQ(exitCode, 3);
+  EXPECT_EQ(Slurp(tree.Path("WORK/here.txt")), tree.Path("WORK") + "\n");
+  EXPECT_EQ(terminal.log, "release;reclaim;");
+}
+
+TEST_F(ChildTest, ADosProgramNameAnswersToTheHostExecutable) {
+  Script("bin/fw", "echo \"$@\" > \"$0.out\"\n");
+  Start("", {{"PATH", tree.Path("bin")}});
+  int exitCode = -1;
+  ASSERT_EQ(Sys().RunProgram("FW.EXE", {"a b", "c"}, exitCode), kOk);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(Slurp(tree.Path("bin/fw.out")), "a b c\n");
+  sys::FindData found;
+  EXPECT_EQ(Sys().FindFirst("C:\\BIN\\FW.EXE", 0, found), kOk);
+  ASSERT_EQ(Sys().RunProgram("C:\\BIN\\FW.EXE", {"x"}, exitCode), kOk);
+  EXPECT_EQ(Slurp(tree.Path("bin/fw.out")), "x\n");
+  EXPECT_EQ(Sys().RunProgram("NOSUCH.EXE", {}, exitCode), kFileNotFound);
+}
+
+TEST_F(ChildTest, ComspecSlashCRunsTheCommandThroughTheShell) {
+  Start("", {{"SHELL", "/bin/sh"}});
+  int exitCode = -1;
+  std::string comspec = Sys().GetEnv("COMSPEC");
+  ASSERT_EQ(Sys().RunProgram(comspec, {"/C", "exit", "7"}, exitCode), kOk);
+  EXPECT_EQ(exitCode, 7);
+}
+
+TEST_F(ChildTest, AProgramThatCannotStartIsNotFound) {
+  tree.File("bin/broken", "not a program");
+  ::chmod(tree.Path("bin/broken").c_str(), 0644);
+  int exitCode = -1;
+  EXPECT_EQ(Sys().RunProgram(tree.Path("bin/broken"), {}, exitCode), kFileNotFound);
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,290 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "system_fixture.h"
+
+namespace testing_support {
+namespace {
+
+using namespace sys::dos;
+namespace attr = sys::attr;
+namespace open_mode = sys::open_mode;
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class FilesTest : public SystemTest {
+ protected:
+  std::string ReadAll(const std::string& dosPath) {
+    sys::Handle h;
+    if (Sys().OpenFile(dosPath, open_mode::kRead, h) != kOk) return "<unopened>";
+    std::string out(4096, '\0');
+    uint32_t got = 0;
+    Sys().ReadFile(h, out.data(), 4096, got);
+    Sys().CloseFile(h);
+    out.resize(got);
+    return out;
+  }
+  void Write(const std::string& dosPath, const std::string& text) {
+    sys::Handle h;
+    ASSERT_EQ(Sys().CreateFile(dosPath, 0, h), kOk);
+    uint32_t written = 0;
+    ASSERT_EQ(Sys().WriteFile(h, text.data(), static_cast<uint32_t>(text.size()), written), kOk);
+    EXPECT_EQ(written, text.size());
+    ASSERT_EQ(Sys().CloseFile(h), kOk);
+  }
+};
+
+TEST_F(FilesTest, CreateWriteSeekReadAndHandleNumbers) {
+  sys::Handle h;
+  ASSERT_EQ(Sys().CreateFile("C:\\NEW.TXT", 0, h), kOk);
+  EXPECT_GE(h, 5);
+  uint32_t n;
+  ASSERT_EQ(Sys().WriteFile(h, "hello world", 11, n), kOk);
+  int64_t pos;
+  ASSERT_EQ(Sys().SeekFile(h, 6, sys::SeekFrom::kStart, pos), kOk);
+  char buf[8] = {};
+  ASSERT_EQ(Sys().ReadFile(h, buf, 8, n), kOk);
+  EXPECT_EQ(std::string(buf, n), "world");
+  ASSERT_EQ(Sys().SeekFile(h, 0, sys::SeekFrom::kEnd, pos), kOk);
+  EXPECT_EQ(pos, 11);
+  sys::Handle dup;
+  ASSERT_EQ(Sys().DuplicateHandle(h, dup), kOk);
+  EXPECT_NE(dup, h);
+  EXPECT_EQ(Sys().CloseFile(dup), kOk);
+  EXPECT_EQ(Sys().CloseFile(h), kOk);
+  EXPECT_EQ(Sys().CloseFile(h), kInvalidHandle);
+  EXPECT_EQ(Slurp(tree.Path("NEW.TXT")), "hello world");
+  EXPECT_EQ(Sys().CreateNewFile("C:\\NEW.TXT", 0, h), kFileExists);
+  EXPECT_EQ(Sys().OpenFile("C:\\NONE.TXT", 0, h), kFileNotFound);
+  EXPECT_EQ(Sys().OpenFile("C:\\NODIR\\NONE.TXT", 0, h), kPathNotFound);
+  EXPECT_EQ(Sys().CreateFile("C:\\NODIR\\NONE.TXT", 0, h), kPathNotFound);
+}
+
+TEST_F(FilesTest, ReadOnlyFilesAreProtectedAlsoForRoot) {
+  Write("C:\\RO.TXT", "keep");
+  ASSERT_EQ(Sys().SetAttributes("C:\\RO.TXT", attr::kReadOnly | attr::kArchive), kOk);
+  struct stat st;
+  ASSERT_EQ(::stat(tree.Path("RO.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+  uint8_t a = 0;
+  ASSERT_EQ(Sys().GetAttributes("C:\\RO.TXT", a), kOk);
+  EXPECT_EQ(a & attr::kReadOnly, attr::kReadOnly);
+
+  sys::Handle h;
+  EXPECT_EQ(Sys().OpenFile("C:\\RO.TXT", open_mode::kWrite, h), kAccessDenied);
+  EXPECT_EQ(Sys().OpenFile("C:\\RO.TXT", open_mode::kReadWrite, h), kAccessDenied);
+  EXPECT_EQ(Sys().CreateFile("C:\\RO.TXT", 0, h), kAccessDenied);
+  EXPECT_EQ(Sys().DeleteFile("C:\\RO.TXT"), kAccessDenied);
+  EXPECT_EQ(Sys().RenameFile("C:\\RO.TXT", "C:\\OTHER.TXT"), kAccessDenied);
+  EXPECT_EQ(ReadAll("C:\\RO.TXT"), "keep");
+
+  ASSERT_EQ(Sys().SetAttributes("C:\\RO.TXT", attr::kArchive), kOk);
+  ASSERT_EQ(::stat(tree.Path("RO.TXT").c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IWUSR, 0u);
+  EXPECT_EQ(Sys().DeleteFile("C:\\RO.TXT"), kOk);
+}
+
+TEST_F(FilesTest, HiddenAndSystemAreStoredTheWaySambaReadsThem) {
+  tree.File("A.TXT");
+  char probe[8];
+  if (::getxattr(tree.Path("A.TXT").c_str(), "user.DOSATTRIB", probe, sizeof probe) < 0 &&
+      errno != ENODATA) {
+    // Without extended attributes they cannot be kept, and the layer says so.
+    EXPECT_EQ(Sys().SetAttributes("C:\\A.TXT", attr::kHidden | attr::kArchive), kAccessDenied);
+    return;
+  }
+  ASSERT_EQ(Sys().SetAttributes("C:\\A.TXT", attr::kHidden | attr::kSystem), kOk);
+  uint8_t a = 0;
+  ASSERT_EQ(Sys().GetAttributes("C:\\A.TXT", a), kOk);
+  EXPECT_EQ(a, attr::kHidden | attr::kSystem);
+  char value[16] = {};
+  ASSERT_GT(::getxattr(tree.Path("A.TXT").c_str(), "user.DOSATTRIB", value, sizeof value), 0);
+  EXPECT_STREQ(value, "0x6");
+  // Samba's binary form (version 5, attribute 0x22) reads as well.
+  const unsigned char blob[] = {0, 0, 5, 0, 5, 0, 0, 0, 0x11, 0, 0, 0, 0x22, 0, 0, 0};
+  ASSERT_EQ(::setxattr(tree.Path("A.TXT").c_str(), "user.DOSATTRIB", blob, sizeof blob, 0), 0);
+  ASSERT_EQ(Sys().GetAttributes("C:\\A.TXT", a), kOk);
+  EXPECT_EQ(a, attr::kHidden | attr::kArchive);
+}
+
+TEST_F(FilesTest, DotNamesAreHiddenAndPlainFilesCarryArchive) {
+  tree.File(".bashrc");
+  tree.File("plain.txt");
+  tree.Dir("folder");
+  uint8_t a = 0;
+  ASSERT_EQ(Sys().GetAttributes("C:\\BASHRC~1", a), kOk);
+  EXPECT_EQ(a, attr::kHidden | attr::kArchive);
+  ASSERT_EQ(Sys().GetAttributes("C:\\PLAIN.TXT", a), kOk);
+  EXPECT_EQ(a, attr::kArchive);
+  ASSERT_EQ(Sys().GetAttributes("C:\\FOLDER", a), kOk);
+  EXPECT_EQ(a, attr::kDirectory);
+}
+
+TEST_F(FilesTest, RenameAndDeleteGiveDosCodes) {
+  Write("C:\\A.TXT", "a");
+  Write("C:\\B.TXT", "b");
+  ASSERT_EQ(Sys().MakeDirectory("C:\\DIR"), kOk);
+  EXPECT_EQ(Sys().RenameFile("C:\\A.TXT", "C:\\B.TXT"), kAccessDenied);
+  EXPECT_EQ(Sys().RenameFile("C:\\NONE.TXT", "C:\\C.TXT"), kFileNotFound);
+  EXPECT_EQ(Sys().RenameFile("C:\\A.TXT", "C:\\NODIR\\A.TXT"), kPathNotFound);
+  EXPECT_EQ(Sys().DeleteFile("C:\\NONE.TXT"), kFileNotFound);
+  EXPECT_EQ(Sys().DeleteFile("C:\\NODIR\\A.TXT"), kPathNotFound);
+  EXPECT_EQ(Sys().DeleteFile("C:\\DIR"), kAccessDenied);
+  ASSERT_EQ(Sys().RenameFile("C:\\A.TXT", "C:\\DIR\\MOVED.TXT"), kOk);
+  EXPECT_EQ(Slurp(tree.Path("DIR/MOVED.TXT")), "a");
+  EXPECT_EQ(Slurp(tree.Path("B.TXT")), "b");
+  EXPECT_EQ(Sys().RemoveDirectory("C:\\DIR"), kAccessDenied);  // not empty
+  ASSERT_EQ(Sys().DeleteFile("C:\\DIR\\MOVED.TXT"), kOk);
+  EXPECT_EQ(Sys().MakeDirectory("C:\\DIR"), kAccessDenied);
+  EXPECT_EQ(Sys().RemoveDirectory("C:\\DIR"), kOk);
+  EXPECT_EQ(Sys().RemoveDirectory("C:\\DIR"), kPathNotFound);
+}
+
+TEST_F(FilesTest, RenameCanChangeTheCaseOfALongName) {
+  tree.File("report.txt", "r");
+  EXPECT_EQ(Sys().LfnRename("C:\\REPORT.TXT", "C:\\REPORT.TXT"), kOk);
+  EXPECT_EQ(Slurp(tree.Path("report.txt")), "r");
+  ASSERT_EQ(Sys().LfnRename("C:\\REPORT.TXT", "C:\\Report.txt"), kOk);
+  EXPECT_EQ(Slurp(tree.Path("Report.txt")), "r");
+}
+
+TEST_F(FilesTest, StampsRoundTripAtTwoSecondResolution) {
+  Write("C:\\S.TXT", "s");
+  sys::Handle h;
+  ASSERT_EQ(Sys().OpenFile("C:\\S.TXT", open_mode::kRead, h), kOk);
+  // 2001-02-03 04:05:07 asks for an odd second; DOS keeps 06.
+  uint32_t stamp = (21u << 9 | 2u << 5 | 3u) << 16 | (4u << 11 | 5u << 5 | 3u);
+  ASSERT_EQ(Sys().SetFileStamp(h, stamp), kOk);
+  ASSERT_EQ(Sys().CloseFile(h), kOk);
+  ASSERT_EQ(Sys().OpenFile("C:\\S.TXT", open_mode::kRead, h), kOk);
+  uint32_t back = 0;
+  ASSERT_EQ(Sys().GetFileStamp(h, back), kOk);
+  Sys().CloseFile(h);
+  EXPECT_EQ(back, stamp);
+  struct stat st;
+  ASSERT_EQ(::stat(tree.Path("S.TXT").c_str(), &st), 0);
+  struct tm t;
+  localtime_r(&st.st_mtime, &t);
+  EXPECT_EQ(t.tm_year, 101);
+  EXPECT_EQ(t.tm_sec, 6);
+}
+
+TEST_F(FilesTest, AStampSetBeforeTheLastWritesSurvivesTheClose) {
+  sys::Handle h;
+  ASSERT_EQ(Sys().CreateFile("C:\\C.TXT", 0, h), kOk);
+  uint32_t stamp = (30u << 9 | 6u << 5 | 15u) << 16 | (12u << 11);
+  ASSERT_EQ(Sys().SetFileStamp(h, stamp), kOk);
+  uint32_t n;
+  ASSERT_EQ(Sys().WriteFile(h, "late", 4, n), kOk);
+  ASSERT_EQ(Sys().CloseFile(h), kOk);
+  sys::FindData found;
+  ASSERT_EQ(Sys().FindFirst("C:\\C.TXT", 0, found), kOk);
+  EXPECT_EQ(found.stamp, stamp);
+}
+
+TEST_F(FilesTest, TimesBefore1980ReadAsTheFirstDosDay) {
+  tree.File("OLD.TXT", "", 86400 * 365);
+  sys::FindData found;
+  ASSERT_EQ(Sys().FindFirst("C:\\OLD.TXT", 0, found), kOk);
+  EXPECT_EQ(found.stamp, (1u << 5 | 1u) << 16);
+}
+
+TEST_F(FilesTest, AFifoIsRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(tree.Path("PIPE").c_str(), 0666), 0);
+  auto start = std::chrono::steady_clock::now();
+  sys::Handle h;
+  EXPECT_EQ(Sys().OpenFile("C:\\PIPE", open_mode::kRead, h), kAccessDenied);
+  EXPECT_EQ(Sys().OpenFile("C:\\PIPE", open_mode::kWrite, h), kAccessDenied);
+  EXPECT_EQ(Sys().CreateFile("C:\\PIPE", 0, h), kAccessDenied);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+TEST_F(FilesTest, SameFileSeesThroughAliasesAndSpellings) {
+  tree.File("My Documents/Report Final.txt", "x");
+  tree.File("My Documents/other.txt", "y");
+  bool same = false;
+  ASSERT_EQ(Sys().SameFile("C:\\MYDOCU~1\\REPORT~1.TXT",
+                           "c:/my documents/SUB/../report final.TXT", same),
+            kPathNotFound);
+  ASSERT_EQ(Sys().SameFile("C:\\MYDOCU~1\\REPORT~1.TXT", "c:/my documents/./report final.TXT",
+                           same),
+            kOk);
+  EXPECT_TRUE(same);
+  ASSERT_EQ(Sys().ChangeDirectory("C:\\MYDOCU~1"), kOk);
+  ASSERT_EQ(Sys().SameFile("REPORT~1.TXT", "..\\MYDOCU~1\\OTHER.TXT", same), kOk);
+  EXPECT_FALSE(same);
+}
+
+TEST_F(FilesTest, PrinterOutputGoesToTheConfiguredFileOrCommand) {
+  Start("", {{"BV9_PRN", tree.Path("printed.txt")}});
+  for (const char* device : {"PRN", "LPT1", "C:\\SUB\\LPT1.TXT"}) {
+    sys::Handle h;
+    ASSERT_EQ(Sys().OpenFile(device, open_mode::kWrite, h), kOk) << device;
+    uint32_t n;
+    ASSERT_EQ(Sys().WriteFile(h, "line\n", 5, n), kOk);
+    Sys().CloseFile(h);
+  }
+  EXPECT_EQ(Slurp(tree.Path("printed.txt")), "line\nline\nline\n");
+  EXPECT_EQ(access(tree.Path("LPT1.TXT").c_str(), F_OK), -1);
+  sys::Handle nul;
+  ASSERT_EQ(Sys().OpenFile("NUL", open_mode::kReadWrite, nul), kOk);
+  uint32_t count = 1;
+  char byte;
+  EXPECT_EQ(Sys().ReadFile(nul, &byte, 1, count), kOk);
+  EXPECT_EQ(count, 0u);
+  Sys().CloseFile(nul);
+  EXPECT_EQ(Sys().DeleteFile("C:\\PRN"), kAccessDenied);
+
+  Start("", {{"BV9_PRN", "|cat > '" + tree.Path("piped.txt") + "'"}});
+  sys::Handle h;
+  ASSERT_EQ(Sys().CreateFile("PRN", 0, h), kOk);
+  uint32_t n;
+  ASSERT_EQ(Sys().WriteFile(h, "to lpr\n", 7, n), kOk);
+  ASSERT_EQ(Sys().CloseFile(h), kOk);
+  EXPECT_EQ(Slurp(tree.Path("piped.txt")), "to lpr\n");
+}
+
+TEST_F(FilesTest, APrinterCommandThatFailsIsAWriteFaultNotACrash) {
+  Start("", {{"BV9_PRN", "|exit 0"}});
+  sys::Handle h;
+  ASSERT_EQ(Sys().OpenFile("PRN", open_mode::kWrite, h), kOk);
+  ::usleep(100000);
+  std::string big(1 << 20, 'x');
+  uint32_t n = 0;
+  EXPECT_EQ(Sys().WriteFile(h, big.data(), static_cast<uint32_t>(big.size()), n), kWriteFault);
+  EXPECT_EQ(Sys().CloseFile(h), kOk);
+}
+
+TEST_F(FilesTest, HostFilesAreReplacedWholeWithTheirPermissions) {
+  tree.File("prog", "old contents");
+  ::chmod(tree.Path("prog").c_str(), 0750);
+  ASSERT_EQ(Sys().ReplaceHostFile(tree.Path("prog"), "new contents"), kOk);
+  std::string back;
+  ASSERT_EQ(Sys().ReadHostFile(tree.Path("prog"), back), kOk);
+  EXPECT_EQ(back, "new contents");
+  struct stat st;
+  ASSERT_EQ(::stat(tree.Path("prog").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+  EXPECT_EQ(Names("C:\\*.*", 0x16), std::vector<std::string>{"PROG"});
+
+  // A read-only file stays as it is, also for root.
+  ::chmod(tree.Path("prog").c_str(), 0550);
+  EXPECT_EQ(Sys().ReplaceHostFile(tree.Path("prog"), "newer"), kAccessDenied);
+  ASSERT_EQ(Sys().ReadHostFile(tree.Path("prog"), back), kOk);
+  EXPECT_EQ(back, "new contents");
+}
+
+}  // namespace
+}  // namespace testing_support
