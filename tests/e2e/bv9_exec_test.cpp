@@ -180,7 +180,7 @@ TEST(ExecE2e, CtrlCStopsTheChildAndNotTheProgram) {
   ExecDrive d;
   d.Set("ALT-F1 = sleep 30\nSleep\n");
   auto s = d.Start();
-  Type(*s, keys::AltF(1));
+  s->Send(keys::AltF(1));  // the program waits for the child, not for a key
   ASSERT_TRUE(s->WaitFor("Executing: ")) << s->Screen();
   s->WaitQuiet(200);
   s->Send(keys::Ctrl('C'));
@@ -196,7 +196,10 @@ TEST(ExecE2e, TheChildGetsOnlyTheTerminalCleanSignalsAndTheStartEnvironment) {
   d.tree.File("bin/probe",
               "#!/bin/sh\n"
               "for fd in /proc/$$/fd/*; do readlink \"$fd\"; done > fds.txt\n"
-              "grep -E '^Sig(Blk|Ign)' /proc/$$/status > sig.txt\n"
+              // Read by the shell itself: a grep would see the shell blocking signals while it
+              // waits for the grep.
+              "while read -r k v; do case $k in SigBlk:|SigIgn:) printf '%s\\t%s\\n' $k $v;; esac;"
+              " done < /proc/$$/status > sig.txt\n"
               "env > env.txt\n");
   ::chmod(d.tree.Path("bin/probe").c_str(), 0755);
   d.Set("ALT-F1 = probe\nProbe\n");
