@@ -180,6 +180,8 @@ bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {
 
 void DispatchCommand(Program& p, KeyCode key) {
   if (key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - 32);
+  // Commands read and act on attributes freely: give them every entry's whole byte.
+  filelist::CompleteAllAttributes(p);
   if (RunFrom(kAnyList, p, key)) return;
   if (p.state.list.count == 0) return;
   if (RunFrom(kNonEmptyList, p, key)) return;
