@@ -48,19 +48,26 @@ inline bool ValidTime(std::string_view text) {
          seconds <= 59;
 }
 
-// Two-digit years 80-99 are 1980-1999, 00-79 are 2000-2079.
+// Two-digit years 80-99 are 1980-1999, 00-79 are 2000-2079. Each part is held to its own bits:
+// unchecked text still packs to a stamp of the same layout, never one whose fields ran together.
 inline uint16_t PackDate(std::string_view text) {
   const int month = TextPart(text, 1);
   const int day = TextPart(text, 4);
   const int year = TextPart(text, 7);
-  return static_cast<uint16_t>(day + month * 32 + ((year + 20) % 100) * 512);
+  const unsigned d = day < 0 ? 0u : static_cast<unsigned>(day) & 0x1F;
+  const unsigned m = month < 0 ? 0u : static_cast<unsigned>(month) & 0x0F;
+  const unsigned y = year < 0 ? 0u : (static_cast<unsigned>(year) + 20) % 100;
+  return static_cast<uint16_t>(d + m * 32 + y * 512);
 }
 
 inline uint16_t PackTime(std::string_view text) {
   const int hours = TextPart(text, 1);
   const int minutes = TextPart(text, 4);
   const int seconds = TextPart(text, 7);
-  return static_cast<uint16_t>(seconds / 2 + minutes * 32 + hours * 2048);
+  const unsigned s = seconds < 0 ? 0u : (static_cast<unsigned>(seconds) / 2) & 0x1F;
+  const unsigned m = minutes < 0 ? 0u : static_cast<unsigned>(minutes) & 0x3F;
+  const unsigned h = hours < 0 ? 0u : static_cast<unsigned>(hours) & 0x1F;
+  return static_cast<uint16_t>(s + m * 32 + h * 2048);
 }
 
 inline uint32_t PackStamp(std::string_view date, std::string_view time) {

@@ -7,10 +7,16 @@
 #include "core/dispatch.h"
 #include "clock/clock.h"
 #include "core/main_loop.h"
+#include "exec/fkey_table.h"
+#include "exec/launcher.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
 #include "filelist/marking.h"
+#include "filelist/movement.h"
 #include "filelist/sorting.h"
+#include "fileops/attributes.h"
+#include "fileops/file_commands.h"
+#include "fileops/rename_editor.h"
 #include "nav/navigation.h"
 #include "paths/dir_stack.h"
 #include "paths/disk_info.h"
@@ -18,76 +24,15 @@
 #include "ui/help.h"
 #include "ui/keyboard.h"
 #include "ui/popups.h"
+#include "select/mask_marking.h"
 #include "ui/toolkit/toolkit.h"
+#include "setup/setup_menu.h"
 #include "view/help_topics.h"
 #include "view/viewer.h"
 
 namespace core {
 
-bool MoveCommand(Program& p, KeyCode key) {
-  auto& l = p.state.list;
-  bool moved = true;
-  switch (key) {
-    case key::kUp:
-      if (l.pointer >= 2) {
-        --l.pointer;
-        if (l.pointerRow >= 2) {
-          --l.pointerRow;
-        } else {
-          filelist::ScrollOneDown(p);
-        }
-      }
-      break;
-    case key::kDown:
-      if (l.pointer < l.count) {
-        ++l.pointer;
-        if (l.pointerRow < l.page) {
-          ++l.pointerRow;
-        } else {
-          filelist::ScrollOneUp(p);
-        }
-      }
-      break;
-    case key::kHome:
-      if (l.pointerRow >= 2) {
-        l.pointer = static_cast<int16_t>(l.pointer - l.pointerRow + 1);
-      } else {
-        --l.pointer;
-        l.pointerRow = static_cast<uint8_t>(l.page);
-      }
-      break;
-    case key::kEnd:
-      if (l.pointerRow < l.page) {
-        l.pointer = static_cast<int16_t>(l.pointer + l.page - l.pointerRow);
-      } else {
-        ++l.pointer;
-        l.pointerRow = 1;
-      }
-      break;
-    case key::kPgUp:
-      l.pointer = static_cast<int16_t>(l.pointer - l.page);
-      break;
-    case key::kPgDn:
-      l.pointer = static_cast<int16_t>(l.pointer + l.page);
-      break;
-    case key::kCtrlHome:
-      l.pointer = 1;
-      break;
-    case key::kCtrlEnd:
-      l.pointer = static_cast<int16_t>(l.count);
-      break;
-    case key::kCtrlPgUp:
-      l.pointer = static_cast<int16_t>(l.pointer / 2);
-      break;
-    case key::kCtrlPgDn:
-      l.pointer = static_cast<int16_t>(l.pointer + (l.count - l.pointer) / 2);
-      break;
-    default:
-      moved = false;
-  }
-  filelist::AdjustView(p);
-  return moved;
-}
+bool MoveCommand(Program& p, KeyCode key) { return filelist::MovePointer(p, key); }
 
 namespace {
 
@@ -127,6 +72,12 @@ void UnmarkAndDown(Program& p) {
 
 // Works in both modes and with an empty list.
 constexpr Command kAnyList[] = {
+    {key::kTab, exec::ShowFKeySettings},
+    {key::kF2, [](Program& p) { exec::RunAutorun(p, "RUN", false); }},
+    {key::kF3, [](Program& p) { exec::RunAutorun(p, "RUN", true); }},
+    {key::kF4, exec::DosCommand},
+    {key::kF9, exec::PickerCommand},
+    {key::kF10, exec::MenuCommand},
     {'O', filelist::OtherSelectOptions},
     {key::kF8, nav::DirStackCommand},
     {'*', nav::GoPrevious},
@@ -142,6 +93,7 @@ constexpr Command kAnyList[] = {
     {'Q', QuitDialog},
     {key::kEsc, QuitDialog},
     {key::kAltX, QuitAtOnce},
+    {key::kAltS, setup::SetupMenu},
     {key::kF1, ui::CommandScreen},
     {key::kAltP, ui::PrintHelp},
     {'Z', ui::ShowTime},
@@ -151,10 +103,14 @@ constexpr Command kAnyList[] = {
 constexpr Command kNonEmptyList[] = {
     {'G', filelist::GotoFile},
     {'S', filelist::ChangeSortOrder},
+    {'R', [](Program& p) { fileops::RenameRedateEditor(p, fileops::kEditName); }},
 };
 
 // Needs a non-empty list, file mode.
 constexpr Command kFileMode[] = {
+    {'E', [](Program& p) { exec::RunAutorun(p, "EDIT", false); }},
+    {'V', [](Program& p) { exec::RunAutorun(p, "VIEW", false); }},
+    {'P', exec::PatchCommand},
     {'+', ToggleMark},
     {key::kCtrlLeft, filelist::UnmarkAll},
     {key::kCtrlRight, filelist::MarkAll},
@@ -164,6 +120,16 @@ constexpr Command kFileMode[] = {
     {key::kAltT, [](Program& p) {
        if (!p.settings.Novice) ui::SetMarkedStamps(p);
      }},
+    {'W', selection::MarkByMaskOrDate},
+    {'T', [](Program& p) { fileops::RenameRedateEditor(p, fileops::kEditDate); }},
+    {'A', [](Program& p) { if (!p.settings.Novice) fileops::AttributeCommand(p); }},
+    {key::kAltA, [](Program& p) { if (!p.settings.Novice) fileops::AttributeMarkedCommand(p); }},
+    {'C', fileops::CopyFileCommand},
+    {'M', fileops::MoveFileCommand},
+    {'D', fileops::DeleteFileCommand},
+    {key::kAltD, fileops::DeleteMarkedCommand},
+    {key::kAltC, fileops::CopyMarkedCommand},
+    {key::kAltM, fileops::MoveMarkedCommand},
 };
 
 bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {
@@ -183,6 +149,10 @@ void DispatchCommand(Program& p, KeyCode key) {
   // Commands read and act on attributes freely: give them every entry's whole byte.
   filelist::CompleteAllAttributes(p);
   if (RunFrom(kAnyList, p, key)) return;
+  if (key >= key::kAltF1 && key <= key::kShiftF1 + 9) {
+    exec::RunFunctionKey(p, key);
+    return;
+  }
   if (p.state.list.count == 0) return;
   if (RunFrom(kNonEmptyList, p, key)) return;
   if (!p.state.view.treeModeActive) RunFrom(kFileMode, p, key);

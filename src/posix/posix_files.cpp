@@ -8,24 +8,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 
 #include "base/cp437.h"
+#include "posix/posix_handles.h"
 #include "posix/posix_system.h"
 #include "posix/posix_util.h"
 
 namespace sys {
 namespace {
-
-// The printer command fed through a pipe; waited for when the last handle on it is closed.
-struct PrinterChild {
-  pid_t pid = -1;
-  ~PrinterChild() {
-    if (pid <= 0) return;
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-};
 
 std::string LastComponent(const std::string& path) {
   size_t cut = path.find_last_of("\\/:");
@@ -36,24 +27,6 @@ bool HasWildcard(const std::string& name) {
   return name.find_first_of("*?") != std::string::npos;
 }
 
-}  // namespace
-
-struct PosixSystem::OpenFileEntry {
-  int fd = -1;
-  bool canRead = false;
-  bool canWrite = false;
-  bool isPipe = false;
-  bool isDevice = false;      // reads give what is there, as a console read gives one line
-  bool hasStamp = false;      // a stamp was set and must survive later writes
-  bool writtenAfterStamp = false;
-  uint32_t stamp = 0;
-  std::shared_ptr<PrinterChild> printer;
-  ~OpenFileEntry() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-namespace {
 
 // Device names count in every directory and with any extension, as in DOS ("LPT1.TXT").
 enum class DeviceName : uint8_t { kNone, kPrinter, kConsole, kNull };
@@ -71,6 +44,8 @@ DeviceName DeviceOf(const std::string& path) {
 }
 
 }  // namespace
+
+bool NamesDevice(const std::string& path) { return DeviceOf(path) != DeviceName::kNone; }
 
 Handle PosixSystem::AddHandle(std::shared_ptr<OpenFileEntry> entry, DosCode& code) {
   for (size_t i = 0; i < handles_.size(); ++i) {
@@ -132,6 +107,8 @@ DosCode PosixSystem::OpenDevice(Device device, bool forWrite, Handle& handle) {
     } else {
       entry->fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
       if (entry->fd < 0) return DosCodeOfErrno(errno);
+      // A stream like any printer: a copy appends, and never sizes or stamps the spool file.
+      entry->isDevice = true;
     }
     entry->canWrite = true;
   } else {
@@ -316,6 +293,9 @@ DosCode PosixSystem::DuplicateHandle(Handle handle, Handle& duplicate) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
   auto copy = std::make_shared<OpenFileEntry>(*entry);
+  // The original alone decides whether a staged file is put in place or removed.
+  copy->staged = false;
+  copy->tempName.clear();
   copy->fd = ::fcntl(entry->fd, F_DUPFD_CLOEXEC, 0);
   if (copy->fd < 0) {
     int error = errno;
@@ -473,6 +453,30 @@ DosCode PosixSystem::LfnSetAttributes(const std::string& name, uint16_t attribut
 
 DosCode PosixSystem::LfnRename(const std::string& from, const std::string& to) {
   return RenameFile(from, to);
+}
+
+DosCode PosixSystem::RenameCase(const std::string& path, const std::string& name) {
+  if (DeviceOf(path) != DeviceName::kNone) return dos::kAccessDenied;
+  Located loc;
+  DosCode code = LocateExisting(path, loc);
+  if (code != dos::kOk) return code;
+  if (loc.isRoot) return dos::kAccessDenied;
+  const std::string newName = cp437::ToUtf8(name);
+  if (newName == loc.name) return dos::kOk;
+  if (newName.size() != loc.name.size() ||
+      ::strncasecmp(newName.c_str(), loc.name.c_str(), newName.size()) != 0) {
+    return dos::kAccessDenied;
+  }
+  const std::string host = HostPath(loc);
+  if (IsReadOnly(host)) return dos::kAccessDenied;
+  const std::string dir = HostDir(loc.drive, loc.parent);
+  // Another entry may hold exactly that spelling on a case-sensitive host: never replace it.
+  if (::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, JoinHost(dir, newName).c_str(),
+                  RENAME_NOREPLACE) != 0) {
+    return errno == EEXIST ? dos::kAccessDenied : DosCodeOfErrno(errno, false);
+  }
+  aliases_.Renamed(dir, loc.name, newName);
+  return dos::kOk;
 }
 
 DosCode PosixSystem::LfnLongPathName(const std::string& path, std::string& longPath) {

@@ -67,11 +67,21 @@ class PosixSystem : public System {
   DosCode DuplicateHandle(Handle handle, Handle& duplicate) override;
   DosCode DeleteFile(const std::string& path) override;
   DosCode RenameFile(const std::string& from, const std::string& to) override;
+  DosCode RenameCase(const std::string& path, const std::string& name) override;
   DosCode GetAttributes(const std::string& path, uint8_t& attributes) override;
   DosCode SetAttributes(const std::string& path, uint8_t attributes) override;
   DosCode GetFileStamp(Handle handle, uint32_t& stamp) override;
   DosCode SetFileStamp(Handle handle, uint32_t stamp) override;
   DosCode SameFile(const std::string& a, const std::string& b, bool& same) override;
+
+  DosCode CreateStaged(const std::string& destination, Handle& handle) override;
+  DosCode CommitStaged(Handle staged, const std::string& destination, uint8_t attributes,
+                       bool flush) override;
+  DosCode CopyData(Handle source, Handle target, const CopyProgress& progress) override;
+  DosCode CopyHostMetadata(Handle source, Handle target) override;
+  DosCode FlushFile(Handle handle) override;
+  DosCode FlushDirectoryOf(const std::string& path) override;
+  DosCode RenameReplacing(const std::string& from, const std::string& to) override;
 
   DosCode LfnDelete(const std::string& name) override;
   DosCode LfnGetAttributes(const std::string& name, uint16_t& attributes) override;
@@ -95,6 +105,8 @@ class PosixSystem : public System {
   DosCode RunProgram(const std::string& program, const std::vector<std::string>& args,
                      int& exitCode) override;
   DosCode RunShell(const std::string& command, int& exitCode) override;
+  DosCode RunChild(const ChildRequest& request, ChildResult& result) override;
+  std::string LocateFile(const std::string& name, bool program, bool currentFirst) override;
 
  private:
   struct Drive {
@@ -115,6 +127,8 @@ class PosixSystem : public System {
   struct OpenFileEntry;
   struct Search;
   bool LookAhead(Search& search);
+  DosCode PutStagedInPlace(OpenFileEntry& entry, const std::string& destination,
+                           uint8_t attributes, bool flush);
 
   // Resolves a DOS or long path; kInvalidDrive, kPathNotFound (a missing directory on the way,
   // a wildcard outside the last component, a DOS form over 80 characters) or kOk.
@@ -143,7 +157,8 @@ class PosixSystem : public System {
 
   std::string ShellPath() const;
   bool ResolveProgram(const std::string& program, std::string& hostPath);
-  DosCode Spawn(const std::string& path, const std::vector<std::string>& argv, int& exitCode);
+  DosCode Spawn(const std::string& path, const std::vector<std::string>& argv, int& exitCode,
+                const std::vector<std::string>& extraEnv = {}, bool terminalReleased = false);
 
   Environment env_;
   Drive drives_[26];

@@ -118,6 +118,7 @@ std::string EditLine(Program& p, std::string text, uint8_t width) {
   UiState& ui = p.state.ui;
   const int w = std::clamp<int>(width, 1, static_cast<int>(kMaxText));
   Field field(p, std::move(text), w);
+  ui.lineEdited = false;
   p.state.keys.lineInput = true;
   field.Draw();
   SetCursorVisible(p, 1);
@@ -129,6 +130,10 @@ std::string EditLine(Program& p, std::string text, uint8_t width) {
       if (k == key::kIns || k == key::kDel) k = key::kNone;
     }
     field.movedRight = k != key::kLeft;
+    if ((k >= 32 && k <= 127) || k == key::kBackspace || (!ui.fixedField && k == key::kDel) ||
+        k == key::kCtrlY) {
+      ui.lineEdited = true;
+    }
     if (k >= 32 && k <= 127) {
       if (p.settings.InsertMode) {
         field.Insert(static_cast<char>(k));

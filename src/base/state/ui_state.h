@@ -42,6 +42,7 @@ struct UiState {
   bool fixedField = false;
   bool homeEndMode = false;
   bool startAtEnd = false;
+  bool lineEdited = false;  // the last EditLine changed its text by a key
   ViewerState viewer;
 };
 

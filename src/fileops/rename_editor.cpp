@@ -1,0 +1,228 @@
+#include "fileops/rename_editor.h"
+
+#include <string_view>
+
+#include "base/stamp.h"
+#include "ui/keyboard.h"
+#include "base/redraw.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
+#include "filelist/file_list.h"
+#include "filelist/list_view.h"
+#include "filelist/movement.h"
+#include "filelist/sorting.h"
+#include "calls/dos_call.h"
+#include "paths/paths.h"
+#include "ui/line_input.h"
+#include "ui/popups.h"
+
+namespace fileops {
+namespace {
+
+namespace key = core::key;
+
+constexpr int kHelpColumnOffset = 2;  // right of the list window's edge
+constexpr int kHelpRow = 2;
+constexpr int kHelpWidth = 40;
+constexpr int kHelpHeight = 10;
+constexpr const char* kHelpTitle = "Rename & Change Date Help";
+
+struct FieldPlace {
+  int column;
+  uint8_t width;
+};
+// Where the three columns of the date/time edit view begin in the list window.
+constexpr FieldPlace kFields[] = {{2, 12}, {15, 8}, {24, 8}};
+
+constexpr uint8_t kKeptFlags = sys::attr::kReadOnly | sys::attr::kHidden | sys::attr::kSystem;
+constexpr std::size_t kMaxExtension = 3;
+constexpr std::size_t kMaxName = 12;
+
+std::string TwoDigits(int value) {
+  value = ((value % 100) + 100) % 100;
+  return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
+std::string BaseOf(const std::string& name) { return name.substr(0, name.find('.')); }
+
+std::string ExtensionOf(const std::string& name) {
+  const std::size_t dot = name.find('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+void OpenHelp(Program& p, ui::PopupWindow& help) {
+  ui::OpenPopup(p, help, p.state.core.listRightEdge + kHelpColumnOffset, kHelpRow, kHelpWidth,
+                kHelpHeight, kHelpTitle);
+  p.toolkit.WriteLn();
+  ui::HiWritePara(p, "| TAB|moves to next column.");
+  ui::HiWriteLn(p, "|  F2|Set to today's date and time.");
+  ui::HiWriteLn(p, "|  F3|Copy name part of previous file.");
+  ui::HiWriteLn(p, "|  F4|Copy date and time from the");
+  ui::HiWriteLn(p, "     previous file.");
+  ui::HiWriteLn(p, "|  F5|Copy name, date and time from");
+  ui::HiWrite(p, "     the previous file.");
+  ui::UseMainQuadruple(p);
+}
+
+struct Edit {
+  std::string name, date, time;
+  std::string startDate, startTime;
+};
+
+std::string EditColumn(Program& p, int column, const std::string& text) {
+  ui::UiState& ui = p.state.ui;
+  const FieldPlace& place = kFields[column];
+  ui.fixedField = column != kEditName;
+  p.toolkit.GotoXY(place.column, p.state.list.pointerRow);
+  if (column == kEditName) return ui::EditLine(p, text, place.width);
+  // Dates and times are typed over, their separators kept.
+  const uint8_t insert = p.settings.InsertMode;
+  p.settings.InsertMode = 0;
+  std::string result = ui::EditLine(p, text, place.width);
+  p.settings.InsertMode = insert;
+  return result;
+}
+
+// The host keeps a name's case; one typed again in other case only is a rename too.
+bool OnlyTheHostCaseDiffers(Program& p, const std::string& name, const std::string& edited) {
+  std::string longPath;
+  if (p.system.LfnLongPathName(name, longPath) != sys::dos::kOk) return false;
+  const std::string hostName = longPath.substr(longPath.rfind('\\') + 1);
+  std::string upper = hostName;
+  nav::UpcaseStr(upper);
+  return upper == edited && hostName != edited;
+}
+
+void Rename(Program& p, filelist::FileEntry& entry, const std::string& edited, bool caseOnly) {
+  const std::string oldName = entry.name.str();
+  const uint8_t remembered = entry.attr;
+  const uint8_t flags = remembered & kKeptFlags;
+  if (flags != 0) entry.attr = GetSetAttributes(p, oldName, kKeptFlags, 0);
+  if (caseOnly) {
+    RecordCall(p, fn::kRename, p.system.RenameCase(oldName, edited));
+  } else {
+    RenameFile(p, oldName, edited);
+  }
+  const bool renamed = !p.state.dos.Failed;
+  if (flags != 0) {
+    // The failure of the rename stays the one reported.
+    QuietSection quiet(p);
+    entry.attr = GetSetAttributes(p, renamed ? edited : oldName, 0, remembered);
+    if (!renamed) p.state.dos.Failed = true;
+  }
+  if (renamed) entry.name.set(edited.substr(0, kMaxName));
+}
+
+void Redate(Program& p, filelist::FileEntry& entry, const Edit& edit) {
+  const sys::Handle handle =
+      OpenFile(p, entry.name.str(), sys::open_mode::kReadWrite | sys::open_mode::kDenyAll);
+  if (p.state.dos.Failed) return;
+  const uint32_t packed = stamp::PackStamp(edit.date, edit.time);
+  RecordCall(p, fn::kFileStamp, p.system.SetFileStamp(handle, packed));
+  if (!p.state.dos.Failed) entry.stamp = packed;
+  const bool failed = p.state.dos.Failed;
+  CloseFile(p, handle);
+  if (failed) p.state.dos.Failed = true;
+}
+
+}  // namespace
+
+sys::DateTime GetSystemDateTime(Program& p) { return p.system.Now(); }
+
+std::string TodayText(Program& p) {
+  const sys::DateTime now = GetSystemDateTime(p);
+  return TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + TwoDigits(now.year % 100);
+}
+
+std::string NowText(Program& p) {
+  const sys::DateTime now = GetSystemDateTime(p);
+  return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
+}
+
+void RenameRedateEditor(Program& p, int firstColumn) {
+  auto& list = p.state.list;
+  auto& view = p.state.view;
+  const bool treeMode = view.treeModeActive;
+  int column = firstColumn;
+  ui::PopupWindow help = nullptr;
+  if (!treeMode) OpenHelp(p, help);
+
+  ui::SelectWindow(p, view.listWindow);
+  view.dateTimeEditView = true;
+  filelist::ErasePointerMarker(p);
+  core::RequestRedraw(p, core::kRedrawList);
+  filelist::DrawList(p);
+
+  core::KeyCode ending = key::kNone;
+  do {
+    filelist::FileEntry& entry = list.entries[list.pointer];
+    Edit edit;
+    edit.name = entry.name.str();
+    filelist::FormatStamp(p, entry.stamp);
+    edit.date = edit.startDate = view.dateString;
+    edit.time = edit.startTime = view.timeString;
+    p.toolkit.TextAttr = p.state.ui.live.mainHi;
+    // Only this pass's own calls decide whether the pointer may move on.
+    p.state.dos.Failed = false;
+
+    p.state.ui.lineEdited = false;
+    std::string& field = column == kEditName ? edit.name : column == kEditDate ? edit.date
+                                                                               : edit.time;
+    field = EditColumn(p, column, field);
+    const bool typedName = column == kEditName && p.state.ui.lineEdited;
+    ending = p.state.keys.LastKey;
+    const bool accepted = p.state.keys.NotAborted;
+
+    const bool hasPrevious = list.pointer > 1;
+    const filelist::FileEntry& previous = list.entries[hasPrevious ? list.pointer - 1 : 0];
+    if (ending == key::kF2) {
+      edit.date = TodayText(p);
+      edit.time = NowText(p);
+    }
+    if (hasPrevious && (ending == key::kF3 || ending == key::kF5)) {
+      edit.name = BaseOf(previous.name.str()) + "." + ExtensionOf(edit.name);
+    }
+    if (hasPrevious && (ending == key::kF4 || ending == key::kF5)) {
+      filelist::FormatStamp(p, previous.stamp);
+      edit.date = view.dateString;
+      edit.time = view.timeString;
+    }
+    while (ExtensionOf(edit.name).size() > kMaxExtension) edit.name.pop_back();
+    if (ending == key::kTab && !treeMode) column = (column + 1) % 3;
+
+    // DOS drops the dot of a name without extension; the host would keep it.
+    if (!edit.name.empty() && edit.name.back() == '.') edit.name.pop_back();
+
+    const bool validStamp = stamp::ValidDate(edit.date) && stamp::ValidTime(edit.time);
+    const bool badDate = accepted && !validStamp;
+    if (badDate) RecordResult(p, code::kBadDate);
+    if (accepted) {
+      const bool changed = edit.name != entry.name.str();
+      if (changed || (typedName && OnlyTheHostCaseDiffers(p, entry.name.str(), edit.name))) {
+        Rename(p, entry, edit.name, !changed);
+      }
+    }
+    if (accepted && validStamp && (edit.date != edit.startDate || edit.time != edit.startTime)) {
+      Redate(p, entry, edit);
+    }
+
+    p.toolkit.TextAttr = p.state.ui.live.mainDim;
+    p.toolkit.GotoXY(1, list.pointerRow);
+    if (filelist::MayRedrawNow(p)) filelist::DrawRow(p, list.pointer);
+    core::KeyCode move = ending;
+    if (move >= key::kF2 && move <= key::kF5) move = key::kDown;
+    if (!p.state.dos.Failed && !badDate) filelist::MovePointer(p, move);
+    filelist::DrawList(p);
+  } while (ending != key::kEnter && ending != key::kEsc);
+
+  if (!treeMode) ui::CloseWindow(p, help);
+  ui::UseMainQuadruple(p);
+  ui::SelectWindow(p, view.listWindow);
+  p.state.ui.fixedField = false;
+  view.dateTimeEditView = false;
+  filelist::SortList(p);
+  core::RequestRedraw(p, core::kRedrawList);
+}
+
+}  // namespace fileops

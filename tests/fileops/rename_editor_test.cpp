@@ -1,0 +1,208 @@
+#include "fileops/rename_editor.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <string>
+
+#include "base/stamp.h"
+#include "calls/dos_call.h"
+#include "ui/error_report.h"
+#include "support/list_program.h"
+
+namespace fileops {
+namespace {
+
+using testing_support::ListProgram;
+namespace scan = testing_support::scan;
+
+struct DateCase {
+  const char* text;
+  bool valid;
+};
+
+TEST(DateTexts, ChecksRefuseImpossibleAndNegativeParts) {
+  const DateCase dates[] = {
+      {"02-29-96", true},  {"02-29-97", false}, {"02-30-96", false}, {"13-01-99", false},
+      {"00-10-99", false}, {"01-00-99", false}, {"12-31-99", true},  {"-1-10-99", false},
+      {"01--1-99", false}, {"01-01--1", false}, {" 1- 2-03", true},  {"        ", false},
+      {"04-31-99", false}, {"0x-01-99", false},
+  };
+  for (const DateCase& c : dates) EXPECT_EQ(stamp::ValidDate(c.text), c.valid) << c.text;
+  const DateCase times[] = {
+      {"23:59:59", true}, {"24:00:00", false}, {"12:60:00", false}, {"12:00:60", false},
+      {"-1:00:00", false}, {"00:-1:00", false}, {"00:00:-2", false}, {"00:00:00", true},
+  };
+  for (const DateCase& c : times) EXPECT_EQ(stamp::ValidTime(c.text), c.valid) << c.text;
+}
+
+TEST(DateTexts, PackIntoTheSystemStampLayout) {
+  EXPECT_EQ(stamp::PackDate("01-01-80"), 33);
+  EXPECT_EQ(stamp::PackDate("12-31-99"), 10143);
+  EXPECT_EQ(stamp::PackDate("01-01-00"), 10273);
+  EXPECT_EQ(stamp::PackTime("23:59:59"), 49021);
+  // Unchecked text never spills one part into the bits of another.
+  EXPECT_EQ(stamp::PackTime("-1:00:00"), 0);
+  EXPECT_EQ(stamp::PackDate("01-01--1"), 33 - 0);
+}
+
+struct Editor : ListProgram, ::testing::Test {
+  // Runs the editor on a named file with the keys given.
+  void Edit(const std::string& name, int column, const std::string& keys) {
+    Point(name);
+    Keys(keys);
+    RenameRedateEditor(p, column);
+  }
+  void Stamp(const std::string& name, const char* date, const char* time) {
+    const int i = IndexOf(name);
+    ASSERT_GT(i, 0);
+    Point(name);
+    p.state.list.entries[i].stamp = stamp::PackStamp(date, time);
+  }
+  struct tm HostTime(const std::string& rel) {
+    struct stat st;
+    EXPECT_EQ(::stat(tree.Path(rel).c_str(), &st), 0);
+    struct tm t {};
+    localtime_r(&st.st_mtime, &t);
+    return t;
+  }
+};
+
+TEST_F(Editor, RenameWritesTheHostFileAndCutsTheExtension) {
+  tree.File("OLD.TXT", "o");
+  Read();
+  Edit("OLD.TXT", kEditName, std::string("\x19") + "LETTER.HTML\r");  // Ctrl-Y clears the field
+  EXPECT_TRUE(HostExists("LETTER.HTM"));
+  EXPECT_FALSE(HostExists("OLD.TXT"));
+  EXPECT_GT(IndexOf("LETTER.HTM"), 0);
+  EXPECT_EQ(p.state.dos.ReportCode, 0);
+}
+
+TEST_F(Editor, ReadOnlyStaysWithTheNameTheFileEndsWith) {
+  tree.File("RO.TXT", "r");
+  tree.File("TAKEN.TXT", "keep me");
+  ::chmod(tree.Path("RO.TXT").c_str(), 0444);
+  Read();
+  Edit("RO.TXT", kEditName, "\x19NEW.TXT\r");
+  ASSERT_TRUE(HostExists("NEW.TXT"));
+  struct stat st;
+  ASSERT_EQ(::stat(tree.Path("NEW.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0200, 0u);
+  EXPECT_TRUE(p.state.list.entries[IndexOf("NEW.TXT")].attr & sys::attr::kReadOnly);
+
+  // Onto another file's name: refused, nothing replaced, still read-only under its old name.
+  Edit("NEW.TXT", kEditName, "\x19TAKEN.TXT\r");
+  EXPECT_EQ(p.state.dos.ReportCode, sys::dos::kAccessDenied);
+  EXPECT_EQ(ErrorMessage(p.state.dos.ReportCode), "Access Denied!");
+  EXPECT_EQ(ActivityName(p.state.dos.ReportFunction), "Renaming File");
+  ASSERT_EQ(::stat(tree.Path("NEW.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0200, 0u);
+  EXPECT_GT(IndexOf("NEW.TXT"), 0);
+  std::string kept;
+  ASSERT_EQ(p.system.ReadHostFile(tree.Path("TAKEN.TXT"), kept), 0);
+  EXPECT_EQ(kept, "keep me");
+}
+
+TEST_F(Editor, RenameOntoAHostNameInOtherCaseIsRefused) {
+  tree.File("a.txt", "a");
+  tree.File("b.txt", "b");
+  Read();
+  Edit("A.TXT", kEditName, "\x19" "B.TXT\r");
+  EXPECT_EQ(p.state.dos.ReportCode, sys::dos::kAccessDenied);
+  std::string kept;
+  ASSERT_EQ(p.system.ReadHostFile(tree.Path("b.txt"), kept), 0);
+  EXPECT_EQ(kept, "b");
+  EXPECT_TRUE(HostExists("a.txt"));
+}
+
+TEST_F(Editor, RetypingANameInUpperCaseRenamesTheHostFile) {
+  tree.File("readme.txt", "r");
+  Read();
+  // Enter alone changes nothing on the host.
+  Edit("README.TXT", kEditName, "\r");
+  EXPECT_TRUE(HostExists("readme.txt"));
+  Edit("README.TXT", kEditName, "\x19readme.txt\r");
+  EXPECT_EQ(p.state.dos.ReportCode, 0);
+  EXPECT_TRUE(HostExists("README.TXT"));
+  EXPECT_FALSE(HostExists("readme.txt"));
+}
+
+TEST_F(Editor, NewDateAndTimeReachTheDiskInLocalTime) {
+  tree.File("A.TXT", "a");
+  Read();
+  Stamp("A.TXT", "05-06-07", "08:09:10");
+  // Over the date, Tab to the time, over the time.
+  Edit("A.TXT", kEditDate, "123199\t235958\r");
+  const struct tm t = HostTime("A.TXT");
+  EXPECT_EQ(t.tm_year + 1900, 1999);
+  EXPECT_EQ(t.tm_mon + 1, 12);
+  EXPECT_EQ(t.tm_mday, 31);
+  EXPECT_EQ(t.tm_hour, 23);
+  EXPECT_EQ(t.tm_min, 59);
+  EXPECT_EQ(t.tm_sec, 58);
+  EXPECT_EQ(p.state.list.entries[IndexOf("A.TXT")].stamp, stamp::PackStamp("12-31-99", "23:59:58"));
+}
+
+TEST_F(Editor, ABadDateIsReportedWrittenNowhereAndKeepsThePointer) {
+  tree.File("A.TXT", "a");
+  tree.File("B.TXT", "b");
+  Read();
+  for (const char* bad : {"1301", "-1"}) {
+    SCOPED_TRACE(bad);
+    Stamp("A.TXT", "05-06-07", "08:09:10");
+    const struct tm before = HostTime("A.TXT");
+    p.state.dos.ReportCode = 0;
+    // Down after the bad field: the report comes up (its key is swallowed), the pointer stays.
+    Point("A.TXT");
+    Keys(bad);
+    Key(scan::kDown);
+    Keys("\x1b\x1b");
+    RenameRedateEditor(p, std::string(bad) == "-1" ? kEditTime : kEditDate);
+    EXPECT_EQ(p.state.list.entries[p.state.list.pointer].name.str(), "A.TXT");
+    EXPECT_EQ(HostTime("A.TXT").tm_year, before.tm_year);
+    EXPECT_EQ(HostTime("A.TXT").tm_hour, before.tm_hour);
+  }
+}
+
+TEST_F(Editor, F4SpreadsTheFirstDateDownTheList) {
+  for (const char* n : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) tree.File(n, "x");
+  Read();
+  Stamp("A.TXT", "03-04-95", "10:20:30");
+  Point("B.TXT");
+  Key(scan::kF4);
+  Key(scan::kF4);
+  Keys("\x1b");
+  RenameRedateEditor(p, kEditDate);
+  const uint32_t first = stamp::PackStamp("03-04-95", "10:20:30");
+  EXPECT_EQ(p.state.list.entries[IndexOf("B.TXT")].stamp, first);
+  EXPECT_EQ(p.state.list.entries[IndexOf("C.TXT")].stamp, first);
+  EXPECT_NE(p.state.list.entries[IndexOf("D.TXT")].stamp, first);
+  EXPECT_EQ(HostTime("C.TXT").tm_year + 1900, 1995);
+}
+
+TEST_F(Editor, F3TakesTheNamePartOfTheFileAbove) {
+  tree.File("REPORT.DOC", "r");
+  tree.File("NEW.TXT", "n");
+  settings.Order = '2';  // by extension: REPORT.DOC above NEW.TXT
+  Read();
+  ASSERT_EQ(IndexOf("REPORT.DOC"), 1);
+  Point("NEW.TXT");
+  Key(scan::kF3);
+  Keys("\x1b");
+  RenameRedateEditor(p, kEditName);
+  EXPECT_TRUE(HostExists("REPORT.TXT"));
+  EXPECT_FALSE(HostExists("NEW.TXT"));
+}
+
+TEST_F(Editor, EscWritesNothingOfTheFieldBeingEdited) {
+  tree.File("A.TXT", "a");
+  Read();
+  Edit("A.TXT", kEditName, "\x19Z.TXT\x1b");
+  EXPECT_TRUE(HostExists("A.TXT"));
+  EXPECT_FALSE(HostExists("Z.TXT"));
+  EXPECT_FALSE(p.state.view.dateTimeEditView);
+}
+
+}  // namespace
+}  // namespace fileops

@@ -1,0 +1,113 @@
+#include "paths/wildcard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/settings.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
+#include "posix/posix_system.h"
+#include "paths/dir_stack.h"
+#include "support/temp_tree.h"
+#include "ui/toolkit/headless_backend.h"
+
+namespace nav {
+namespace {
+
+struct MaskCase {
+  const char* name;
+  const char* masks;
+  bool matches;
+};
+
+TEST(MatchMasks, FollowsTheListsOwnRulesNotTheDirectorySearch) {
+  const MaskCase cases[] = {
+      {"A.PAS", "*.PAS *.INC", true},
+      {"B.INC", "*.PAS *.INC", true},
+      {"C.PA", "*.PAS *.INC", false},
+      {"README", "*", true},
+      {"A.TXT", "*", false},
+      {"README", "*.", true},
+      {"A.TXT", "*.", false},
+      {"A.TXT", "*.*", true},
+      {"README", "*.*", true},
+      {"AB.C", "??.C", true},
+      {"A.C", "??.C", false},  // a question mark is exactly one character
+      {"A", "A?", false},
+      {"AB.X", "A*B.*", true},
+      {"AXXB.Y", "A*B.*", true},
+      {"AXXC.Y", "A*B.*", false},
+      {"A*B.TXT", "A*B*.TXT", false},  // the second asterisk only matches an asterisk
+      {"AB*.TXT", "A*B*.TXT", true},
+      {"LETTER.TXT", "letter.txt", true},  // masks are upper-cased as they are taken
+      {"A.TXT", "A.TXT,B.TXT", false},     // commas do not separate
+      {"B.TXT", "  X.Y   B.TXT  ", true},
+      {"", "", true},
+      {"A.TXT", "", false},
+      {"ABCDEFGH.T", "ABCDEFGHIJ.T", true},  // a mask part is cut to eight characters
+  };
+  for (const MaskCase& c : cases) {
+    EXPECT_EQ(MatchMasks(c.name, c.masks), c.matches) << c.name << " against " << c.masks;
+  }
+}
+
+TEST(MatchPart, TheFirstAsteriskStandsForAnyRunIncludingNone) {
+  EXPECT_TRUE(MatchPart("AB", "AB*"));
+  EXPECT_TRUE(MatchPart("", "*"));
+  EXPECT_FALSE(MatchPart("", "?"));
+  EXPECT_TRUE(MatchPart("ABC", "?B?"));
+}
+
+struct TwoDrives {
+  TwoDrives()
+      : system(sys::PosixSystem::Environment{
+            {{"BV9_DRIVE_C", c.root()}, {"BV9_DRIVE_D", d.root()}}, c.root()}),
+        backend(80, 25),
+        toolkit(backend),
+        settings(config::DefaultSettings()),
+        p(settings, system, toolkit) {
+    for (const char* dir : {"docs", "old/docs", "tp", "tp/sub", "tpx"}) c.Dir(dir);
+    d.Dir("docs");
+  }
+  void Enter(const std::string& dir) {
+    ChangeDir(p, dir);
+    ASSERT_EQ(p.state.CurrentPath, dir);
+  }
+  testing_support::TempTree c, d;
+  sys::PosixSystem system;
+  tk::HeadlessBackend backend;
+  tk::Toolkit toolkit;
+  config::Settings settings;
+  Program p;
+};
+
+TEST(MatchesSpec, NeedsTheDriveAndTheDirectoryWithinTheCurrentPath) {
+  TwoDrives t;
+  const std::string spec = "C:\\DOCS\\*.TXT";
+  t.Enter("C:\\DOCS");
+  EXPECT_TRUE(MatchesSpec(t.p, "LETTER.TXT", spec));
+  EXPECT_FALSE(MatchesSpec(t.p, "LETTER.DOC", spec));
+  t.Enter("C:\\OLD\\DOCS");
+  EXPECT_TRUE(MatchesSpec(t.p, "LETTER.TXT", spec));
+  t.Enter("D:\\DOCS");
+  EXPECT_FALSE(MatchesSpec(t.p, "LETTER.TXT", spec));
+  // Without a drive the spec is taken on the current drive.
+  EXPECT_TRUE(MatchesSpec(t.p, "LETTER.TXT", "\\DOCS\\*.TXT"));
+  // Without a directory it holds everywhere.
+  EXPECT_TRUE(MatchesSpec(t.p, "LETTER.TXT", "*.TXT"));
+}
+
+TEST(MatchesSpec, ADirectoryAcceptsEveryPathThatContainsIt) {
+  TwoDrives t;
+  for (const char* dir : {"C:\\TP", "C:\\TP\\SUB", "C:\\TPX"}) {
+    t.Enter(dir);
+    EXPECT_TRUE(MatchesSpec(t.p, "A.PAS", "C:\\TP\\*.PAS")) << dir;
+  }
+  t.Enter("C:\\DOCS");
+  EXPECT_FALSE(MatchesSpec(t.p, "A.PAS", "C:\\TP\\*.PAS"));
+}
+
+}  // namespace
+}  // namespace nav
