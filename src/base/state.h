@@ -9,6 +9,7 @@
 #include "base/state/exec_state.h"
 #include "base/state/file_list_state.h"
 #include "base/state/nav_state.h"
+#include "base/state/target_state.h"
 #include "base/state/ui_state.h"
 
 struct State {
@@ -19,6 +20,7 @@ struct State {
   std::string CurrentPath;
   fileops::DosStatus dos;
   fileops::CopyState copy;
+  fileops::TargetState target;
   nav::DirStack dirStack;
   nav::DiskFigures disk;
   ui::UiState ui;

@@ -15,6 +15,7 @@
 #include "filelist/movement.h"
 #include "filelist/sorting.h"
 #include "fileops/attributes.h"
+#include "fileops/file_commands.h"
 #include "fileops/rename_editor.h"
 #include "nav/navigation.h"
 #include "paths/dir_stack.h"
@@ -25,6 +26,7 @@
 #include "ui/popups.h"
 #include "select/mask_marking.h"
 #include "ui/toolkit/toolkit.h"
+#include "setup/setup_menu.h"
 #include "view/help_topics.h"
 #include "view/viewer.h"
 
@@ -91,6 +93,7 @@ constexpr Command kAnyList[] = {
     {'Q', QuitDialog},
     {key::kEsc, QuitDialog},
     {key::kAltX, QuitAtOnce},
+    {key::kAltS, setup::SetupMenu},
     {key::kF1, ui::CommandScreen},
     {key::kAltP, ui::PrintHelp},
     {'Z', ui::ShowTime},
@@ -121,6 +124,12 @@ constexpr Command kFileMode[] = {
     {'T', [](Program& p) { fileops::RenameRedateEditor(p, fileops::kEditDate); }},
     {'A', [](Program& p) { if (!p.settings.Novice) fileops::AttributeCommand(p); }},
     {key::kAltA, [](Program& p) { if (!p.settings.Novice) fileops::AttributeMarkedCommand(p); }},
+    {'C', fileops::CopyFileCommand},
+    {'M', fileops::MoveFileCommand},
+    {'D', fileops::DeleteFileCommand},
+    {key::kAltD, fileops::DeleteMarkedCommand},
+    {key::kAltC, fileops::CopyMarkedCommand},
+    {key::kAltM, fileops::MoveMarkedCommand},
 };
 
 bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {

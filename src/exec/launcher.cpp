@@ -109,6 +109,17 @@ void AdoptDirectory(Program& p, const sys::ChildResult& result) {
   }
 }
 
+void MoveSystemDirectory(Program& p, const sys::ChildResult& result) {
+  std::string dos;
+  if (result.finalDirectory.empty() ||
+      p.system.DosPathOfHost(result.finalDirectory, dos) != sys::dos::kOk || dos.size() < 2) {
+    return;
+  }
+  if (p.system.SelectDrive(nav::UpcaseChar(dos[0]) - 'A') == sys::dos::kOk) {
+    p.system.ChangeDirectory(dos);
+  }
+}
+
 struct SavedList {
   std::string pointedName;
   std::vector<uint8_t> marks;
@@ -257,7 +268,10 @@ uint8_t RunQuietly(Program& p, std::string command) {
     command = ShellQuote(runner.empty() ? ComspecHost(p) : runner);
   }
   ChildCommand child = BuildChild(p, command);
-  child.request.reportDirectory = flags.ChgSub;
+  // A chooser run from the target dialog moves only the system's directory: the dialog reads
+  // where it went and changes back itself, as it would after a DOS child's own change.
+  const bool forTargetDialog = p.state.core.targetDialogActive && !normal;
+  child.request.reportDirectory = flags.ChgSub || forTargetDialog;
   tk::Backend& terminal = p.toolkit.backend();
   if (normal) {
     terminal.ReleaseTerminal();
@@ -275,6 +289,8 @@ uint8_t RunQuietly(Program& p, std::string command) {
     if (flags.ChgSub) {
       AdoptDirectory(p, result);
       if (p.state.CurrentPath != remembered) filelist::RefreshList(p, true);
+    } else if (forTargetDialog) {
+      MoveSystemDirectory(p, result);
     }
     return 0;
   }
