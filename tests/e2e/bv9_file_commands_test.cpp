@@ -458,6 +458,66 @@ TEST(FileCommands, AMarkedMoveTakesEachEntryOutOfTheList) {
   EXPECT_TRUE(Exists(drive.Path("b")));
 }
 
+TEST(FileCommands, OverwriteAllInAMarkedRunAsksOnceAndTheNextCopyAsksAgain) {
+  testing_support::TempTree drive;
+  for (const char* name : {"a", "b", "c"}) {
+    drive.File(name, std::string("new ") + name, kOldStamp);
+    drive.File(std::string("sub/") + name, "old", kOldStamp + 3600);
+  }
+  auto s = StartBv9(drive);
+  Type(*s, keys::kCtrlRight);
+  CopyTo(*s, "sub", keys::kAltC);
+  ASSERT_TRUE(s->WaitFor("Overwrite Warning")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "is Older than the destination"));
+  EXPECT_TRUE(Contains(s->Screen(), "C - OverWrite all Files"));
+  Type(*s, "c");
+  ASSERT_TRUE(s->WaitFor(kReady));
+  s->WaitQuiet(300);
+  EXPECT_FALSE(Contains(s->Screen(), "Overwrite Warning")) << s->Screen();
+  for (const char* name : {"a", "b", "c"}) {
+    EXPECT_EQ(Slurp(drive.Path(std::string("sub/") + name)), std::string("new ") + name);
+  }
+
+  // The run's "all" is over: a single copy asks again, without the third answer.
+  drive.File("sub/a", "old", kOldStamp + 3600);
+  CopyTo(*s, "sub");
+  ASSERT_TRUE(s->WaitFor("Overwrite Warning")) << s->Screen();
+  EXPECT_FALSE(Contains(s->Screen(), "OverWrite all Files"));
+  Type(*s, "a");
+  EXPECT_EQ(Slurp(drive.Path("sub/a")), "old");
+}
+
+TEST(FileCommands, EscAsAnOverwriteAnswerStopsAMarkedCopyAndAMarkedMove) {
+  testing_support::TempTree drive;
+  for (const char* name : {"a", "b", "c"}) drive.File(name, std::string("new ") + name, kOldStamp);
+  drive.File("sub/b", "old", kOldStamp + 3600);
+  auto s = StartBv9(drive);
+  Type(*s, keys::kCtrlRight);
+  CopyTo(*s, "sub", keys::kAltC);
+  ASSERT_TRUE(s->WaitFor("Overwrite Warning")) << s->Screen();
+  Type(*s, keys::kEsc);
+  ASSERT_TRUE(s->WaitFor(kReady));
+  s->WaitQuiet(300);
+  EXPECT_EQ(Slurp(drive.Path("sub/a")), "new a");
+  EXPECT_EQ(Slurp(drive.Path("sub/b")), "old");
+  EXPECT_FALSE(Exists(drive.Path("sub/c")));
+  ExpectNoErrorShown(*s);
+  EXPECT_EQ(MarkedNames(*s), (std::vector<std::string>{"A", "B", "C"}));
+
+  CopyTo(*s, "sub", keys::kAltM);
+  ASSERT_TRUE(s->WaitFor("Overwrite Warning")) << s->Screen();
+  Type(*s, keys::kEsc);
+  ASSERT_TRUE(s->WaitFor(kReady));
+  s->WaitQuiet(300);
+  EXPECT_EQ(ListedNames(*s), (std::vector<std::string>{"B", "C"}));
+  EXPECT_FALSE(Exists(drive.Path("a")));
+  EXPECT_EQ(Slurp(drive.Path("sub/a")), "new a");
+  EXPECT_EQ(Slurp(drive.Path("sub/b")), "old");
+  EXPECT_EQ(Slurp(drive.Path("b")), "new b");
+  EXPECT_FALSE(Exists(drive.Path("sub/c")));
+  ExpectNoErrorShown(*s);
+}
+
 // A drive on a 64 KiB file system, unmounted afterwards.
 class SmallDrive {
  public:
