@@ -410,6 +410,30 @@ TEST(FileCommands, DeletingMarkedFilesKeepsThePointerByName) {
   EXPECT_EQ(PointedName(*s), "E");
 }
 
+TEST(FileCommands, EscStopsAMarkedDeleteAndTheListStaysInStepWithTheDisk) {
+  testing_support::TempTree drive;
+  constexpr int kFiles = 120;
+  for (int i = 0; i < kFiles; ++i) drive.File("f" + std::to_string(1000 + i), "x");
+  auto s = StartBv9(drive);
+  Type(*s, keys::kCtrlRight);
+  Type(*s, keys::kAltD);
+  ASSERT_TRUE(s->WaitFor("Ready to Delete Marked Files? (Y/N)"));
+  s->Send("y");
+  ASSERT_TRUE(s->WaitFor("* Deleting *"));
+  s->WaitQuiet(200, 400);
+  s->Send(keys::kEsc);
+  ASSERT_TRUE(s->WaitFor(kReady));
+  s->WaitQuiet(300);
+  EXPECT_FALSE(Contains(s->Screen(), "Deleting"));
+  int left = 0;
+  for (int i = 0; i < kFiles; ++i) left += Exists(drive.Path("f" + std::to_string(1000 + i)));
+  EXPECT_GT(left, 0);
+  EXPECT_LT(left, kFiles);
+  EXPECT_TRUE(Contains(s->Screen(), "Files:  [" + std::string(7 - std::to_string(left).size(), ' ') +
+                                        std::to_string(left) + " | " + std::to_string(left)))
+      << s->Screen();
+}
+
 TEST(FileCommands, AMarkedCopyStoppedByAnErrorUnmarksOnlyWhatItCopied) {
   testing_support::TempTree drive;
   for (const char* name : {"a", "b", "c"}) drive.File(name, std::string(name) + " data");
