@@ -26,6 +26,7 @@
 #include "ui/popups.h"
 #include "select/mask_marking.h"
 #include "ui/toolkit/toolkit.h"
+#include "setup/setup_menu.h"
 #include "view/help_topics.h"
 #include "view/viewer.h"
 
@@ -92,6 +93,7 @@ constexpr Command kAnyList[] = {
     {'Q', QuitDialog},
     {key::kEsc, QuitDialog},
     {key::kAltX, QuitAtOnce},
+    {key::kAltS, setup::SetupMenu},
     {key::kF1, ui::CommandScreen},
     {key::kAltP, ui::PrintHelp},
     {'Z', ui::ShowTime},

@@ -57,6 +57,16 @@ void RunOneCycle(Program& p) {
   filelist::DrawPointerMarker(p);
   KeyCode key = ReadCommandKey(p);
   if (!MoveCommand(p, key)) DispatchCommand(p, key);
+  if (core.restartRequested) {
+    // A failure the command held is still shown before the next key.
+    const fileops::DosStatus held = p.state.dos;
+    Restart(p);
+    if (p.state.dos.ReportCode == 0) {
+      p.state.dos.ReportCode = held.ReportCode;
+      p.state.dos.ReportFunction = held.ReportFunction;
+    }
+    return;
+  }
   // A command that removed the last entry causes one re-read; an empty directory does not.
   if (p.state.list.count == 0 && !p.state.list.emptyRead) filelist::RefreshList(p, false);
   ui::ClosePopupsLeftOpen(p);

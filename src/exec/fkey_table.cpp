@@ -7,6 +7,7 @@
 #include "platform/system.h"
 #include "ui/toolkit/toolkit.h"
 #include "base/cp437.h"
+#include "config/setup_file.h"
 #include "exec/launcher.h"
 #include "calls/dos_call.h"
 #include "paths/paths.h"
@@ -83,12 +84,13 @@ void ReadFKeyFile(Program& p, const std::string& text) {
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > kLineLength) line.resize(kLineLength);
     lines.push_back(line);
     start = end + 1;
   }
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& line = lines[i];
+    // Keys and rules read the line as far as it fits; the setup keywords refuse an over-long one.
+    const std::string& whole = lines[i];
+    const std::string line = whole.substr(0, kLineLength);
     if (line.empty() || line[0] == ';') continue;
     const size_t eq = line.find('=');
     const int slot = eq == std::string::npos ? 0 : KeySlot(Trimmed(line.substr(0, eq)));
@@ -99,7 +101,7 @@ void ReadFKeyFile(Program& p, const std::string& text) {
     } else if (IsRuleLine(line)) {
       AddRule(table, line);
     }
-    // Setup keyword lines take effect once the setup-file parser reads them here.
+    config::ParseSetupLine(p, whole);
   }
 }
 
