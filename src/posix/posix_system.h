@@ -102,6 +102,8 @@ class PosixSystem : public System {
   DosCode RunProgram(const std::string& program, const std::vector<std::string>& args,
                      int& exitCode) override;
   DosCode RunShell(const std::string& command, int& exitCode) override;
+  DosCode RunChild(const ChildRequest& request, ChildResult& result) override;
+  std::string LocateFile(const std::string& name, bool program, bool currentFirst) override;
 
  private:
   struct Drive {
@@ -152,7 +154,8 @@ class PosixSystem : public System {
 
   std::string ShellPath() const;
   bool ResolveProgram(const std::string& program, std::string& hostPath);
-  DosCode Spawn(const std::string& path, const std::vector<std::string>& argv, int& exitCode);
+  DosCode Spawn(const std::string& path, const std::vector<std::string>& argv, int& exitCode,
+                const std::vector<std::string>& extraEnv = {}, bool terminalReleased = false);
 
   Environment env_;
   Drive drives_[26];

@@ -917,6 +917,73 @@ void TerminalBackend::ReleaseTerminal() {
   SetHandler(SIGQUIT, OnSignalWhileReleased, nullptr);
 }
 
+void TerminalBackend::WriteReleased(std::string_view text) {
+  Impl& m = *impl_;
+  // Names in the text are the host's bytes: a control byte (C0, DEL, or a UTF-8 C1) or a broken
+  // sequence must not reach the terminal as such.
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      out += "\r\n";
+      ++i;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    bool valid = len != 0 && len <= 4 && i + len <= text.size();
+    for (size_t k = 1; valid && k < len; ++k) {
+      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    if (valid && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) valid = false;
+    if (valid) {
+      out.append(text.substr(i, len));
+      i += len;
+    } else {
+      out += '?';
+      ++i;
+    }
+  }
+  m.out += out;
+  m.Flush();
+}
+
+KeyPair TerminalBackend::ReadKeyReleased() {
+  Impl& m = *impl_;
+  // One key without echo and without waiting for Enter; the shell's modes come back after it.
+  tcsetattr(m.inFd, TCSANOW, &gProgramModes);
+  m.decoder.Reset();
+  KeyPair key{};
+  for (;;) {
+    if (m.decoder.HasKey()) {
+      key = m.decoder.TakeKey();
+      break;
+    }
+    int timeout = -1;
+    if (m.decoder.Incomplete()) {
+      timeout = m.EscapeTimeLeft();
+      if (timeout == 0) {
+        m.decoder.Expire();
+        continue;
+      }
+    }
+    struct pollfd fd = {m.inFd, POLLIN, 0};
+    if (poll(&fd, 1, timeout) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) m.ReadInput();
+  }
+  m.decoder.Reset();
+  tcsetattr(m.inFd, TCSANOW, &gShellModes);
+  return key;
+}
+
 void TerminalBackend::ReclaimTerminal() {
   Impl& m = *impl_;
   if (!m.released) return;
