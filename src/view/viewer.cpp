@@ -141,6 +141,9 @@ class Viewer {
 
   // A long file is indexed on while no key waits, so the line count fills in by itself.
   void ReadAheadUntilKey() {
+    if (text_.Complete()) return;
+    // The page just drawn goes out before the reading ahead starts.
+    t_.Flush();
     while (!text_.Complete() && !t_.KeyPressed()) {
       if (!text_.ReadAhead()) break;
       Layout();
