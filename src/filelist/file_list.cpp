@@ -172,7 +172,7 @@ void ReadDirectory(Program& p) {
 }
 
 void RereadList(Program& p) {
-  tk::Window* previous = p.toolkit.Current();
+  tk::WindowHandle previous = p.toolkit.Current();
   ui::PopupWindow popup = nullptr;
   ui::OpenPopup(p, popup, p.state.core.listRightEdge + kReadingColumnOffset, kReadingRow, 22, 2,
                 "");

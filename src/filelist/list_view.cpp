@@ -55,7 +55,7 @@ const FileEntry kBlankEntry{kArchiveOnly, 0, 0, {}, 0};
 // Keeps the current window (and so its cursor) as it was for the caller.
 class WindowScope {
  public:
-  WindowScope(Program& p, tk::Window* w) : p_(p), previous_(p.toolkit.Current()) {
+  WindowScope(Program& p, tk::WindowHandle w) : p_(p), previous_(p.toolkit.Current()) {
     if (w != nullptr && w != previous_) p_.toolkit.Select(w);
   }
   ~WindowScope() {
@@ -66,7 +66,7 @@ class WindowScope {
 
  private:
   Program& p_;
-  tk::Window* previous_;
+  tk::WindowHandle previous_;
 };
 
 // Writes at a row of the list window without disturbing the current window or its cursor.

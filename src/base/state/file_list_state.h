@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "base/settings.h"
-
-namespace tk {
-class Window;
-}
+#include "base/window_handle.h"
 
 namespace filelist {
 
@@ -45,10 +42,10 @@ struct FileList {
 
 // The main screen's windows and the drawing state of the list and the status panel.
 struct ListView {
-  tk::Window* listWindow = nullptr;
-  tk::Window* statusWindow = nullptr;
-  tk::Window* miniHelpWindow = nullptr;
-  tk::Window* treeHelpWindow = nullptr;
+  tk::WindowHandle listWindow = nullptr;
+  tk::WindowHandle statusWindow = nullptr;
+  tk::WindowHandle miniHelpWindow = nullptr;
+  tk::WindowHandle treeHelpWindow = nullptr;
   uint8_t markerRow = 0;
   uint8_t baseWindowCount = 0;
   std::string dateString;
