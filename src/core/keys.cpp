@@ -146,6 +146,8 @@ bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {
 
 void DispatchCommand(Program& p, KeyCode key) {
   if (key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - 32);
+  // Commands read and act on attributes freely: give them every entry's whole byte.
+  filelist::CompleteAllAttributes(p);
   if (RunFrom(kAnyList, p, key)) return;
   if (key >= key::kAltF1 && key <= key::kShiftF1 + 9) {
     exec::RunFunctionKey(p, key);
