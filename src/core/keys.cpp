@@ -22,6 +22,7 @@
 #include "ui/keyboard.h"
 #include "ui/popups.h"
 #include "select/mask_marking.h"
+#include "tree/tree_mode.h"
 #include "ui/toolkit/toolkit.h"
 #include "view/help_topics.h"
 #include "view/viewer.h"
@@ -86,6 +87,7 @@ constexpr Command kAnyList[] = {
     {key::kF1, ui::CommandScreen},
     {key::kAltP, ui::PrintHelp},
     {'Z', ui::ShowTime},
+    {key::kF7, tree::ToggleTreeMode},
 };
 
 // Needs a non-empty list, in both modes.
@@ -112,6 +114,15 @@ constexpr Command kFileMode[] = {
     {key::kAltA, [](Program& p) { if (!p.settings.Novice) fileops::AttributeMarkedCommand(p); }},
 };
 
+// Needs a non-empty list, tree mode.
+constexpr Command kTreeMode[] = {
+    {key::kLeft, tree::TreeLeft},
+    {key::kRight, tree::TreeRight},
+    {key::kEnter, tree::TreeEnter},
+    {'M', tree::TreeMakeDirectory},
+    {'D', tree::TreeRemoveDirectory},
+};
+
 bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {
   for (const auto& c : table) {
     if (c.key == key) {
@@ -129,7 +140,9 @@ void DispatchCommand(Program& p, KeyCode key) {
   if (RunFrom(kAnyList, p, key)) return;
   if (p.state.list.count == 0) return;
   if (RunFrom(kNonEmptyList, p, key)) return;
-  if (!p.state.view.treeModeActive) RunFrom(kFileMode, p, key);
+  RunFrom(p.state.view.treeModeActive ? std::span<const Command>(kTreeMode)
+                                      : std::span<const Command>(kFileMode),
+          p, key);
 }
 
 void QuitDialog(Program& p) {
