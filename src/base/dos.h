@@ -25,6 +25,9 @@ inline constexpr DosCode kWriteFault = 29;
 inline constexpr DosCode kReadFault = 30;
 inline constexpr DosCode kSharingViolation = 32;
 inline constexpr DosCode kFileExists = 80;
+inline constexpr DosCode kDiskFull = 39;  // insufficient disk space
+// Not a DOS code: a data copy stopped because its progress check asked it to.
+inline constexpr DosCode kStopped = 255;
 }  // namespace dos
 
 namespace attr {

@@ -15,6 +15,9 @@
 
 namespace sys {
 
+// Asked during a data copy with the bytes done and the total; false stops the copy.
+using CopyProgress = std::function<bool(uint64_t done, uint64_t total)>;
+
 // One directory-search result and the state of the search that produced it.
 struct FindData {
   uint8_t attr = 0;
@@ -44,6 +47,23 @@ class TerminalControl {
   virtual ~TerminalControl() = default;
   virtual void ReleaseTerminal() = 0;
   virtual void ReclaimTerminal() = 0;
+};
+
+// One child run: a host program with its arguments, or a command line for the shell.
+struct ChildRequest {
+  std::string program;            // host path; empty: `command` runs through the shell
+  std::vector<std::string> args;  // the arguments after the program's own name
+  std::string command;
+  // The child is told (in BV9_CHOOSEDIR) where to write the directory it ends in; a shell
+  // command writes its final directory there itself.
+  bool reportDirectory = false;
+  // The caller has released the terminal and takes it back itself.
+  bool terminalReleased = false;
+};
+
+struct ChildResult {
+  int exitCode = 0;
+  std::string finalDirectory;  // host path reported by the child, empty when none
 };
 
 class System {
@@ -101,6 +121,37 @@ class System {
   // Whether two paths name the same host file (device and inode), whatever their spelling.
   virtual DosCode SameFile(const std::string& a, const std::string& b, bool& same) = 0;
 
+  // Whole-file copies. A staged file is a new file for `destination`, made in the destination's
+  // directory, readable and writable by its owner only and under no name anyone takes for the
+  // destination (unnamed where the file system allows, else a hidden temporary name). It takes
+  // the destination's place only through CommitStaged; closing it without a commit removes it,
+  // so no failure, stop or kill leaves a partial file under a real name.
+  virtual DosCode CreateStaged(const std::string& destination, Handle& handle) = 0;
+  // Puts a staged file in place, replacing an existing file of that name in one step, with the
+  // DOS attributes given (read-only, hidden, system, archive), and closes it (on a failure too,
+  // which removes it). With `flush` the
+  // data and the directory entry are on disk before it returns. The name is the destination's
+  // last component as written: an existing entry found by its alias keeps its host name, one that
+  // differs only in case takes the written case. kAccessDenied for a directory in the way.
+  virtual DosCode CommitStaged(Handle staged, const std::string& destination, uint8_t attributes,
+                               bool flush) = 0;
+  // Copies all of source, from its start, to the end of target: through the kernel's copy
+  // offload where the two file systems allow it, else by reads and writes of a large buffer;
+  // the holes of a sparse source stay holes. `progress` is asked after every chunk of a few MiB.
+  // A full disk is kDiskFull.
+  virtual DosCode CopyData(Handle source, Handle target, const CopyProgress& progress) = 0;
+  // Gives target the host metadata of source: permission bits (execute, group and other; the
+  // owner when the program may set it), the user extended attributes, and the access and
+  // modification times to the nanosecond. Times go last, so set them after the final write.
+  virtual DosCode CopyHostMetadata(Handle source, Handle target) = 0;
+  // Flushes a file's data to disk; and the entries of the directory that holds `path`.
+  virtual DosCode FlushFile(Handle handle) = 0;
+  virtual DosCode FlushDirectoryOf(const std::string& path) = 0;
+  // Renames or moves within one file system, replacing an existing file at `to` in one step (the
+  // caller has asked). kNotSameDevice across drives or host file systems; kAccessDenied when `to`
+  // is a directory or the source is read-only; kOk and nothing done for the same entry.
+  virtual DosCode RenameReplacing(const std::string& from, const std::string& to) = 0;
+
   // Long names. The long name of an entry is its host name.
   virtual DosCode LfnDelete(const std::string& name) = 0;
   virtual DosCode LfnGetAttributes(const std::string& name, uint16_t& attributes) = 0;
@@ -129,6 +180,12 @@ class System {
   virtual DosCode RunProgram(const std::string& program, const std::vector<std::string>& args,
                              int& exitCode) = 0;
   virtual DosCode RunShell(const std::string& command, int& exitCode) = 0;
+  virtual DosCode RunChild(const ChildRequest& request, ChildResult& result) = 0;
+  // The host path of a file found the way a program is: a name with a drive or a directory as
+  // it stands, else in the current directory, then each directory of PATH, then the program's
+  // own directory. `program` asks for an executable, and a DOS program name answers to the host
+  // one ("FW.EXE" is found as "fw"). Empty when nothing is found.
+  virtual std::string LocateFile(const std::string& name, bool program, bool currentFirst) = 0;
 };
 
 }  // namespace sys

@@ -11,22 +11,12 @@
 #include <strings.h>
 
 #include "base/cp437.h"
+#include "posix/posix_handles.h"
 #include "posix/posix_system.h"
 #include "posix/posix_util.h"
 
 namespace sys {
 namespace {
-
-// The printer command fed through a pipe; waited for when the last handle on it is closed.
-struct PrinterChild {
-  pid_t pid = -1;
-  ~PrinterChild() {
-    if (pid <= 0) return;
-    int status;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-};
 
 std::string LastComponent(const std::string& path) {
   size_t cut = path.find_last_of("\\/:");
@@ -37,24 +27,6 @@ bool HasWildcard(const std::string& name) {
   return name.find_first_of("*?") != std::string::npos;
 }
 
-}  // namespace
-
-struct PosixSystem::OpenFileEntry {
-  int fd = -1;
-  bool canRead = false;
-  bool canWrite = false;
-  bool isPipe = false;
-  bool isDevice = false;      // reads give what is there, as a console read gives one line
-  bool hasStamp = false;      // a stamp was set and must survive later writes
-  bool writtenAfterStamp = false;
-  uint32_t stamp = 0;
-  std::shared_ptr<PrinterChild> printer;
-  ~OpenFileEntry() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-namespace {
 
 // Device names count in every directory and with any extension, as in DOS ("LPT1.TXT").
 enum class DeviceName : uint8_t { kNone, kPrinter, kConsole, kNull };
@@ -72,6 +44,8 @@ DeviceName DeviceOf(const std::string& path) {
 }
 
 }  // namespace
+
+bool NamesDevice(const std::string& path) { return DeviceOf(path) != DeviceName::kNone; }
 
 Handle PosixSystem::AddHandle(std::shared_ptr<OpenFileEntry> entry, DosCode& code) {
   for (size_t i = 0; i < handles_.size(); ++i) {
@@ -133,6 +107,8 @@ DosCode PosixSystem::OpenDevice(Device device, bool forWrite, Handle& handle) {
     } else {
       entry->fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
       if (entry->fd < 0) return DosCodeOfErrno(errno);
+      // A stream like any printer: a copy appends, and never sizes or stamps the spool file.
+      entry->isDevice = true;
     }
     entry->canWrite = true;
   } else {
@@ -317,6 +293,9 @@ DosCode PosixSystem::DuplicateHandle(Handle handle, Handle& duplicate) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
   auto copy = std::make_shared<OpenFileEntry>(*entry);
+  // The original alone decides whether a staged file is put in place or removed.
+  copy->staged = false;
+  copy->tempName.clear();
   copy->fd = ::fcntl(entry->fd, F_DUPFD_CLOEXEC, 0);
   if (copy->fd < 0) {
     int error = errno;

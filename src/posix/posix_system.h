@@ -72,6 +72,15 @@ class PosixSystem : public System {
   DosCode SetFileStamp(Handle handle, uint32_t stamp) override;
   DosCode SameFile(const std::string& a, const std::string& b, bool& same) override;
 
+  DosCode CreateStaged(const std::string& destination, Handle& handle) override;
+  DosCode CommitStaged(Handle staged, const std::string& destination, uint8_t attributes,
+                       bool flush) override;
+  DosCode CopyData(Handle source, Handle target, const CopyProgress& progress) override;
+  DosCode CopyHostMetadata(Handle source, Handle target) override;
+  DosCode FlushFile(Handle handle) override;
+  DosCode FlushDirectoryOf(const std::string& path) override;
+  DosCode RenameReplacing(const std::string& from, const std::string& to) override;
+
   DosCode LfnDelete(const std::string& name) override;
   DosCode LfnGetAttributes(const std::string& name, uint16_t& attributes) override;
   DosCode LfnSetAttributes(const std::string& name, uint16_t attributes) override;
@@ -94,6 +103,8 @@ class PosixSystem : public System {
   DosCode RunProgram(const std::string& program, const std::vector<std::string>& args,
                      int& exitCode) override;
   DosCode RunShell(const std::string& command, int& exitCode) override;
+  DosCode RunChild(const ChildRequest& request, ChildResult& result) override;
+  std::string LocateFile(const std::string& name, bool program, bool currentFirst) override;
 
  private:
   struct Drive {
@@ -114,6 +125,8 @@ class PosixSystem : public System {
   struct OpenFileEntry;
   struct Search;
   bool LookAhead(Search& search);
+  DosCode PutStagedInPlace(OpenFileEntry& entry, const std::string& destination,
+                           uint8_t attributes, bool flush);
 
   // Resolves a DOS or long path; kInvalidDrive, kPathNotFound (a missing directory on the way,
   // a wildcard outside the last component, a DOS form over 80 characters) or kOk.
@@ -142,7 +155,8 @@ class PosixSystem : public System {
 
   std::string ShellPath() const;
   bool ResolveProgram(const std::string& program, std::string& hostPath);
-  DosCode Spawn(const std::string& path, const std::vector<std::string>& argv, int& exitCode);
+  DosCode Spawn(const std::string& path, const std::vector<std::string>& argv, int& exitCode,
+                const std::vector<std::string>& extraEnv = {}, bool terminalReleased = false);
 
   Environment env_;
   Drive drives_[26];

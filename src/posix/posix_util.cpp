@@ -32,7 +32,7 @@ DosCode DosCodeOfErrno(int error, bool lastComponent) {
     case EXDEV: return dos::kNotSameDevice;
     case EBADF: return dos::kInvalidHandle;
     case ENOSPC:
-    case EDQUOT: return 39;  // disk full
+    case EDQUOT: return dos::kDiskFull;
     case EIO: return dos::kWriteFault;
     case EWOULDBLOCK: return dos::kSharingViolation;
     default: return 31;      // general failure

@@ -163,9 +163,16 @@ void ShowMiniHelp(Program& p, int step) {
     case 1: WriteLines(p, kCommandPage); break;
     case 2: WriteLines(p, kKeyPage); break;
     default: {
-      // No function-key table is loaded yet: the pages show the keys with empty labels.
-      const FKeyLabels labels{};
-      DrawFKeyPage(p, page - kFirstFKeyPage, labels);
+      const int block = page - kFirstFKeyPage;
+      FKeyLabels labels{};
+      for (int key = 0; key < kFKeysPerBlock; ++key) {
+        labels[key] = p.state.exec.fkeys.Text(exec::kFirstLabelSlot + block * kFKeysPerBlock + key);
+        labels[key] = cp437::FromUtf8(labels[key]);
+        for (char& c : labels[key]) {
+          if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        }
+      }
+      DrawFKeyPage(p, block, labels);
       break;
     }
   }

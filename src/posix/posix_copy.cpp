@@ -1,0 +1,432 @@
+// Whole-file copies: staged files put in place by one rename, the data copy through the kernel's
+// offload or a large buffer, sparse files, host metadata, flushing to disk.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "base/cp437.h"
+#include "posix/posix_handles.h"
+#include "posix/posix_system.h"
+#include "posix/posix_util.h"
+
+namespace sys {
+namespace {
+
+// Large enough that the per-call cost vanishes (a 1 MiB buffer runs at cp's speed here), small
+// enough that the progress check, and so Esc, comes several times a second on a slow disk.
+constexpr size_t kBufferBytes = size_t{1} << 20;
+constexpr int64_t kChunkBytes = int64_t{8} << 20;
+
+constexpr uint8_t kStoredBits = attr::kHidden | attr::kSystem | attr::kArchive;
+constexpr const char* kDosAttribName = "user.DOSATTRIB";
+constexpr const char* kTempPrefix = ".~bv9";
+
+std::string LastPart(const std::string& path) {
+  size_t cut = path.find_last_of("\\/:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string TempName() {
+  static std::mt19937_64 random{std::random_device{}()};
+  static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = kTempPrefix;
+  for (int i = 0; i < 8; ++i) name += kDigits[random() % (sizeof kDigits - 1)];
+  return name + ".tmp";
+}
+
+DosCode WriteErrorCode(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return dos::kDiskFull;
+    case EIO: return dos::kWriteFault;
+    default: return DosCodeOfErrno(error);
+  }
+}
+
+DosCode ReadErrorCode(int error) {
+  return error == EIO ? dos::kReadFault : DosCodeOfErrno(error);
+}
+
+// Reasons the kernel gives for not offloading a copy between these two files.
+bool OffloadRefused(int error) {
+  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+         error == ENOTSUP || error == EBADF || error == EPERM || error == ETXTBSY;
+}
+
+// Copies [from, to) of one data extent at the same offsets; `offload` turns off for good when
+// the kernel refuses. Returns 0 or a DOS code; `copied` counts the bytes written.
+class ExtentCopier {
+ public:
+  ExtentCopier(int in, int out, const CopyProgress& progress, uint64_t total)
+      : in_(in), out_(out), progress_(progress), total_(total) {}
+
+  DosCode Copy(int64_t from, int64_t to) {
+    int64_t at = from;
+    while (at < to) {
+      int64_t want = std::min(kChunkBytes, to - at);
+      int64_t got = offload_ ? Offload(at, want) : -1;
+      if (got == -1) got = Buffered(at, want);
+      if (got < 0) return code_;
+      if (got == 0) return dos::kOk;  // the source became shorter
+      at += got;
+      done_ += static_cast<uint64_t>(got);
+      if (progress_ && !progress_(done_, total_)) return dos::kStopped;
+    }
+    return dos::kOk;
+  }
+
+ private:
+  // -1 to fall back to reads and writes; -2 with code_ on a failure.
+  int64_t Offload(int64_t at, int64_t want) {
+    loff_t inAt = at, outAt = at;
+    int64_t got = 0;
+    while (got < want) {
+      ssize_t n = ::copy_file_range(in_, &inAt, out_, &outAt, static_cast<size_t>(want - got), 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        if (got == 0 && OffloadRefused(errno)) {
+          offload_ = false;
+          return -1;
+        }
+        code_ = WriteErrorCode(errno);
+        return -2;
+      }
+      if (n == 0) break;
+      got += n;
+    }
+    return got;
+  }
+
+  int64_t Buffered(int64_t at, int64_t want) {
+    if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferBytes);
+    int64_t got = 0;
+    while (got < want) {
+      size_t ask = static_cast<size_t>(std::min<int64_t>(want - got, kBufferBytes));
+      ssize_t n = ::pread(in_, buffer_.get(), ask, at + got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        code_ = ReadErrorCode(errno);
+        return -2;
+      }
+      if (n == 0) break;
+      for (ssize_t put = 0; put < n;) {
+        ssize_t w = ::pwrite(out_, buffer_.get() + put, static_cast<size_t>(n - put),
+                             at + got + put);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+          code_ = WriteErrorCode(w < 0 ? errno : ENOSPC);
+          return -2;
+        }
+        put += w;
+      }
+      got += n;
+    }
+    return got;
+  }
+
+  int in_, out_;
+  const CopyProgress& progress_;
+  uint64_t total_;
+  uint64_t done_ = 0;
+  bool offload_ = true;
+  std::unique_ptr<char[]> buffer_;
+  DosCode code_ = dos::kOk;
+};
+
+// Puts the DOS attributes on an open file the way the attribute services read them back: the
+// owner's write permission for read-only, user.DOSATTRIB for the rest (none needed when only
+// archive is set, which is what a file without it reads as).
+void ApplyAttributes(int fd, uint8_t attributes) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return;
+  const uint8_t stored = attributes & kStoredBits;
+  if (stored == attr::kArchive) {
+    ::fremovexattr(fd, kDosAttribName);
+  } else {
+    char text[8];
+    int len = std::snprintf(text, sizeof text, "0x%x",
+                            attributes & (kStoredBits | attr::kReadOnly));
+    // A file system without extended attributes keeps what it can, as a create does.
+    ::fsetxattr(fd, kDosAttribName, text, static_cast<size_t>(len) + 1, 0);
+  }
+  mode_t mode = st.st_mode & 07777;
+  mode = (attributes & attr::kReadOnly) ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
+  if (mode != (st.st_mode & 07777)) ::fchmod(fd, mode);
+}
+
+bool ProcFdWorks() {
+  static const bool works = ::access("/proc/self/fd", X_OK) == 0;
+  return works;
+}
+
+}  // namespace
+
+DosCode PosixSystem::CreateStaged(const std::string& destination, Handle& handle) {
+  // A device takes the data as it comes; there is nothing to put in place.
+  if (NamesDevice(destination)) return OpenHost(destination, O_WRONLY, false, 0, handle);
+  Located loc;
+  if (Locate(destination, loc) != dos::kOk) return dos::kPathNotFound;
+  if (loc.isRoot) return dos::kAccessDenied;
+  const std::string dir = HostDir(loc.drive, loc.parent);
+  if (loc.exists) {
+    struct stat st;
+    if (::stat(HostPath(loc).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      return dos::kAccessDenied;
+    }
+  }
+  auto entry = std::make_shared<OpenFileEntry>();
+  entry->staged = true;
+  entry->stagedDir = dir;
+  entry->canRead = entry->canWrite = true;
+  // An unnamed file vanishes with the process, whatever ends it.
+  if (ProcFdWorks()) entry->fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (entry->fd < 0) {
+    if (ProcFdWorks() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL &&
+        errno != ENOENT) {
+      return DosCodeOfErrno(errno);
+    }
+    for (int attempt = 0; attempt < 100 && entry->fd < 0; ++attempt) {
+      std::string name = TempName();
+      entry->fd = ::open(JoinHost(dir, name).c_str(),
+                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (entry->fd >= 0) {
+        entry->tempName = name;
+      } else if (errno != EEXIST) {
+        return DosCodeOfErrno(errno);
+      }
+    }
+    if (entry->fd < 0) return dos::kAccessDenied;
+  }
+  DosCode code;
+  handle = AddHandle(std::move(entry), code);
+  return code;
+}
+
+DosCode PosixSystem::CommitStaged(Handle staged, const std::string& destination,
+                                  uint8_t attributes, bool flush) {
+  OpenFileEntry* entry = EntryOf(staged);
+  if (entry == nullptr) return dos::kInvalidHandle;
+  if (!entry->staged) return CloseFile(staged);
+  DosCode code = PutStagedInPlace(*entry, destination, attributes, flush);
+  // Closing an uncommitted file removes it.
+  DosCode closed = CloseFile(staged);
+  return code != dos::kOk ? code : closed;
+}
+
+DosCode PosixSystem::PutStagedInPlace(OpenFileEntry& stagedFile, const std::string& destination,
+                                      uint8_t attributes, bool flush) {
+  OpenFileEntry* entry = &stagedFile;
+  Located loc;
+  if (Locate(destination, loc) != dos::kOk) return dos::kPathNotFound;
+  const std::string dir = HostDir(loc.drive, loc.parent);
+  if (loc.isRoot || dir != entry->stagedDir) return dos::kAccessDenied;
+  std::string finalName = loc.name;
+  std::string caseName;  // the written spelling, when it changes only the case of the entry
+  if (loc.exists) {
+    struct stat st;
+    if (::lstat(HostPath(loc).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      return dos::kAccessDenied;
+    }
+    std::string typed = LastPart(destination);
+    std::string typedHost = cp437::ToUtf8(typed);
+    if (typedHost != loc.name && typed != aliases_.AliasOf(dir, loc.name) &&
+        DosUpper(typed) == DosUpper(cp437::FromUtf8(loc.name))) {
+      caseName = typedHost;
+    }
+  }
+  const bool hidden = !finalName.empty() && finalName[0] == '.';
+  ApplyAttributes(entry->fd, hidden ? attributes | attr::kHidden : attributes);
+  if (flush && ::fsync(entry->fd) != 0) return WriteErrorCode(errno);
+
+  const std::string target = JoinHost(dir, finalName);
+  int rc = 0;
+  if (entry->tempName.empty()) {
+    std::string proc = "/proc/self/fd/" + std::to_string(entry->fd);
+    rc = loc.exists ? -1 : ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target.c_str(),
+                                    AT_SYMLINK_FOLLOW);
+    if (loc.exists || (rc != 0 && errno == EEXIST)) {
+      // Replacing needs a name to rename from; it lives only until the rename.
+      for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = TempName();
+        rc = ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, JoinHost(dir, name).c_str(),
+                      AT_SYMLINK_FOLLOW);
+        if (rc == 0) {
+          entry->tempName = name;
+          break;
+        }
+        if (errno != EEXIST) break;
+      }
+      if (rc == 0) rc = ::rename(JoinHost(dir, entry->tempName).c_str(), target.c_str());
+    }
+  } else if (loc.exists) {
+    rc = ::rename(JoinHost(dir, entry->tempName).c_str(), target.c_str());
+  } else {
+    rc = ::renameat2(AT_FDCWD, JoinHost(dir, entry->tempName).c_str(), AT_FDCWD, target.c_str(),
+                     RENAME_NOREPLACE);
+    if (rc != 0 && errno == EINVAL) {
+      if (::access(target.c_str(), F_OK) == 0) {
+        errno = EEXIST;
+      } else {
+        rc = ::rename(JoinHost(dir, entry->tempName).c_str(), target.c_str());
+      }
+    }
+  }
+  if (rc != 0) return WriteErrorCode(errno);
+  entry->tempName.clear();
+  entry->staged = false;
+  if (!caseName.empty() &&
+      ::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, JoinHost(dir, caseName).c_str(),
+                  RENAME_NOREPLACE) == 0) {
+    aliases_.Renamed(dir, finalName, caseName);
+  } else if (!loc.exists) {
+    aliases_.Made(dir, finalName);
+  }
+  if (flush) {
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return DosCodeOfErrno(errno);
+    rc = ::fsync(dfd);
+    int error = errno;
+    ::close(dfd);
+    if (rc != 0) return WriteErrorCode(error);
+  }
+  return dos::kOk;
+}
+
+DosCode PosixSystem::CopyData(Handle source, Handle target, const CopyProgress& progress) {
+  OpenFileEntry* in = EntryOf(source);
+  OpenFileEntry* out = EntryOf(target);
+  if (in == nullptr || out == nullptr) return dos::kInvalidHandle;
+  if (!in->canRead || !out->canWrite) return dos::kAccessDenied;
+  if (out->hasStamp) out->writtenAfterStamp = true;
+  struct stat st;
+  if (::fstat(in->fd, &st) != 0) return ReadErrorCode(errno);
+  if (out->isPipe || out->isDevice) {
+    // A device takes a stream: read and write in order.
+    auto buffer = std::make_unique<char[]>(kBufferBytes);
+    uint64_t done = 0;
+    for (;;) {
+      uint32_t got = 0, written = 0;
+      if (DosCode code = ReadFile(source, buffer.get(), kBufferBytes, got); code != dos::kOk) {
+        return code;
+      }
+      if (got == 0) return dos::kOk;
+      if (DosCode code = WriteFile(target, buffer.get(), got, written); code != dos::kOk) {
+        return code;
+      }
+      if (written != got) return dos::kDiskFull;
+      done += got;
+      if (progress && !progress(done, static_cast<uint64_t>(st.st_size))) return dos::kStopped;
+    }
+  }
+  const int64_t size = st.st_size;
+  ExtentCopier copier(in->fd, out->fd, progress, static_cast<uint64_t>(size));
+  // Only the data extents are copied, so the holes of a sparse file stay holes; where the file
+  // system cannot tell, the whole file is one extent.
+  int64_t at = 0;
+  bool seekable = true;
+  while (at < size) {
+    int64_t data = seekable ? ::lseek(in->fd, at, SEEK_DATA) : at;
+    if (data < 0) {
+      if (errno == ENXIO) break;  // only a hole is left
+      seekable = false;
+      data = at;
+    }
+    int64_t hole = seekable ? ::lseek(in->fd, data, SEEK_HOLE) : size;
+    if (hole < 0) hole = size;
+    hole = std::min(hole, size);
+    if (data >= hole) break;
+    if (DosCode code = copier.Copy(data, hole); code != dos::kOk) return code;
+    at = hole;
+  }
+  if (::ftruncate(out->fd, size) != 0) return WriteErrorCode(errno);
+  return dos::kOk;
+}
+
+DosCode PosixSystem::CopyHostMetadata(Handle source, Handle target) {
+  OpenFileEntry* in = EntryOf(source);
+  OpenFileEntry* out = EntryOf(target);
+  if (in == nullptr || out == nullptr) return dos::kInvalidHandle;
+  if (out->isPipe || out->isDevice) return dos::kOk;
+  struct stat st;
+  if (::fstat(in->fd, &st) != 0) return DosCodeOfErrno(errno);
+  // Only a privileged program can give the copy the source's owner; the set-id bits are kept
+  // only with it, as cp -p does.
+  mode_t keep = 0777;
+  if (::geteuid() == 0 && ::fchown(out->fd, st.st_uid, st.st_gid) == 0) keep = 07777;
+  if (::fchmod(out->fd, st.st_mode & keep) != 0) return DosCodeOfErrno(errno);
+
+  // The user's extended attributes; one the target's file system refuses is left off.
+  ssize_t listSize = ::flistxattr(in->fd, nullptr, 0);
+  if (listSize > 0) {
+    std::vector<char> names(static_cast<size_t>(listSize));
+    listSize = ::flistxattr(in->fd, names.data(), names.size());
+    std::vector<char> value;
+    for (ssize_t i = 0; i < listSize;) {
+      const char* name = names.data() + i;
+      i += static_cast<ssize_t>(std::strlen(name)) + 1;
+      if (std::strncmp(name, "user.", 5) != 0) continue;
+      ssize_t n = ::fgetxattr(in->fd, name, nullptr, 0);
+      if (n < 0) continue;
+      value.resize(static_cast<size_t>(n) + 1);
+      n = ::fgetxattr(in->fd, name, value.data(), value.size());
+      if (n >= 0) ::fsetxattr(out->fd, name, value.data(), static_cast<size_t>(n), 0);
+    }
+  }
+
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (::futimens(out->fd, times) != 0) return DosCodeOfErrno(errno);
+  // DOS keeps a stamp once set; later writes through the handle must not move it.
+  out->hasStamp = false;
+  return dos::kOk;
+}
+
+DosCode PosixSystem::FlushFile(Handle handle) {
+  OpenFileEntry* entry = EntryOf(handle);
+  if (entry == nullptr) return dos::kInvalidHandle;
+  if (entry->isPipe || entry->isDevice) return dos::kOk;
+  return ::fsync(entry->fd) == 0 ? dos::kOk : WriteErrorCode(errno);
+}
+
+DosCode PosixSystem::FlushDirectoryOf(const std::string& path) {
+  Located loc;
+  if (Locate(path, loc) != dos::kOk) return dos::kPathNotFound;
+  const std::string dir = loc.isRoot ? HostDir(loc.drive, {}) : HostDir(loc.drive, loc.parent);
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return DosCodeOfErrno(errno, false);
+  int rc = ::fsync(dfd);
+  int error = errno;
+  ::close(dfd);
+  return rc == 0 ? dos::kOk : WriteErrorCode(error);
+}
+
+DosCode PosixSystem::RenameReplacing(const std::string& from, const std::string& to) {
+  if (NamesDevice(from) || NamesDevice(to)) return dos::kAccessDenied;
+  Located src, dst;
+  DosCode code = LocateExisting(from, src);
+  if (code != dos::kOk) return code;
+  if (Locate(to, dst) != dos::kOk) return dos::kPathNotFound;
+  if (src.drive != dst.drive) return dos::kNotSameDevice;
+  // A new name, or the same entry: the plain rename's rules hold.
+  if (!dst.exists || HostPath(dst) == HostPath(src)) return RenameFile(from, to);
+  if (src.isRoot || dst.isRoot) return dos::kAccessDenied;
+  const std::string srcHost = HostPath(src), dstHost = HostPath(dst);
+  struct stat sst, dstSt;
+  if (::lstat(srcHost.c_str(), &sst) != 0) return DosCodeOfErrno(errno);
+  if (::lstat(dstHost.c_str(), &dstSt) != 0) return DosCodeOfErrno(errno);
+  if (S_ISDIR(sst.st_mode) || S_ISDIR(dstSt.st_mode)) return dos::kAccessDenied;
+  if (IsReadOnly(srcHost)) return dos::kAccessDenied;
+  if (::rename(srcHost.c_str(), dstHost.c_str()) != 0) return DosCodeOfErrno(errno, false);
+  aliases_.Removed(HostDir(src.drive, src.parent));
+  return dos::kOk;
+}
+
+}  // namespace sys

@@ -1,0 +1,257 @@
+// Running programs as a user does: F4 commands, function keys and autorun rules from BV9.SET,
+// the marked files through velkor, and what a child gets from the program (its own arguments,
+// the terminal, clean signals and descriptors, the start environment).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/bv9_fixture.h"
+
+namespace e2e {
+namespace {
+
+using testing_support::TempTree;
+
+constexpr const char* kAnyKey = "Any Key to Return to BV9.";
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+// A drive with a bin directory on PATH holding "record", which appends each of its arguments
+// to record.out as one "[argument]" line.
+struct ExecDrive {
+  ExecDrive() {
+    tree.File("bin/record",
+              "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"$RECORD\"; done\n");
+    ::chmod(tree.Path("bin/record").c_str(), 0755);
+    tree.Dir("work");
+  }
+  std::string Out() const { return tree.Path("record.out"); }
+  std::unique_ptr<Session> Start(std::map<std::string, std::string> env = {}) {
+    env["PATH"] = tree.Path("bin") + ":/usr/local/bin:/usr/bin:/bin";
+    env["RECORD"] = Out();
+    Bv9Start start;
+    start.cwd = "work";
+    start.env = env;
+    return StartBv9(tree, start);
+  }
+  // On PATH, so that it stays out of the list.
+  void Set(const std::string& text) { tree.File("bin/BV9.SET", text); }
+  TempTree tree;
+};
+
+// Waits until the list is back after a run.
+bool BackToList(Session& s, int ms = 5000) {
+  const bool ok = s.WaitFor(kReady, ms);
+  s.WaitQuiet();
+  return ok;
+}
+
+TEST(ExecE2e, F4RunsATypedCommandInTheCurrentDirectoryAndWaitsForAKey) {
+  ExecDrive d;
+  auto s = d.Start();
+  Type(*s, keys::kF4);
+  ASSERT_TRUE(s->WaitFor("Execute Dos Command:")) << s->Screen();
+  Type(*s, "touch Made.Txt");
+  EXPECT_TRUE(Contains(s->Screen(), "touch Made.Txt")) << "typed case is kept\n" << s->Screen();
+  s->Send(keys::kEnter);
+  ASSERT_TRUE(s->WaitFor(kAnyKey)) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Executing: ")) << s->Screen();
+  EXPECT_TRUE(Exists(d.tree.Path("work/Made.Txt")));
+  s->Send("x");
+  ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "MADE.TXT")) << s->Screen();
+}
+
+TEST(ExecE2e, EscAtTheCommandPromptRunsNothing) {
+  ExecDrive d;
+  auto s = d.Start();
+  Type(*s, keys::kF4);
+  ASSERT_TRUE(s->WaitFor("Execute Dos Command:"));
+  Type(*s, "touch nope");
+  Type(*s, keys::kEsc);
+  s->WaitQuiet(200);
+  EXPECT_FALSE(Exists(d.tree.Path("work/nope")));
+  EXPECT_FALSE(Contains(s->Screen(), "Execute Dos Command:")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), kReady));
+}
+
+// Names that a shell would read as commands, quotes, separators or options.
+const std::vector<std::string> kHostileNames = {
+    "my file.txt", "it's.txt", "$(touch PWNED1)", "`touch PWNED2`", "a;touch PWNED3",
+    "b|touch PWNED4", "two\nlines", "-rf", "\"dq\" x",
+};
+
+void MakeHostileFiles(ExecDrive& d) {
+  for (const auto& name : kHostileNames) d.tree.File("work/" + name, "x");
+}
+
+void ExpectEachNameRecordedOnce(const ExecDrive& d, bool dashAsPath) {
+  const std::string out = Slurp(d.Out());
+  for (std::string name : kHostileNames) {
+    if (dashAsPath && name[0] == '-') name = "./" + name;
+    EXPECT_TRUE(Contains(out, "[" + name + "]\n")) << "missing [" << name << "] in\n" << out;
+  }
+  size_t lines = 0;
+  for (size_t at = out.find("]\n"); at != std::string::npos; at = out.find("]\n", at + 1)) ++lines;
+  EXPECT_EQ(lines, kHostileNames.size()) << out;
+  for (const char* bad : {"PWNED1", "PWNED2", "PWNED3", "PWNED4"}) {
+    EXPECT_FALSE(Exists(d.tree.Path("work/") + bad)) << bad;
+    EXPECT_FALSE(Exists(d.tree.Path("work/ touch ") + bad)) << bad;
+  }
+}
+
+TEST(ExecE2e, AFunctionKeyGivesEachHostileNameToTheChildAsOneArgument) {
+  ExecDrive d;
+  MakeHostileFiles(d);
+  d.Set("ALT-F1 = record {File}\nRecord the file\n");
+  auto s = d.Start();
+  for (size_t i = 0; i < kHostileNames.size(); ++i) {
+    Type(*s, keys::AltF(1));
+    ASSERT_TRUE(BackToList(*s)) << s->Screen();
+    Type(*s, keys::kDown);
+  }
+  ExpectEachNameRecordedOnce(d, true);
+}
+
+TEST(ExecE2e, MarkedFilesReachThePerLineCommandThroughVelkor) {
+  ExecDrive d;
+  MakeHostileFiles(d);
+  d.Set("ALT-F2 = record {Marked}\nRecord marked\n");
+  auto s = d.Start();
+  Type(*s, keys::kCtrlRight);  // mark all
+  Type(*s, keys::AltF(2));
+  ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  ExpectEachNameRecordedOnce(d, true);
+  EXPECT_FALSE(Exists(d.tree.Path("work/BV9.TMP"))) << "the list file is removed after the run";
+}
+
+TEST(ExecE2e, F2RunsTheRuleOfTheFilesMaskAndAsksWhenNoRuleMatches) {
+  ExecDrive d;
+  d.tree.File("work/notes.txt", "n");
+  d.tree.File("work/other.dat", "o");
+  d.Set("; RUN *.DAT = record never\nRUN *.TXT = record text {File}\n");
+  auto s = d.Start();
+  // The list is in name order: NOTES.TXT, then OTHER.DAT.
+  Type(*s, keys::kF2);
+  ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  EXPECT_EQ(Slurp(d.Out()), "[text]\n[notes.txt]\n");
+  Type(*s, keys::kDown);
+  Type(*s, keys::kF2);
+  ASSERT_TRUE(s->WaitFor("Execute what program on OTHER.DAT?")) << s->Screen();
+  Type(*s, "record asked");
+  Type(*s, keys::kEnter);
+  ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  EXPECT_EQ(Slurp(d.Out()), "[text]\n[notes.txt]\n[asked]\n[other.dat]\n");
+}
+
+TEST(ExecE2e, MarksSurviveARunThatLeavesTheDirectoryAloneAndGoWhenItChanges) {
+  ExecDrive d;
+  d.tree.File("work/a.txt", "a");
+  d.tree.File("work/b.txt", "b");
+  d.tree.File("work/c.txt", "c");
+  d.Set("ALT-F1 = true\nNothing\nALT-F2 = touch new.txt\nNew file\n");
+  auto s = d.Start();
+  Type(*s, keys::kRight);  // marks A.TXT and moves on
+  Type(*s, keys::kDown);
+  Type(*s, keys::kRight);  // marks C.TXT
+  const std::string twoMarked = "Files:  [      3 | 2      ]";
+  ASSERT_TRUE(Contains(s->Screen(), twoMarked)) << s->Screen();
+  Type(*s, keys::AltF(1));
+  ASSERT_TRUE(BackToList(*s));
+  EXPECT_TRUE(Contains(s->Screen(), twoMarked)) << s->Screen();
+  Type(*s, keys::AltF(2));
+  ASSERT_TRUE(BackToList(*s));
+  EXPECT_TRUE(Contains(s->Screen(), "NEW.TXT")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Files:  [      4 | 0      ]")) << s->Screen();
+}
+
+TEST(ExecE2e, CtrlCStopsTheChildAndNotTheProgram) {
+  ExecDrive d;
+  d.Set("ALT-F1 = sleep 30\nSleep\n");
+  auto s = d.Start();
+  Type(*s, keys::AltF(1));
+  ASSERT_TRUE(s->WaitFor("Executing: ")) << s->Screen();
+  s->WaitQuiet(200);
+  s->Send(keys::Ctrl('C'));
+  ASSERT_TRUE(BackToList(*s, 3000)) << s->Screen();
+  EXPECT_TRUE(s->Running());
+  Type(*s, keys::kAltX);
+  int status = 0;
+  EXPECT_TRUE(s->WaitExit(3000, status));
+}
+
+TEST(ExecE2e, TheChildGetsOnlyTheTerminalCleanSignalsAndTheStartEnvironment) {
+  ExecDrive d;
+  d.tree.File("bin/probe",
+              "#!/bin/sh\n"
+              "for fd in /proc/$$/fd/*; do readlink \"$fd\"; done > fds.txt\n"
+              "grep -E '^Sig(Blk|Ign)' /proc/$$/status > sig.txt\n"
+              "env > env.txt\n");
+  ::chmod(d.tree.Path("bin/probe").c_str(), 0755);
+  d.Set("ALT-F1 = probe\nProbe\n");
+  auto s = d.Start({{"START_MARK", "here"}});
+  Type(*s, keys::AltF(1));
+  ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  // The terminal, and what the shell itself opened: the script and the output file.
+  std::istringstream fds(Slurp(d.tree.Path("work/fds.txt")));
+  int count = 0;
+  for (std::string target; std::getline(fds, target); ++count) {
+    EXPECT_TRUE(target.rfind("/dev/pts/", 0) == 0 || target == d.tree.Path("bin/probe") ||
+                target == d.tree.Path("work/fds.txt"))
+        << target;
+  }
+  EXPECT_GE(count, 3);
+  EXPECT_EQ(Slurp(d.tree.Path("work/sig.txt")),
+            "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+  const std::string env = Slurp(d.tree.Path("work/env.txt"));
+  EXPECT_TRUE(Contains(env, "START_MARK=here\n")) << env;
+  for (const char* added : {"LINES=", "COLUMNS=", "ESCDELAY=", "BV9_CHOOSEDIR="}) {
+    EXPECT_FALSE(Contains(env, added)) << added << " in\n" << env;
+  }
+}
+
+TEST(ExecE2e, TabShowsTheKeysAndTheMiniHelpPagesShowTheLabels) {
+  ExecDrive d;
+  d.Set("ALT-F3 = record tab\nCopy to A:\nCTRL-F10 = true\nTen\n");
+  auto s = d.Start();
+  Type(*s, keys::kTab);
+  ASSERT_TRUE(s->WaitFor("Programmable Function Key Settings")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Alt-F3 Copy to A:")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Ctrl-F10 Ten")) << s->Screen();
+  Type(*s, keys::AltF(3));  // chosen there: it runs next
+  ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  EXPECT_EQ(Slurp(d.Out()), "[tab]\n");
+  for (int i = 0; i < 3; ++i) Type(*s, "?");
+  EXPECT_TRUE(Contains(s->Screen(), "Alt Function Keys")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Alt-F3 Copy to A:")) << s->Screen();
+}
+
+TEST(ExecE2e, F9WithoutAPickerSaysSoAndAPickerMovesTheListToItsDirectory) {
+  ExecDrive d;
+  d.tree.Dir("work/target dir");
+  auto s = d.Start();
+  Type(*s, keys::kF9);
+  EXPECT_TRUE(s->WaitFor("Requires Fernwalk to Run!")) << s->Screen();
+  Type(*s, " ");
+  s.reset();
+
+  d.tree.File("bin/fw", "#!/bin/sh\nprintf '%s\\n' \"$PWD/target dir\" > \"$BV9_CHOOSEDIR\"\n");
+  ::chmod(d.tree.Path("bin/fw").c_str(), 0755);
+  s = d.Start();
+  Type(*s, keys::kF9);
+  ASSERT_TRUE(s->WaitFor("TARGET~1")) << s->Screen();
+}
+
+}  // namespace
+}  // namespace e2e

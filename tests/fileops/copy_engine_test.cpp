@@ -1,0 +1,544 @@
+#include "fileops/copy_engine.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
+#include "posix/posix_system.h"
+#include "filelist/file_list.h"
+#include "filelist/list_view.h"
+#include "calls/dos_call.h"
+#include "ui/error_report.h"
+#include "paths/dir_stack.h"
+#include "ui/popups.h"
+#include "support/host_files.h"
+#include "support/shot_backend.h"
+#include "support/temp_tree.h"
+
+namespace fileops {
+namespace {
+
+using testing_support::ChecksumOf;
+using testing_support::FileChecksum;
+using testing_support::HostExists;
+using testing_support::HostNames;
+using testing_support::HostStat;
+using testing_support::PatternBytes;
+using testing_support::SmallTmpfs;
+
+constexpr time_t kOld = 1'000'000'000;  // 2001
+constexpr time_t kNew = 1'300'000'000;  // 2011
+
+// Time moves on by a step at every look at the keyboard, as it does during a real copy.
+struct TickingBackend : testing_support::ShotBackend {
+  bool KeyAvailable() override {
+    clockMs += tick;
+    return ShotBackend::KeyAvailable();
+  }
+  void Present(const tk::Screen& screen, int col, int row, bool visible) override {
+    ShotBackend::Present(screen, col, row, visible);
+    presented.push_back(screen);
+  }
+  uint64_t tick = 0;
+  std::vector<tk::Screen> presented;
+};
+
+// Drive C: on a fresh tree, the main screen, the list of its root read in name order; drive D:
+// optionally on a file system of its own.
+struct EngineTest : ::testing::Test {
+  testing_support::TempTree tree;
+  std::unique_ptr<SmallTmpfs> other;
+  std::unique_ptr<sys::PosixSystem> system;
+  TickingBackend backend;
+  tk::Toolkit toolkit{backend};
+  config::Settings settings = config::DefaultSettings();
+  std::unique_ptr<Program> program;
+
+  void SetUp() override {
+    tree.Dir("dst");
+    settings.Order = '1';
+  }
+  // Drive D: on a tmpfs of `bytes`; false (after a message) where mounting is refused.
+  bool MountOther(std::size_t bytes) {
+    other = std::make_unique<SmallTmpfs>(tree.root() + "-d", bytes);
+    if (!other->ok()) std::fprintf(stderr, "skipped: %s\n", other->why().c_str());
+    return other->ok();
+  }
+  Program& Start() {
+    std::map<std::string, std::string> vars{{"BV9_DRIVE_C", tree.root()}};
+    if (other) vars.emplace("BV9_DRIVE_D", other->path());
+    system = std::make_unique<sys::PosixSystem>(sys::PosixSystem::Environment{vars, tree.root()});
+    system->SetTerminalControl(&backend);
+    program = std::make_unique<Program>(settings, *system, toolkit);
+    Program& p = *program;
+    p.state.keys.upcase = true;
+    nav::NoteCurrentDir(p);
+    filelist::BuildMainScreen(p);
+    filelist::RefreshList(p, false);
+    return p;
+  }
+  ~EngineTest() override {
+    program.reset();
+    system.reset();
+    if (other) {
+      other.reset();
+      ::rmdir((tree.root() + "-d").c_str());
+    }
+  }
+  Program& P() { return *program; }
+  int IndexOf(const std::string& name) {
+    for (int i = 1; i <= P().state.list.count; ++i) {
+      if (P().state.list.entries[i].name.str() == name) return i;
+    }
+    return 0;
+  }
+  std::string Screen(const tk::Screen& s) {
+    std::string text;
+    for (int row = 1; row <= s.rows; ++row) text += backend.RowText(s, row) + "\n";
+    return text;
+  }
+  std::string LastQuestion() { return backend.shots.empty() ? "" : Screen(backend.shots.back()); }
+  void Keys(const std::string& keys) { backend.PushChars(keys); }
+  const DosStatus& Dos() { return P().state.dos; }
+};
+
+// ---- the overwrite question ---------------------------------------------------------------------
+
+TEST_F(EngineTest, OverwriteModesAskAsTheSettingSays) {
+  struct Case {
+    char mode;
+    uint32_t source, destination;
+    bool asks;
+    const char* text;
+  } cases[] = {
+      {'2', 100, 200, true, " is Older than the destination"},
+      {'2', 200, 100, false, ""},
+      {'2', 100, 100, false, ""},
+      {'2', 100, 0, false, ""},
+      {'3', 100, 100, true, " has the Same Date as the"},
+      {'3', 200, 100, true, " is Newer than the destination"},
+      {'3', 100, 0, false, ""},
+      {'1', 100, 200, false, ""},
+  };
+  Start();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.mode) + " " + std::to_string(c.source) + " vs " +
+                 std::to_string(c.destination));
+    settings.Overwrite = c.mode;
+    backend.shots.clear();
+    Keys("B");
+    EXPECT_TRUE(OverwriteWarning(P(), c.source, c.destination));
+    EXPECT_EQ(backend.PendingKeys(), c.asks ? 0u : 1u);
+    if (c.asks) {
+      EXPECT_NE(LastQuestion().find(c.text), std::string::npos) << LastQuestion();
+    }
+    while (backend.PendingKeys() > 0) backend.ReadKey();
+  }
+}
+
+TEST_F(EngineTest, OverwriteAnswersAndTheAllFilesChoice) {
+  Start();
+  settings.Overwrite = '3';
+  for (auto [key, yes] : std::vector<std::pair<char, bool>>{
+           {'A', false}, {'N', false}, {'B', true}, {'T', true}, {'Y', true}, {'C', true}}) {
+    SCOPED_TRACE(std::string(1, key));
+    Keys(std::string("xQ") + key);  // other keys are ignored
+    EXPECT_EQ(OverwriteWarning(P(), 5, 5), yes);
+    EXPECT_EQ(backend.PendingKeys(), 0u);
+  }
+  EXPECT_EQ(settings.Overwrite, '3');  // C outside a marked run changes nothing
+  EXPECT_EQ(LastQuestion().find("OverWrite all Files"), std::string::npos);
+
+  P().state.copy.MultiFileRun = true;
+  Keys("C");
+  EXPECT_TRUE(OverwriteWarning(P(), 5, 5));
+  EXPECT_NE(LastQuestion().find("C - OverWrite all Files"), std::string::npos) << LastQuestion();
+  EXPECT_EQ(settings.Overwrite, '1');
+  Keys("B");
+  EXPECT_TRUE(OverwriteWarning(P(), 5, 9));
+  EXPECT_EQ(backend.PendingKeys(), 1u);  // no more questions in this run
+
+  while (backend.PendingKeys() > 0) backend.ReadKey();
+  settings.Overwrite = '3';
+  backend.PushKey({27, 1});
+  P().state.keys.NotAborted = true;
+  EXPECT_FALSE(OverwriteWarning(P(), 5, 5));
+  EXPECT_FALSE(P().state.keys.NotAborted);  // so the marked run stops at its next CheckAbort
+}
+
+// ---- CopyFile ------------------------------------------------------------------------------------
+
+TEST_F(EngineTest, ACopyOntoItselfByAnySpellingDoesNothing) {
+  tree.File("sub/Report.txt", "precious", kOld);
+  ASSERT_EQ(::link(tree.Path("sub/Report.txt").c_str(), tree.Path("sub/hard.txt").c_str()), 0);
+  ASSERT_EQ(::symlink(tree.Path("sub").c_str(), tree.Path("via").c_str()), 0);
+  Start();
+  ASSERT_EQ(system->ChangeDirectory("C:\\SUB"), 0);
+  nav::NoteCurrentDir(P());
+  settings.Overwrite = '3';  // a question would show that it was taken for another file
+  for (std::string destination :
+       {"REPORT.TXT", "C:\\SUB\\REPORT.TXT", "C:\\SUB\\report.txt", "C:\\SUB\\.\\Report.txt",
+        "C:\\DST\\..\\SUB\\REPORT.TXT", "C:\\SUB\\HARD.TXT", "C:\\VIA\\REPORT.TXT"}) {
+    SCOPED_TRACE(destination);
+    CopyFile(P(), "REPORT.TXT", destination, 0x20);
+    EXPECT_EQ(Dos().ReportCode, 0);
+    EXPECT_TRUE(backend.shots.empty());
+    EXPECT_EQ(FileChecksum(tree.Path("sub/Report.txt")), ChecksumOf("precious"));
+  }
+  EXPECT_EQ(HostNames(tree.Path("sub")), (std::vector<std::string>{"Report.txt", "hard.txt"}));
+}
+
+TEST_F(EngineTest, ACopyKeepsStampLongNameAndTheGivenAttributes) {
+  tree.File("My Documents.txt", PatternBytes(70'000, 1), kOld);
+  tree.File("readme.txt", "read me", kOld);
+  Start();
+  CopyFile(P(), "MYDOCU~1.TXT", "C:\\DST\\MYDOCU~1.TXT", sys::attr::kReadOnly | 0x20);
+  CopyFile(P(), "README.TXT", "C:\\DST\\README.TXT", 0x20);
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_EQ(HostNames(tree.Path("dst")),
+            (std::vector<std::string>{"My Documents.txt", "readme.txt"}));
+  EXPECT_EQ(FileChecksum(tree.Path("dst/My Documents.txt")), ChecksumOf(PatternBytes(70'000, 1)));
+  EXPECT_EQ(HostStat(tree.Path("dst/My Documents.txt")).st_mtime, kOld);
+  uint8_t attributes = 0;
+  ASSERT_EQ(system->GetAttributes("C:\\DST\\MYDOCU~1.TXT", attributes), 0);
+  EXPECT_EQ(attributes, sys::attr::kReadOnly | 0x20);
+}
+
+TEST_F(EngineTest, ACopyToAnotherNameKeepsThatName) {
+  tree.File("My Documents.txt", "text");
+  Start();
+  CopyFile(P(), "MYDOCU~1.TXT", "C:\\DST\\NOTES.TXT", 0x20);
+  EXPECT_EQ(HostNames(tree.Path("dst")), std::vector<std::string>{"NOTES.TXT"});
+}
+
+TEST_F(EngineTest, ReadOnlyHiddenAndSystemDestinationsAreReplaced) {
+  tree.File("ro.txt", "new ro", kNew);
+  tree.File("hid.txt", "new hid", kOld);
+  tree.File("sys.txt", "new sys", kOld);
+  tree.File("dst/RO.TXT", "old ro", kOld);
+  tree.File("dst/HID.TXT", "old hid", kNew);  // newer, but hidden: not found, so not asked
+  tree.File("dst/SYS.TXT", "old sys", kNew);
+  Start();
+  ASSERT_EQ(system->SetAttributes("C:\\DST\\RO.TXT", sys::attr::kReadOnly), 0);
+  const bool stored = system->SetAttributes("C:\\DST\\HID.TXT", sys::attr::kHidden) == 0 &&
+                      system->SetAttributes("C:\\DST\\SYS.TXT", sys::attr::kSystem) == 0;
+  for (const char* name : {"RO.TXT", "HID.TXT", "SYS.TXT"}) {
+    CopyFile(P(), name, std::string("C:\\DST\\") + name, 0x20);
+  }
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_TRUE(backend.shots.empty());
+  // Each arrives under its source's host name.
+  EXPECT_EQ(FileChecksum(tree.Path("dst/ro.txt")), ChecksumOf("new ro"));
+  if (stored) {
+    EXPECT_EQ(FileChecksum(tree.Path("dst/hid.txt")), ChecksumOf("new hid"));
+    EXPECT_EQ(FileChecksum(tree.Path("dst/sys.txt")), ChecksumOf("new sys"));
+  }
+  EXPECT_EQ(HostNames(tree.Path("dst")).size(), 3u);
+}
+
+TEST_F(EngineTest, DecliningTheQuestionLeavesEverythingAndReportsNothing) {
+  tree.File("a.txt", "new", kOld);
+  tree.File("dst/A.TXT", "old", kNew);
+  Start();
+  Keys("A");
+  CopyFile(P(), "A.TXT", "C:\\DST\\A.TXT", 0x20);
+  EXPECT_FALSE(Dos().Failed);
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_EQ(FileChecksum(tree.Path("dst/A.TXT")), ChecksumOf("old"));
+}
+
+TEST_F(EngineTest, AFullDiskReportsOutputDiskFullAndKeepsTheOldDestination) {
+  if (!MountOther(256 << 10)) GTEST_SKIP() << other->why();
+  tree.File("big.bin", PatternBytes(1 << 20, 2));
+  Start();
+  {
+    int fd = ::open((other->path() + "/BIG.BIN").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::write(fd, "old", 3), 3);
+    ::close(fd);
+  }
+  settings.Overwrite = '1';
+  CopyFile(P(), "BIG.BIN", "D:\\BIG.BIN", 0x20);
+  EXPECT_EQ(Dos().ReportCode, code::kDiskFull);
+  EXPECT_EQ(Dos().ReportFunction, fn::kWrite);
+  EXPECT_EQ(ErrorMessage(Dos().ReportCode), "Output Disk Full!");
+  EXPECT_EQ(HostNames(other->path()), std::vector<std::string>{"BIG.BIN"});
+  EXPECT_EQ(FileChecksum(other->path() + "/BIG.BIN"), ChecksumOf("old"));
+}
+
+TEST_F(EngineTest, ASourceGoneSinceTheListWasReadIsReportedAndNothingIsMade) {
+  tree.File("gone.txt", "x");
+  Start();
+  ::unlink(tree.Path("gone.txt").c_str());
+  CopyFile(P(), "GONE.TXT", "C:\\DST\\GONE.TXT", 0x20);
+  EXPECT_EQ(Dos().ReportCode, sys::dos::kFileNotFound);
+  EXPECT_EQ(Dos().ReportFunction, fn::kOpen);
+  EXPECT_TRUE(HostNames(tree.Path("dst")).empty());
+}
+
+// Runs `body` in a child process without root's privileges; its exit status.
+template <typename Body>
+int AsNobody(Body body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+TEST_F(EngineTest, AnUnreadableSourceAndAnUnwritableDirectoryAreReported) {
+  tree.File("secret.txt", "s");
+  tree.File("open.txt", "o");
+  tree.Dir("locked");
+  ::chmod(tree.root().c_str(), 0777);
+  ::chmod(tree.Path("dst").c_str(), 0777);
+  ::chmod(tree.Path("secret.txt").c_str(), 0200);
+  ::chmod(tree.Path("open.txt").c_str(), 0644);
+  ::chmod(tree.Path("locked").c_str(), 0555);
+  Start();
+  auto report = [&](const char* source, const char* destination) {
+    return AsNobody([&] {
+      CopyFile(P(), source, destination, 0x20);
+      return static_cast<int>(Dos().ReportCode);
+    });
+  };
+  EXPECT_EQ(report("SECRET.TXT", "C:\\DST\\SECRET.TXT"), sys::dos::kAccessDenied);
+  EXPECT_EQ(report("OPEN.TXT", "C:\\LOCKED\\OPEN.TXT"), sys::dos::kAccessDenied);
+  EXPECT_TRUE(HostNames(tree.Path("dst")).empty());
+  EXPECT_TRUE(HostNames(tree.Path("locked")).empty());
+}
+
+TEST_F(EngineTest, EscDuringALargeFileStopsItAtOnceAndRemovesThePartialCopy) {
+  const std::size_t size = std::size_t{64} << 20;
+  {
+    int fd = ::open(tree.Path("large.bin").c_str(), O_WRONLY | O_CREAT, 0644);
+    const std::string block = PatternBytes(1 << 20, 3);
+    for (std::size_t i = 0; i < size; i += block.size()) ASSERT_EQ(::write(fd, block.data(), block.size()), 1 << 20);
+    ::close(fd);
+  }
+  tree.File("dst/LARGE.BIN", "old");
+  Start();
+  settings.Overwrite = '1';
+  backend.PushKey({27, 1});
+  const auto start = std::chrono::steady_clock::now();
+  CopyFile(P(), "LARGE.BIN", "C:\\DST\\LARGE.BIN", 0x20);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::milliseconds(500));
+  EXPECT_TRUE(Dos().Failed);  // a move would keep its source
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_FALSE(P().state.keys.NotAborted);
+  EXPECT_EQ(HostNames(tree.Path("dst")), std::vector<std::string>{"LARGE.BIN"});
+  EXPECT_EQ(FileChecksum(tree.Path("dst/LARGE.BIN")), ChecksumOf("old"));
+}
+
+TEST_F(EngineTest, ALongCopyShowsItsPercentageOnThePopupFrameAndPutsTheFrameBack) {
+  tree.File("long.bin", PatternBytes(48 << 20, 4));
+  Start();
+  ui::PopupWindow popup = nullptr;
+  ui::OpenPopup(P(), popup, 39, 9, 25, 2, "");
+  ui::HiWrite(P(), " |Copying LONG.BIN");
+  const std::string before = Screen(toolkit.screen());
+  backend.tick = 150;
+  backend.presented.clear();
+  CopyFile(P(), "LONG.BIN", "C:\\DST\\LONG.BIN", 0x20);
+  EXPECT_EQ(Dos().ReportCode, 0);
+  std::vector<std::string> shown;
+  for (const auto& s : backend.presented) {
+    std::string frame = backend.RowText(s, 11);  // the popup's bottom frame
+    std::size_t at = frame.find('%');
+    if (at != std::string::npos) shown.push_back(frame.substr(at - 3, 4));
+    EXPECT_EQ(backend.RowText(s, 10), backend.RowText(toolkit.screen(), 10));  // text unchanged
+  }
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(Screen(toolkit.screen()), before);
+  EXPECT_EQ(FileChecksum(tree.Path("dst/long.bin")), FileChecksum(tree.Path("long.bin")));
+}
+
+// ---- MoveFile ------------------------------------------------------------------------------------
+
+TEST_F(EngineTest, AMoveWithinADriveRenamesKeepingStampAndAttributes) {
+  tree.File("keep.txt", "kept", kOld);
+  tree.File("stay.txt", "s");
+  Start();
+  ASSERT_EQ(system->SetAttributes("C:\\KEEP.TXT", sys::attr::kReadOnly | 0x20), 0);
+  filelist::RefreshList(P(), false);
+  const ino_t inode = HostStat(tree.Path("keep.txt")).st_ino;
+  EXPECT_TRUE(MoveFile(P(), "C:\\DST\\KEEP.TXT", IndexOf("KEEP.TXT")));
+  EXPECT_EQ(IndexOf("KEEP.TXT"), 0);
+  EXPECT_NE(IndexOf("STAY.TXT"), 0);
+  EXPECT_EQ(HostStat(tree.Path("dst/keep.txt")).st_ino, inode);
+  EXPECT_EQ(HostStat(tree.Path("dst/keep.txt")).st_mtime, kOld);
+  uint8_t attributes = 0;
+  ASSERT_EQ(system->GetAttributes("C:\\DST\\KEEP.TXT", attributes), 0);
+  EXPECT_EQ(attributes, sys::attr::kReadOnly | 0x20);
+}
+
+TEST_F(EngineTest, AMoveOverAnExistingFileReplacesItOnlyAfterTheQuestion) {
+  tree.File("a.txt", "moved", kOld);
+  tree.File("b.txt", "second", kOld);
+  tree.File("dst/A.TXT", "old a", kNew);
+  tree.File("dst/B.TXT", "old b", kNew);
+  Start();
+  Keys("N");
+  EXPECT_FALSE(MoveFile(P(), "C:\\DST\\A.TXT", IndexOf("A.TXT")));
+  EXPECT_EQ(FileChecksum(tree.Path("dst/A.TXT")), ChecksumOf("old a"));
+  EXPECT_EQ(FileChecksum(tree.Path("a.txt")), ChecksumOf("moved"));
+  Keys("Y");
+  EXPECT_TRUE(MoveFile(P(), "C:\\DST\\B.TXT", IndexOf("B.TXT")));
+  EXPECT_EQ(FileChecksum(tree.Path("dst/B.TXT")), ChecksumOf("second"));
+  EXPECT_FALSE(HostExists(tree.Path("b.txt")));
+  EXPECT_EQ(Dos().ReportCode, 0);
+}
+
+TEST_F(EngineTest, AMoveOntoItselfReturnsFalseAndKeepsTheFile) {
+  tree.File("self.txt", "me");
+  Start();
+  EXPECT_FALSE(MoveFile(P(), "SELF.TXT", IndexOf("SELF.TXT")));
+  EXPECT_FALSE(MoveFile(P(), "C:\\.\\self.txt", IndexOf("SELF.TXT")));
+  EXPECT_EQ(FileChecksum(tree.Path("self.txt")), ChecksumOf("me"));
+  EXPECT_NE(IndexOf("SELF.TXT"), 0);
+}
+
+TEST_F(EngineTest, AMoveToAnotherFileSystemCopiesThenDeletesAReadOnlySourceToo) {
+  if (!MountOther(8 << 20)) GTEST_SKIP() << other->why();
+  tree.File("My Notes.txt", PatternBytes(300'000, 5), kOld);
+  Start();
+  ASSERT_EQ(system->SetAttributes("C:\\MYNOTE~1.TXT", sys::attr::kReadOnly | 0x20), 0);
+  filelist::RefreshList(P(), false);
+  EXPECT_TRUE(MoveFile(P(), "D:\\MYNOTE~1.TXT", IndexOf("MYNOTE~1.TXT")));
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_FALSE(HostExists(tree.Path("My Notes.txt")));
+  EXPECT_EQ(IndexOf("MYNOTE~1.TXT"), 0);
+  EXPECT_EQ(FileChecksum(other->path() + "/My Notes.txt"), ChecksumOf(PatternBytes(300'000, 5)));
+  EXPECT_EQ(HostStat(other->path() + "/My Notes.txt").st_mtime, kOld);
+  uint8_t attributes = 0;
+  ASSERT_EQ(system->GetAttributes("D:\\MYNOTE~1.TXT", attributes), 0);
+  EXPECT_TRUE(attributes & sys::attr::kReadOnly);
+}
+
+TEST_F(EngineTest, AFailedMoveToAnotherFileSystemKeepsSourceAndDestination) {
+  if (!MountOther(256 << 10)) GTEST_SKIP() << other->why();
+  tree.File("big.bin", PatternBytes(1 << 20, 6), kNew);
+  Start();
+  {
+    int fd = ::open((other->path() + "/BIG.BIN").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::write(fd, "old", 3), 3);
+    ::close(fd);
+  }
+  settings.Overwrite = '1';
+  EXPECT_FALSE(MoveFile(P(), "D:\\BIG.BIN", IndexOf("BIG.BIN")));
+  EXPECT_EQ(Dos().ReportCode, code::kDiskFull);
+  EXPECT_EQ(FileChecksum(tree.Path("big.bin")), ChecksumOf(PatternBytes(1 << 20, 6)));
+  EXPECT_EQ(FileChecksum(other->path() + "/BIG.BIN"), ChecksumOf("old"));
+  EXPECT_EQ(HostNames(other->path()), std::vector<std::string>{"BIG.BIN"});
+  EXPECT_NE(IndexOf("BIG.BIN"), 0);
+}
+
+// ---- DeleteListEntry and SpaceCheck --------------------------------------------------------------
+
+TEST_F(EngineTest, DeletingAListEntryRemovesAReadOnlyFileFromDiskAndList) {
+  tree.File("ro.txt", "x");
+  tree.File("other.txt", "y");
+  Start();
+  ASSERT_EQ(system->SetAttributes("C:\\RO.TXT", sys::attr::kReadOnly), 0);
+  const int count = P().state.list.count;
+  DeleteListEntry(P(), IndexOf("RO.TXT"));
+  EXPECT_FALSE(Dos().Failed);
+  EXPECT_FALSE(HostExists(tree.Path("ro.txt")));
+  EXPECT_EQ(IndexOf("RO.TXT"), 0);
+  EXPECT_EQ(P().state.list.count, count - 1);
+  EXPECT_NE(IndexOf("OTHER.TXT"), 0);
+}
+
+TEST_F(EngineTest, SpaceCheckAsksOnlyWhenTheKilobytesMayNotFit) {
+  Start();
+  P().state.disk.free = 1'000'000;  // 976.6 k, read before
+  Keys("N");
+  EXPECT_TRUE(SpaceCheck(P(), "Copy", "DST", 1200));
+  EXPECT_NE(LastQuestion().find(" 1200k Marked 977k on Destination."), std::string::npos)
+      << LastQuestion();
+  EXPECT_NE(LastQuestion().find("You may not have Enough Room."), std::string::npos);
+  EXPECT_NE(LastQuestion().find("Want to Copy Anyway"), std::string::npos);
+  Keys("Y");
+  EXPECT_FALSE(SpaceCheck(P(), "Move", "DST", 1200));
+  EXPECT_EQ(backend.PendingKeys(), 0u);
+
+  P().state.disk.free = 2'000'000;
+  Keys("N");
+  EXPECT_FALSE(SpaceCheck(P(), "Copy", "DST", 1200));
+  EXPECT_EQ(backend.PendingKeys(), 1u);
+}
+
+TEST_F(EngineTest, SpaceCheckReadsTheDriveOfADestinationWithALetter) {
+  Start();
+  P().state.disk.free = 1;  // would ask
+  EXPECT_FALSE(SpaceCheck(P(), "Copy", "C:\\DST", 1));
+  EXPECT_GT(P().state.disk.free, 1024);
+}
+
+// ---- a kill during a copy -------------------------------------------------------------------------
+
+TEST_F(EngineTest, SigtermDuringALargeCopyLeavesNoPartialFile) {
+  const std::size_t size = std::size_t{96} << 20;
+  {
+    int fd = ::open(tree.Path("large.bin").c_str(), O_WRONLY | O_CREAT, 0644);
+    const std::string block = PatternBytes(1 << 20, 7);
+    for (std::size_t i = 0; i < size; i += block.size()) ASSERT_EQ(::write(fd, block.data(), block.size()), 1 << 20);
+    ::close(fd);
+  }
+  tree.File("dst/LARGE.BIN", "old");
+  Start();
+  settings.Overwrite = '1';
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    // Every look at the keyboard takes a while: the copy is still running when the signal comes.
+    struct SlowKeys : tk::HeadlessBackend {
+      int fd = -1;
+      SlowKeys() : tk::HeadlessBackend(80, 25) {}
+      bool KeyAvailable() override {
+        if (fd >= 0) {
+          (void)::write(fd, "r", 1);
+          ::close(fd);
+          fd = -1;
+        }
+        ::usleep(20'000);
+        return false;
+      }
+    } keysBackend;
+    keysBackend.fd = ready[1];
+    tk::Toolkit childToolkit(keysBackend);
+    Program child(settings, *system, childToolkit);
+    nav::NoteCurrentDir(child);
+    CopyFile(child, "LARGE.BIN", "C:\\DST\\LARGE.BIN", 0x20);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  ::close(ready[0]);
+  ::usleep(50'000);
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(HostNames(tree.Path("dst")), std::vector<std::string>{"LARGE.BIN"});
+  EXPECT_EQ(FileChecksum(tree.Path("dst/LARGE.BIN")), ChecksumOf("old"));
+}
+
+}  // namespace
+}  // namespace fileops
