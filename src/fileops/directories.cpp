@@ -6,6 +6,8 @@
 #include "base/program.h"
 #include "base/redraw.h"
 #include "calls/dos_call.h"
+#include "exec/launcher.h"
+#include "exec/templates.h"
 #include "filelist/file_list.h"
 #include "paths/dir_stack.h"
 #include "paths/paths.h"
@@ -23,6 +25,11 @@ constexpr int kQuestionRow = 8;
 constexpr int kDeleteColumnOffset = -3;    // from the list window's right edge
 constexpr int kNotEmptyColumnOffset = -8;
 constexpr int kEmptyOfferColumnOffset = -9;
+constexpr const char* kPickerMakes = "/M/1 ";
+constexpr const char* kPickerRemoves = "/R/1 ";
+constexpr const char* kTreeRemover = "ZAPTREE.EXE";
+// A blank before the options: the launcher takes the program name up to the first blank.
+constexpr const char* kTreeRemoverOptions = " /R/H ";
 constexpr uint8_t kEveryEntry =
     sys::attr::kHidden | sys::attr::kSystem | sys::attr::kDirectory | sys::attr::kReadOnly;
 
@@ -55,6 +62,48 @@ std::string FullOf(Program& p, const std::string& name) {
   std::string full = name;
   nav::FullPath(p, full);
   return full;
+}
+
+// The host path of a DOS path whose last part may not exist yet, quoted for a child's command
+// line; empty when it has no host form.
+std::string QuotedHostPath(Program& p, const std::string& path) {
+  const std::string full = FullOf(p, path);
+  const std::size_t cut = full.find_last_of('\\');
+  if (cut == std::string::npos || cut + 1 >= full.size()) return {};
+  std::string hostParent;
+  if (p.system.HostPathOf(full.substr(0, cut + 1), hostParent) != sys::dos::kOk) return {};
+  if (hostParent.empty() || hostParent.back() != '/') hostParent += '/';
+  // As typed: the full form is upper-cased, and the host keeps the case of a new name.
+  std::string leaf = path.substr(path.find_last_of("\\:") + 1);
+  std::string hostLeaf;
+  if (nav::DirExists(p, full) && p.system.HostPathOf(full, hostLeaf) == sys::dos::kOk) {
+    leaf = hostLeaf.substr(hostLeaf.find_last_of('/') + 1);
+  }
+  return exec::ShellQuote(hostParent + leaf);
+}
+
+// Tells the directory picker, when there is one, what became of a directory (its host path
+// taken while it still existed).
+bool TellPicker(Program& p, const char* verb, const std::string& quotedHost) {
+  return !quotedHost.empty() && exec::RunFernwalk(p, verb + quotedHost);
+}
+
+// The picker first, then the tree-removal utility, and without either the program itself.
+void RemoveFullDirectory(Program& p, const std::string& name, ui::PopupWindow& popup) {
+  const std::string host = QuotedHostPath(p, name);
+  if (TellPicker(p, kPickerRemoves, host)) return;
+  // Braces would be template fields on the utility's command line.
+  if (!host.empty() && host.find_first_of("{}") == std::string::npos &&
+      !exec::FindProgram(p, kTreeRemover).empty()) {
+    // The run gives up the screen and builds it again: the popup must be gone before.
+    ui::CloseWindow(p, popup);
+    ui::UseMainQuadruple(p);
+    exec::RunCommand(p, std::string(kTreeRemover) + kTreeRemoverOptions + host);
+    return;
+  }
+  std::string failed;
+  const sys::DosCode code = p.system.RemoveTree(name, failed);
+  RecordCall(p, fn::kRemoveDir, code);
 }
 
 void RecordRefusal(Program& p, uint8_t function) {
@@ -94,7 +143,7 @@ void MakeDirectoryCommand(Program& p) {
   ui::OpenPopup(p, popup, kMakeColumn, kMakeRow,
                 std::min<int>(static_cast<int>(name.size()) + 23, cols - 4), 2, "");
   ui::HiWrite(p, "| Creating Directory: " + name);
-  MakeDir(p, name);
+  if (!TellPicker(p, kPickerMakes, QuotedHostPath(p, name))) MakeDir(p, name);
   ui::CloseWindow(p, popup);
   ui::UseMainQuadruple(p);
 
@@ -121,6 +170,7 @@ void RemoveDirectoryCommand(Program& p) {
   if (!Ask(p, edge + kDeleteColumnOffset, length + 19, "", "| Delete " + name)) return;
 
   const std::string full = FullOf(p, name);
+  const std::string host = QuotedHostPath(p, name);
   bool removed = false;
   // Nothing is touched before the answers are in: a full directory is only looked at here.
   if (IsEmptyDirectory(p, name)) {
@@ -130,13 +180,16 @@ void RemoveDirectoryCommand(Program& p) {
   }
   if (removed) {
     filelist::RemoveEntry(p, list.pointer);
+    ui::PopupWindow popup = nullptr;
+    ShowDeleting(p, popup, name);
+    TellPicker(p, kPickerRemoves, host);
+    ui::CloseWindow(p, popup);
+    ui::UseMainQuadruple(p);
   } else if (Ask(p, edge + kNotEmptyColumnOffset, length + 37, "",
                  "| " + name + " not Empty! Delete anyway")) {
     ui::PopupWindow popup = nullptr;
     ShowDeleting(p, popup, name);
-    std::string failed;
-    const sys::DosCode code = p.system.RemoveTree(name, failed);
-    RecordCall(p, fn::kRemoveDir, code);
+    RemoveFullDirectory(p, name, popup);
     ui::CloseWindow(p, popup);
     ui::UseMainQuadruple(p);
     removed = !nav::DirExists(p, name);
@@ -160,8 +213,12 @@ void OfferEmptyDirectoryDelete(Program& p, std::string path) {
   if (!Ask(p, column, length + 19, "Directory is Empty", "| Delete " + path)) return;
   ui::PopupWindow popup = nullptr;
   ShowDeleting(p, popup, path);
+  const std::string host = QuotedHostPath(p, path);
   DeletePath(p, path);
-  if (!p.state.dos.Failed) DropFromDirStack(p, path);
+  if (!p.state.dos.Failed) {
+    TellPicker(p, kPickerRemoves, host);
+    DropFromDirStack(p, path);
+  }
   ui::CloseWindow(p, popup);
   ui::UseMainQuadruple(p);
 }

@@ -38,6 +38,16 @@ void Answer(Session& s, const char* key) {
   s.WaitQuiet(400, 4000);
 }
 
+// Moves the pointer onto the named entry.
+bool PointAt(Session& s, const std::string& name) {
+  Type(s, keys::kCtrlHome);
+  for (int i = 0; i < 20; ++i) {
+    if (Contains(s.Screen(), "-\u25BA" + name + " ")) return true;
+    Type(s, keys::kDown);
+  }
+  return false;
+}
+
 struct TreeDrive {
   TreeDrive() {
     drive.Dir("dos/bin");
@@ -172,6 +182,56 @@ TEST(TreeMode, RemovingATreeLeavesWhatItsLinksPointToUntouched) {
   Answer(*s, "Y");
   EXPECT_FALSE(HostExists(t.drive.Path("full")));
   EXPECT_EQ(Slurp(outside.Path("keep/precious.txt")), "precious contents");
+}
+
+TEST(TreeMode, TheDirectoryPickerIsAskedToMakeAndToRemove) {
+  TreeDrive t;
+  t.drive.File("full/x.txt", "x");
+  const std::string log = t.drive.Path("fw.log");
+  t.drive.File("bin/fw",
+               "#!/bin/sh\n"
+               "printf '%s\\n' \"$*\" >> '" + log + "'\n"
+               "for last; do :; done\n"
+               "case \"$*\" in *'/M/1'*) mkdir \"$last\";; *'/R/1'*) rm -r \"$last\";; esac\n");
+  ::chmod(t.drive.Path("bin/fw").c_str(), 0755);
+  auto s = StartBv9(t.drive, {.env = {{"PATH", t.drive.Path("bin") + ":/usr/bin:/bin"}}});
+  Type(*s, keys::kF7);
+  Type(*s, "M");
+  Type(*s, "by picker");
+  Type(*s, keys::kEnter);
+  s->WaitQuiet(300);
+  EXPECT_TRUE(HostExists(t.drive.Path("by picker")));
+  EXPECT_TRUE(Contains(Slurp(log), "/M/1 " + t.drive.Path("by picker"))) << Slurp(log);
+  ASSERT_TRUE(s->WaitFor("Tree Mode Help")) << s->Screen();
+
+  ASSERT_TRUE(PointAt(*s, "FULL")) << s->Screen();
+  Type(*s, "D");
+  Answer(*s, "Y");
+  Answer(*s, "Y");
+  s->WaitQuiet(300);
+  EXPECT_FALSE(HostExists(t.drive.Path("full")));
+  EXPECT_TRUE(Contains(Slurp(log), "/R/1 " + t.drive.Path("full"))) << Slurp(log);
+}
+
+TEST(TreeMode, WithoutThePickerTheTreeRemovalUtilityRemovesAFullDirectory) {
+  TreeDrive t;
+  t.drive.File("full/x.txt", "x");
+  const std::string log = t.drive.Path("zap.log");
+  t.drive.File("bin/zaptree",
+               "#!/bin/sh\n"
+               "printf '%s\\n' \"$*\" >> '" + log + "'\n"
+               "for last; do :; done\n"
+               "rm -r \"$last\"\n");
+  ::chmod(t.drive.Path("bin/zaptree").c_str(), 0755);
+  auto s = StartBv9(t.drive, {.env = {{"PATH", t.drive.Path("bin") + ":/usr/bin:/bin"}}});
+  Type(*s, keys::kF7);
+  ASSERT_TRUE(PointAt(*s, "FULL")) << s->Screen();
+  Type(*s, "D");
+  Answer(*s, "Y");
+  Answer(*s, "Y");
+  s->WaitQuiet(300);
+  EXPECT_FALSE(HostExists(t.drive.Path("full"))) << s->Screen();
+  EXPECT_TRUE(Contains(Slurp(log), "/R/H " + t.drive.Path("full"))) << Slurp(log);
 }
 
 }  // namespace
