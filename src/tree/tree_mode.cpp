@@ -21,7 +21,7 @@ constexpr const char* kHelpTitle = "Tree Mode Help";
 constexpr std::size_t kRootLength = 3;  // "C:\"
 
 void OpenTreeHelp(Program& p) {
-  tk::Window* previous = p.toolkit.Current();
+  const tk::WindowHandle previous = p.toolkit.Current();
   ui::OpenPopup(p, p.state.view.treeHelpWindow, p.state.core.listRightEdge + kHelpColumnOffset,
                 kHelpRow, kHelpWidth, kHelpHeight, kHelpTitle);
   ui::HiWriteLn(p, "|  F7|Exit Tree Mode");
