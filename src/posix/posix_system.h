@@ -161,6 +161,14 @@ class PosixSystem : public System {
   std::string cwdHost_;         // the host directory the process is in, "" when unknown
   uint64_t cwdGeneration_ = 0;  // counts the changes of the process's directory
   std::map<dev_t, bool> xattrByDevice_;
+  // Directory parts of paths already resolved: the typed text -> host names below the root.
+  struct DirCacheEntry {
+    std::vector<std::string> comps;
+    dev_t dev = 0;
+    ino_t ino = 0;
+  };
+  static constexpr size_t kDirCacheSize = 64;
+  std::map<std::string, DirCacheEntry> dirCache_;
   std::vector<std::shared_ptr<OpenFileEntry>> handles_;  // handle = index + kFirstHandle
   TerminalControl* terminal_ = nullptr;
   std::function<int64_t()> clock_;

@@ -20,6 +20,7 @@
 #include "filelist/list_view.h"
 #include "calls/dos_call.h"
 #include "paths/dir_stack.h"
+#include "ui/error_report.h"
 #include "ui/popups.h"
 #include "support/host_files.h"
 #include "support/shot_backend.h"
