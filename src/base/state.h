@@ -6,8 +6,10 @@
 #include "base/state/copy_state.h"
 #include "base/state/core_state.h"
 #include "base/state/dos_status.h"
+#include "base/state/exec_state.h"
 #include "base/state/file_list_state.h"
 #include "base/state/nav_state.h"
+#include "base/state/target_state.h"
 #include "base/state/ui_state.h"
 
 struct State {
@@ -18,7 +20,9 @@ struct State {
   std::string CurrentPath;
   fileops::DosStatus dos;
   fileops::CopyState copy;
+  fileops::TargetState target;
   nav::DirStack dirStack;
   nav::DiskFigures disk;
   ui::UiState ui;
+  exec::ExecState exec;
 };

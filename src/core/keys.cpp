@@ -4,25 +4,30 @@
 #include "base/program.h"
 #include "base/redraw.h"
 #include "calls/dos_call.h"
-#include "core/dispatch.h"
 #include "clock/clock.h"
+#include "core/dispatch.h"
 #include "core/main_loop.h"
+#include "exec/fkey_table.h"
+#include "exec/launcher.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
 #include "filelist/marking.h"
 #include "filelist/movement.h"
 #include "filelist/sorting.h"
 #include "fileops/attributes.h"
+#include "fileops/file_commands.h"
 #include "fileops/rename_editor.h"
 #include "nav/navigation.h"
 #include "paths/dir_stack.h"
 #include "paths/disk_info.h"
 #include "platform/system.h"
+#include "select/compare_dirs.h"
+#include "select/mask_marking.h"
 #include "ui/help.h"
 #include "ui/keyboard.h"
 #include "ui/popups.h"
-#include "select/mask_marking.h"
 #include "ui/toolkit/toolkit.h"
+#include "setup/setup_menu.h"
 #include "view/help_topics.h"
 #include "view/viewer.h"
 
@@ -68,6 +73,12 @@ void UnmarkAndDown(Program& p) {
 
 // Works in both modes and with an empty list.
 constexpr Command kAnyList[] = {
+    {key::kTab, exec::ShowFKeySettings},
+    {key::kF2, [](Program& p) { exec::RunAutorun(p, "RUN", false); }},
+    {key::kF3, [](Program& p) { exec::RunAutorun(p, "RUN", true); }},
+    {key::kF4, exec::DosCommand},
+    {key::kF9, exec::PickerCommand},
+    {key::kF10, exec::MenuCommand},
     {'O', filelist::OtherSelectOptions},
     {key::kF8, nav::DirStackCommand},
     {'*', nav::GoPrevious},
@@ -83,6 +94,7 @@ constexpr Command kAnyList[] = {
     {'Q', QuitDialog},
     {key::kEsc, QuitDialog},
     {key::kAltX, QuitAtOnce},
+    {key::kAltS, setup::SetupMenu},
     {key::kF1, ui::CommandScreen},
     {key::kAltP, ui::PrintHelp},
     {'Z', ui::ShowTime},
@@ -97,6 +109,9 @@ constexpr Command kNonEmptyList[] = {
 
 // Needs a non-empty list, file mode.
 constexpr Command kFileMode[] = {
+    {'E', [](Program& p) { exec::RunAutorun(p, "EDIT", false); }},
+    {'V', [](Program& p) { exec::RunAutorun(p, "VIEW", false); }},
+    {'P', exec::PatchCommand},
     {'+', ToggleMark},
     {key::kCtrlLeft, filelist::UnmarkAll},
     {key::kCtrlRight, filelist::MarkAll},
@@ -107,9 +122,16 @@ constexpr Command kFileMode[] = {
        if (!p.settings.Novice) ui::SetMarkedStamps(p);
      }},
     {'W', selection::MarkByMaskOrDate},
+    {'Y', selection::CompareDirectories},
     {'T', [](Program& p) { fileops::RenameRedateEditor(p, fileops::kEditDate); }},
     {'A', [](Program& p) { if (!p.settings.Novice) fileops::AttributeCommand(p); }},
     {key::kAltA, [](Program& p) { if (!p.settings.Novice) fileops::AttributeMarkedCommand(p); }},
+    {'C', fileops::CopyFileCommand},
+    {'M', fileops::MoveFileCommand},
+    {'D', fileops::DeleteFileCommand},
+    {key::kAltD, fileops::DeleteMarkedCommand},
+    {key::kAltC, fileops::CopyMarkedCommand},
+    {key::kAltM, fileops::MoveMarkedCommand},
 };
 
 bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {
@@ -126,7 +148,13 @@ bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {
 
 void DispatchCommand(Program& p, KeyCode key) {
   if (key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - 32);
+  // Commands read and act on attributes freely: give them every entry's whole byte.
+  filelist::CompleteAllAttributes(p);
   if (RunFrom(kAnyList, p, key)) return;
+  if (key >= key::kAltF1 && key <= key::kShiftF1 + 9) {
+    exec::RunFunctionKey(p, key);
+    return;
+  }
   if (p.state.list.count == 0) return;
   if (RunFrom(kNonEmptyList, p, key)) return;
   if (!p.state.view.treeModeActive) RunFrom(kFileMode, p, key);

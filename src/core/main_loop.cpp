@@ -8,6 +8,7 @@
 #include "calls/dos_call.h"
 #include "config/program_file.h"
 #include "core/dispatch.h"
+#include "exec/fkey_table.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
 #include "paths/dir_stack.h"
@@ -56,6 +57,16 @@ void RunOneCycle(Program& p) {
   filelist::DrawPointerMarker(p);
   KeyCode key = ReadCommandKey(p);
   if (!MoveCommand(p, key)) DispatchCommand(p, key);
+  if (core.restartRequested) {
+    // A failure the command held is still shown before the next key.
+    const fileops::DosStatus held = p.state.dos;
+    Restart(p);
+    if (p.state.dos.ReportCode == 0) {
+      p.state.dos.ReportCode = held.ReportCode;
+      p.state.dos.ReportFunction = held.ReportFunction;
+    }
+    return;
+  }
   // A command that removed the last entry causes one re-read; an empty directory does not.
   if (p.state.list.count == 0 && !p.state.list.emptyRead) filelist::RefreshList(p, false);
   ui::ClosePopupsLeftOpen(p);
@@ -99,6 +110,7 @@ void StartUp(Program& p) {
   p.state.list.pointer = 1;
   nav::NoteCurrentDir(p);
   core.StartDirectory = p.state.CurrentPath;
+  exec::LoadFKeyTable(p);
   p.state.keys.PendingKey = kNoPendingKey;
   p.state.list.pointerRow = 1;
   p.state.list.top = 1;

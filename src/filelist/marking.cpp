@@ -13,6 +13,7 @@
 #include "ui/keyboard.h"
 #include "ui/popups.h"
 #include "ui/toolkit/toolkit.h"
+#include "view/viewer.h"
 
 namespace filelist {
 
@@ -103,7 +104,8 @@ void RunSelectOption(Program& p, core::KeyCode key) {
     case 'H': RemoveWhere(p, true); break;
     case 'I': RemoveWhere(p, false); break;
     case core::key::kF1:
-      // The help screens have no page for this menu yet; the menu stays open as after help.
+      ui::ShowHelpTopic(p, ui::HelpTopic::kOther);
+      // The menu stays open after the help.
       p.state.keys.LastKey = core::key::kSpace;
       break;
     default: break;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "base/key_codes.h"
@@ -42,6 +43,10 @@ class Backend : public sys::TerminalControl {
   virtual void Invalidate() = 0;
   // A screen without colours starts in the monochrome text mode.
   virtual bool HasColours() const { return true; }
+  // While a child has the terminal: a line on the terminal's own screen, every control byte
+  // shown harmlessly, and one key read there.
+  virtual void WriteReleased(std::string_view text) { (void)text; }
+  virtual KeyPair ReadKeyReleased() { return ReadKey(); }
 };
 
 }  // namespace tk

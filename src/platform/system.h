@@ -25,7 +25,13 @@ struct FindData {
   uint64_t size = 0;     // the host size; the file list clamps it to its 32-bit field
   std::string name;      // the 8.3 alias, upper case, with its dot ("README.TXT", ".", "..")
   std::string longName;  // the host name
-  std::shared_ptr<void> search;  // owned by the implementation
+  // Set before FindFirst: leave the bits kept in the stored attribute (system, archive, and
+  // hidden for a name without a leading dot) to ReadStoredBits, as reading them costs a call
+  // per entry. Only for an attribute set that names hidden and system, so that those bits
+  // decide nothing in the search itself.
+  bool deferStoredBits = false;
+  bool storedBitsPending = false;  // this result's stored bits are still to be read
+  std::shared_ptr<void> search;    // owned by the implementation
 };
 
 struct DiskSpace {
@@ -47,6 +53,23 @@ class TerminalControl {
   virtual ~TerminalControl() = default;
   virtual void ReleaseTerminal() = 0;
   virtual void ReclaimTerminal() = 0;
+};
+
+// One child run: a host program with its arguments, or a command line for the shell.
+struct ChildRequest {
+  std::string program;            // host path; empty: `command` runs through the shell
+  std::vector<std::string> args;  // the arguments after the program's own name
+  std::string command;
+  // The child is told (in BV9_CHOOSEDIR) where to write the directory it ends in; a shell
+  // command writes its final directory there itself.
+  bool reportDirectory = false;
+  // The caller has released the terminal and takes it back itself.
+  bool terminalReleased = false;
+};
+
+struct ChildResult {
+  int exitCode = 0;
+  std::string finalDirectory;  // host path reported by the child, empty when none
 };
 
 class System {
@@ -77,6 +100,10 @@ class System {
   // Directory search with a DOS wildcard in the last component of spec.
   virtual DosCode FindFirst(const std::string& spec, uint8_t attributes, FindData& found) = 0;
   virtual DosCode FindNext(FindData& found) = 0;
+  // Completes results that a deferred search of dir left pending: attrs[i], as the search gave
+  // it for names[i], gets its stored bits. An entry that is gone keeps what it had.
+  virtual void ReadStoredBits(const std::string& dir, const std::vector<std::string>& names,
+                              std::vector<uint8_t>& attrs) = 0;
 
   // Files.
   virtual DosCode CreateFile(const std::string& path, uint8_t attributes, Handle& handle) = 0;
@@ -159,6 +186,12 @@ class System {
   virtual DosCode RunProgram(const std::string& program, const std::vector<std::string>& args,
                              int& exitCode) = 0;
   virtual DosCode RunShell(const std::string& command, int& exitCode) = 0;
+  virtual DosCode RunChild(const ChildRequest& request, ChildResult& result) = 0;
+  // The host path of a file found the way a program is: a name with a drive or a directory as
+  // it stands, else in the current directory, then each directory of PATH, then the program's
+  // own directory. `program` asks for an executable, and a DOS program name answers to the host
+  // one ("FW.EXE" is found as "fw"). Empty when nothing is found.
+  virtual std::string LocateFile(const std::string& name, bool program, bool currentFirst) = 0;
 };
 
 }  // namespace sys

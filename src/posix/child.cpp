@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#if __has_include(<linux/close_range.h>)
+#include <linux/close_range.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -18,6 +21,8 @@ constexpr const char* kDefaultPath = "/usr/local/bin:/usr/bin:/bin";
 // Commands are written for the POSIX shell (names in them are quoted its way), whatever the
 // user's interactive shell is.
 constexpr const char* kCommandShell = "/bin/sh";
+// Where a child reports the directory it ends in, as this program does for its own shell.
+constexpr const char* kChooseDirVariable = "BV9_CHOOSEDIR";
 
 bool Runnable(const std::string& path) {
   struct stat st;
@@ -85,9 +90,18 @@ bool PosixSystem::ResolveProgram(const std::string& program, std::string& hostPa
 }
 
 DosCode PosixSystem::Spawn(const std::string& path, const std::vector<std::string>& argv,
-                           int& exitCode) {
+                           int& exitCode, const std::vector<std::string>& extraEnv,
+                           bool terminalReleased) {
+  // The environment the program was started with: nothing of the program's own leaks in.
   std::vector<std::string> envStrings;
-  for (const auto& [key, value] : env_.vars) envStrings.push_back(key + "=" + value);
+  for (const auto& [key, value] : env_.vars) {
+    bool replaced = false;
+    for (const auto& extra : extraEnv) {
+      replaced = replaced || extra.compare(0, key.size() + 1, key + "=") == 0;
+    }
+    if (!replaced) envStrings.push_back(key + "=" + value);
+  }
+  envStrings.insert(envStrings.end(), extraEnv.begin(), extraEnv.end());
   std::vector<char*> envp, args;
   for (auto& e : envStrings) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -98,7 +112,8 @@ DosCode PosixSystem::Spawn(const std::string& path, const std::vector<std::strin
 
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return DosCodeOfErrno(errno);
-  if (terminal_ != nullptr) terminal_->ReleaseTerminal();
+  const bool handOver = terminal_ != nullptr && !terminalReleased;
+  if (handOver) terminal_->ReleaseTerminal();
   // The child owns Ctrl-C and Ctrl-\ while it runs; the program waits through them.
   struct sigaction ignore {}, savedInt {}, savedQuit {};
   ignore.sa_handler = SIG_IGN;
@@ -108,12 +123,24 @@ DosCode PosixSystem::Spawn(const std::string& path, const std::vector<std::strin
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(report[0]);
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGQUIT, SIG_DFL);
-    ::signal(SIGPIPE, SIG_DFL);
+    // Every disposition and the mask as a fresh process has them, whatever the program set.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig) {
+      if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &dfl, nullptr);
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Only the terminal's three descriptors reach the child.
+#ifdef CLOSE_RANGE_CLOEXEC
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+#endif
+    {
+      long limit = ::sysconf(_SC_OPEN_MAX);
+      for (int fd = 3; fd < (limit > 0 ? limit : 65536); ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
     (void)::chdir(cwd.c_str());
     ::execve(path.c_str(), args.data(), envp.data());
     if (errno == ENOEXEC) {
@@ -146,7 +173,7 @@ DosCode PosixSystem::Spawn(const std::string& path, const std::vector<std::strin
   if (report[1] >= 0) ::close(report[1]);
   ::sigaction(SIGINT, &savedInt, nullptr);
   ::sigaction(SIGQUIT, &savedQuit, nullptr);
-  if (terminal_ != nullptr) terminal_->ReclaimTerminal();
+  if (handOver) terminal_->ReclaimTerminal();
 
   if (pid < 0) return startError == ENOMEM || startError == EAGAIN ? dos::kNoMemory
                                                                    : DosCodeOfErrno(startError);
@@ -179,6 +206,94 @@ DosCode PosixSystem::RunProgram(const std::string& program, const std::vector<st
 
 DosCode PosixSystem::RunShell(const std::string& command, int& exitCode) {
   return Spawn(kCommandShell, {"sh", "-c", command}, exitCode);
+}
+
+DosCode PosixSystem::RunChild(const ChildRequest& request, ChildResult& result) {
+  result = ChildResult{};
+  std::vector<std::string> extraEnv;
+  std::string reportFile;
+  if (request.reportDirectory) {
+    auto it = env_.vars.find("TMPDIR");
+    std::string dir = it != env_.vars.end() && !it->second.empty() ? it->second : "/tmp";
+    std::string name = JoinHost(dir, "bv9-dir.XXXXXX");
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+      reportFile = name;
+      extraEnv.push_back(std::string(kChooseDirVariable) + "=" + reportFile);
+    }
+  }
+  DosCode code;
+  if (request.program.empty()) {
+    std::string command = request.command;
+    // The shell's own last directory, also after an "exit" in the command.
+    if (!reportFile.empty()) {
+      command = "trap 'pwd -P >\"$" + std::string(kChooseDirVariable) + "\"' EXIT\n" + command;
+    }
+    code = Spawn(kCommandShell, {"sh", "-c", command}, result.exitCode, extraEnv,
+                 request.terminalReleased);
+  } else {
+    std::vector<std::string> argv = {request.program.substr(request.program.find_last_of('/') + 1)};
+    argv.insert(argv.end(), request.args.begin(), request.args.end());
+    code = Spawn(request.program, argv, result.exitCode, extraEnv, request.terminalReleased);
+  }
+  if (!reportFile.empty()) {
+    std::string text;
+    if (ReadHostFile(reportFile, text) == dos::kOk) {
+      // One line end closes the name; a name may itself end in a line end.
+      if (!text.empty() && text.back() == '\n') text.pop_back();
+      if (!text.empty() && text[0] == '/') result.finalDirectory = text;
+    }
+    ::unlink(reportFile.c_str());
+  }
+  return code;
+}
+
+std::string PosixSystem::LocateFile(const std::string& name, bool program, bool currentFirst) {
+  if (name.empty()) return "";
+  auto fits = [program](const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return ::access(path.c_str(), program ? X_OK : R_OK) == 0;
+  };
+  if (name.find('/') != std::string::npos) return fits(name) ? name : "";
+  if (name.find_first_of("\\:") != std::string::npos) {
+    std::string host;
+    return HostPathOf(name, host) == dos::kOk && fits(host) ? host : "";
+  }
+  std::vector<std::string> names = {name, Lower(name)};
+  if (program) {
+    std::string upper = DosUpper(name);
+    for (const char* ext : {".EXE", ".COM", ".BAT"}) {
+      size_t n = std::strlen(ext);
+      if (upper.size() > n && upper.compare(upper.size() - n, n, ext) == 0) {
+        names.push_back(name.substr(0, name.size() - n));
+        names.push_back(Lower(name.substr(0, name.size() - n)));
+      }
+    }
+  }
+  std::vector<std::string> dirs;
+  if (currentFirst) dirs.push_back(HostDir(current_, drives_[current_].cwd));
+  auto it = env_.vars.find("PATH");
+  const std::string path = it != env_.vars.end() ? it->second : kDefaultPath;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    std::string dir = path.substr(start, end - start);
+    dirs.push_back(dir.empty() ? HostDir(current_, drives_[current_].cwd) : dir);
+    start = end + 1;
+  }
+  // The companion programs are installed beside this one.
+  std::string self = ProgramHostPath();
+  size_t slash = self.find_last_of('/');
+  if (slash != std::string::npos) dirs.push_back(slash == 0 ? "/" : self.substr(0, slash));
+  for (const auto& dir : dirs) {
+    for (const auto& candidate : names) {
+      std::string found = JoinHost(dir, candidate);
+      if (fits(found)) return found;
+    }
+  }
+  return "";
 }
 
 }  // namespace sys

@@ -2,13 +2,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <strings.h>
 
 #include "base/cp437.h"
 #include "posix/posix_handles.h"
@@ -107,6 +107,8 @@ DosCode PosixSystem::OpenDevice(Device device, bool forWrite, Handle& handle) {
     } else {
       entry->fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
       if (entry->fd < 0) return DosCodeOfErrno(errno);
+      // A stream like any printer: a copy appends, and never sizes or stamps the spool file.
+      entry->isDevice = true;
     }
     entry->canWrite = true;
   } else {

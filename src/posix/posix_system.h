@@ -18,6 +18,7 @@
 
 #include "platform/system.h"
 #include "posix/aliases.h"
+#include "posix/work_pool.h"
 
 namespace sys {
 
@@ -52,6 +53,8 @@ class PosixSystem : public System {
 
   DosCode FindFirst(const std::string& spec, uint8_t attributes, FindData& found) override;
   DosCode FindNext(FindData& found) override;
+  void ReadStoredBits(const std::string& dir, const std::vector<std::string>& names,
+                      std::vector<uint8_t>& attrs) override;
 
   DosCode CreateFile(const std::string& path, uint8_t attributes, Handle& handle) override;
   DosCode CreateNewFile(const std::string& path, uint8_t attributes, Handle& handle) override;
@@ -102,6 +105,8 @@ class PosixSystem : public System {
   DosCode RunProgram(const std::string& program, const std::vector<std::string>& args,
                      int& exitCode) override;
   DosCode RunShell(const std::string& command, int& exitCode) override;
+  DosCode RunChild(const ChildRequest& request, ChildResult& result) override;
+  std::string LocateFile(const std::string& name, bool program, bool currentFirst) override;
 
  private:
   struct Drive {
@@ -152,14 +157,14 @@ class PosixSystem : public System {
 
   std::string ShellPath() const;
   bool ResolveProgram(const std::string& program, std::string& hostPath);
-  DosCode Spawn(const std::string& path, const std::vector<std::string>& argv, int& exitCode);
+  DosCode Spawn(const std::string& path, const std::vector<std::string>& argv, int& exitCode,
+                const std::vector<std::string>& extraEnv = {}, bool terminalReleased = false);
 
   Environment env_;
   Drive drives_[26];
   int current_ = 2;
   AliasTable aliases_;
   std::string cwdHost_;         // the host directory the process is in, "" when unknown
-  uint64_t cwdGeneration_ = 0;  // counts the changes of the process's directory
   std::map<dev_t, bool> xattrByDevice_;
   // Directory parts of paths already resolved: the typed text -> host names below the root.
   struct DirCacheEntry {
@@ -169,6 +174,7 @@ class PosixSystem : public System {
   };
   static constexpr size_t kDirCacheSize = 64;
   std::map<std::string, DirCacheEntry> dirCache_;
+  WorkPool pool_;  // last, so that its threads stop before what they read goes
   std::vector<std::shared_ptr<OpenFileEntry>> handles_;  // handle = index + kFirstHandle
   TerminalControl* terminal_ = nullptr;
   std::function<int64_t()> clock_;

@@ -1,6 +1,7 @@
 #include "terminal/terminal_backend.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -9,11 +10,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <functional>
 #include <utility>
 
@@ -49,11 +52,29 @@ char gEnter[256];  // what takes the terminal back after a stop
 size_t gEnterLength = 0;
 int gWinchPipe[2] = {-1, -1};
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT,
-                                 SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-struct sigaction gPrevious[sizeof kFatalSignals / sizeof kFatalSignals[0]];
+// Every signal whose default action ends the process; the real-time ones are added at run time.
+// SIGPIPE is ignored instead: a write to a closed pipe fails where it is made.
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,   SIGSEGV, SIGABRT,
+                                 SIGBUS,  SIGFPE,  SIGILL,  SIGUSR1,   SIGUSR2, SIGALRM,
+                                 SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGTRAP,
+#ifdef SIGSTKFLT
+                                 SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+                                 SIGPWR,
+#endif
+                                 SIGIO};
+struct sigaction gPrevious[NSIG];
 struct sigaction gPreviousWinch;
 struct sigaction gPreviousStop;
+struct sigaction gPreviousCont;
+struct sigaction gPreviousPipe;
+
+template <typename F>
+void ForEachFatalSignal(F f) {
+  for (int sig : kFatalSignals) f(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+}
 
 // Async-signal-safe: only write() and tcsetattr().
 void RestoreTerminalRaw() {
@@ -121,6 +142,19 @@ void OnStop(int sig) {
   errno = savedErrno;
 }
 
+// A stop the program cannot catch (kill -STOP) leaves the shell's modes behind it: on
+// continuing, the program's modes and screen come back and the next wait repaints in full.
+void OnContinue(int) {
+  int savedErrno = errno;
+  if (gActive) {
+    tcsetattr(gTtyFd, TCSANOW, &gProgramModes);
+    ssize_t ignored = write(gOutFd, gEnter, gEnterLength);
+    (void)ignored;
+    NoteResize();
+  }
+  errno = savedErrno;
+}
+
 void RestoreAtExit() { RestoreTerminalRaw(); }
 
 void SetHandler(int sig, void (*handler)(int), struct sigaction* previous) {
@@ -132,17 +166,16 @@ void SetHandler(int sig, void (*handler)(int), struct sigaction* previous) {
 }
 
 void InstallFatalHandlers(void (*handler)(int), bool keepPrevious) {
-  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
-    SetHandler(kFatalSignals[i], handler, keepPrevious ? &gPrevious[i] : nullptr);
-  }
+  ForEachFatalSignal(
+      [&](int sig) { SetHandler(sig, handler, keepPrevious ? &gPrevious[sig] : nullptr); });
 }
 
 void RestorePreviousHandlers() {
-  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
-    sigaction(kFatalSignals[i], &gPrevious[i], nullptr);
-  }
+  ForEachFatalSignal([](int sig) { sigaction(sig, &gPrevious[sig], nullptr); });
   sigaction(SIGWINCH, &gPreviousWinch, nullptr);
   sigaction(SIGTSTP, &gPreviousStop, nullptr);
+  sigaction(SIGCONT, &gPreviousCont, nullptr);
+  sigaction(SIGPIPE, &gPreviousPipe, nullptr);
 }
 
 uint64_t SteadyMilliseconds() {
@@ -184,6 +217,8 @@ std::string WithoutPadding(const char* cap) {
 // Terminfo strings the screen is drawn with; empty when the terminal has none.
 struct Caps {
   std::string sgr0, bold, rev, civis, cnorm, clear, bel, smcup, rmcup, rmkx, op, el;
+  std::string smacs, rmacs, enacs;
+  char acsMap[128] = {};  // VT100 letter -> the byte that draws it in the line-drawing set
   const char* cup = nullptr;
   const char* csr = nullptr;
   const char* hpa = nullptr;
@@ -205,6 +240,14 @@ struct Caps {
     rmkx = Str("rmkx");
     op = Str("op");
     el = Str("el");
+    smacs = Str("smacs");
+    rmacs = Str("rmacs");
+    enacs = Str("enacs");
+    const std::string acsc = Str("acsc");
+    for (size_t i = 0; i + 1 < acsc.size(); i += 2) {
+      const auto letter = static_cast<unsigned char>(acsc[i]);
+      if (letter < 128 && !smacs.empty()) acsMap[letter] = acsc[i + 1];
+    }
     cup = Ptr("cup");
     csr = Ptr("csr");
     hpa = Ptr("hpa");
@@ -251,6 +294,60 @@ std::string MergeSgr(const std::string& in) {
   return out;
 }
 
+// Where the locale's character set is not UTF-8 a glyph is drawn from the terminal's own
+// line-drawing set (named by its VT100 letter) or as a plain ASCII stand-in.
+struct LegacyGlyph {
+  char acs;  // 0: none
+  char plain;
+};
+
+// Code page 437 0x00-0x1F and 0x80-0xFF as stand-ins; 0x7F is the house.
+constexpr std::string_view kPlainLow = " oov***.#o#oodd*><|!PS_|^v><L-^v";
+constexpr std::string_view kPlainHigh =
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPf"
+    "aiounNao?--?" "?!<>###|++++++|+++++"
+    "++++-++++++++-+++++++++++++#####"
+    "aBGpSsutFOOd8fen=+><()/~o..vn2# ";
+// The VT100 line-drawing letter of 0xB0-0xDF ("0" is the solid block).
+constexpr std::string_view kAcsBoxes = "aaaxuuukkuxkjjjkmvwtqnttmlvwtqnvvwwmmllnnjl00000";
+static_assert(kPlainLow.size() == 32 && kPlainHigh.size() == 128 && kAcsBoxes.size() == 48);
+
+LegacyGlyph LegacyGlyphOf(uint8_t b) {
+  if (b >= 0xB0 && b <= 0xDF) {
+    return {kAcsBoxes[b - 0xB0], kPlainHigh[b - 0x80]};
+  }
+  switch (b) {
+    case 0x04: return {'`', '*'};
+    case 0x10: case 0x1A: return {'+', '>'};
+    case 0x11: case 0x1B: return {',', '<'};
+    case 0x18: case 0x1E: return {'-', '^'};
+    case 0x19: case 0x1F: return {'.', 'v'};
+    case 0xF1: return {'g', '+'};
+    case 0xF2: return {'z', '>'};
+    case 0xF3: return {'y', '<'};
+    case 0xF8: return {'f', 'o'};
+    case 0xE3: return {'{', 'p'};
+    case 0x9C: return {'}', 'L'};
+    default: break;
+  }
+  if (b < 0x20) return {0, kPlainLow[b]};
+  if (b == 0x7F) return {0, '^'};
+  if (b >= 0x80) return {0, kPlainHigh[b - 0x80]};
+  return {0, static_cast<char>(b)};
+}
+
+bool LocaleIsUtf8() {
+  const char* current = setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current ? current : "C";
+  bool utf8 = false;
+  if (setlocale(LC_CTYPE, "") != nullptr) {
+    const std::string codeset = nl_langinfo(CODESET);
+    utf8 = codeset == "UTF-8" || codeset == "utf8";
+  }
+  setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
 // What the terminal's drawing attributes are (or should be).
 struct Pen {
   int fg = -1, bg = -1;  // ANSI numbers, -1 the terminal's default
@@ -270,6 +367,8 @@ struct TerminalBackend::Impl {
 
   Caps caps;
   int colours = 0;  // 16, 8 or 0 (monochrome)
+  bool utf8 = true;     // the locale's character set; else line drawing and stand-ins
+  bool acsOn = false;   // the terminal draws from its line-drawing set
 
   Screen wanted;        // the screen as last given to Present
   Screen shown;         // the screen as the terminal shows it
@@ -313,6 +412,7 @@ struct TerminalBackend::Impl {
     std::string enter = caps.smcup;
     if (caps.csr) enter += WithoutPadding(tiparm(caps.csr, 0, hostRows - 1));
     enter += caps.sgr0;
+    if (!utf8) enter += caps.enacs;
     if (colours != 0) enter += caps.op;
     enter += caps.civis;
     return enter;
@@ -367,7 +467,14 @@ struct TerminalBackend::Impl {
     return want;
   }
 
+  void LeaveLineDrawing() {
+    if (!acsOn) return;
+    out += caps.rmacs;
+    acsOn = false;
+  }
+
   void ResetPen() {
+    LeaveLineDrawing();
     out += caps.sgr0;
     pen = Pen{};
     penKnown = true;
@@ -378,6 +485,7 @@ struct TerminalBackend::Impl {
     std::string seq;
     if (!penKnown || (pen.bold && !want.bold) || (pen.rev && !want.rev) ||
         (want.fg < 0 && pen.fg >= 0) || (want.bg < 0 && pen.bg >= 0)) {
+      LeaveLineDrawing();
       seq += caps.sgr0;
       pen = Pen{};
       penKnown = true;
@@ -410,8 +518,20 @@ struct TerminalBackend::Impl {
 
   void PutCell(const Cell& cell) {
     SetPen(PenFor(cell.attr));
-    char32_t cp = cp437::ToUnicode(cell.ch);
-    cp437::AppendUtf8(out, cp);
+    if (utf8) {
+      cp437::AppendUtf8(out, cp437::ToUnicode(cell.ch));
+    } else {
+      const LegacyGlyph g = LegacyGlyphOf(cell.ch);
+      const char drawn = g.acs != 0 ? caps.acsMap[static_cast<unsigned char>(g.acs)] : 0;
+      if (drawn != 0) {
+        if (!acsOn) out += caps.smacs;
+        acsOn = true;
+        out += drawn;
+      } else {
+        LeaveLineDrawing();
+        out += g.plain;
+      }
+    }
     if (++termCol >= hostCols) termRow = termCol = -1;  // the wrap position differs by terminal
   }
 
@@ -462,6 +582,7 @@ struct TerminalBackend::Impl {
         PutCell(cell);
       }
     }
+    LeaveLineDrawing();
     if (cursorVisible) {
       MoveTo(cursorRow - 1, cursorCol - 1);
       SetCursor(true);
@@ -475,7 +596,7 @@ struct TerminalBackend::Impl {
 
   // Moves to a cell, or rewrites the few unchanged cells in between when that is shorter.
   void GoToCell(int row, int col) {
-    if (row == termRow && col > termCol && termCol >= 0 && col - termCol <= 4) {
+    if (utf8 && row == termRow && col > termCol && termCol >= 0 && col - termCol <= 4) {
       std::string gap;
       bool samePen = penKnown;
       for (int c = termCol; c < col && samePen; ++c) {
@@ -631,6 +752,14 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
     return nullptr;
   }
   impl->terminfo = cur_term;
+  // Without cursor addressing (TERM=dumb) the screen's rows would run together.
+  if (Caps::Ptr("cup") == nullptr) {
+    del_curterm(cur_term);
+    sigaction(SIGWINCH, &gPreviousWinch, nullptr);
+    const char* type = std::getenv("TERM");
+    std::fprintf(stderr, "bv9: unknown terminal type \"%s\"\n", type ? type : "");
+    return nullptr;
+  }
 
   // Every key is a key: no signals, no flow control, no CR/NL translation either way.
   struct termios modes = gShellModes;
@@ -644,6 +773,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
   gProgramModes = modes;
 
   impl->caps.Load();
+  impl->utf8 = LocaleIsUtf8();
   impl->InitColours();
   impl->ReadHostSize();
   impl->EnterScreen();
@@ -658,7 +788,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
   }
 
   const Caps& caps = impl->caps;
-  std::string restore = caps.sgr0 + caps.cnorm + caps.rmcup;
+  std::string restore = (impl->utf8 ? "" : caps.rmacs) + caps.sgr0 + caps.cnorm + caps.rmcup;
   gRestoreLength = std::min(restore.size(), sizeof gRestore);
   std::memcpy(gRestore, restore.data(), gRestoreLength);
   gTtyFd = impl->inFd;
@@ -669,6 +799,11 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
     atExitRegistered = true;
   }
   InstallFatalHandlers(OnFatalSignal, true);
+  SetHandler(SIGCONT, OnContinue, &gPreviousCont);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &gPreviousPipe);
   // As curses does: a stop is caught only where nothing else asked for it.
   sigaction(SIGTSTP, nullptr, &gPreviousStop);
   if (gPreviousStop.sa_handler == SIG_DFL) SetHandler(SIGTSTP, OnStop, nullptr);
@@ -780,6 +915,73 @@ void TerminalBackend::ReleaseTerminal() {
   m.released = true;
   SetHandler(SIGINT, OnSignalWhileReleased, nullptr);
   SetHandler(SIGQUIT, OnSignalWhileReleased, nullptr);
+}
+
+void TerminalBackend::WriteReleased(std::string_view text) {
+  Impl& m = *impl_;
+  // Names in the text are the host's bytes: a control byte (C0, DEL, or a UTF-8 C1) or a broken
+  // sequence must not reach the terminal as such.
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      out += "\r\n";
+      ++i;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    size_t len = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    bool valid = len != 0 && len <= 4 && i + len <= text.size();
+    for (size_t k = 1; valid && k < len; ++k) {
+      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    if (valid && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) valid = false;
+    if (valid) {
+      out.append(text.substr(i, len));
+      i += len;
+    } else {
+      out += '?';
+      ++i;
+    }
+  }
+  m.out += out;
+  m.Flush();
+}
+
+KeyPair TerminalBackend::ReadKeyReleased() {
+  Impl& m = *impl_;
+  // One key without echo and without waiting for Enter; the shell's modes come back after it.
+  tcsetattr(m.inFd, TCSANOW, &gProgramModes);
+  m.decoder.Reset();
+  KeyPair key{};
+  for (;;) {
+    if (m.decoder.HasKey()) {
+      key = m.decoder.TakeKey();
+      break;
+    }
+    int timeout = -1;
+    if (m.decoder.Incomplete()) {
+      timeout = m.EscapeTimeLeft();
+      if (timeout == 0) {
+        m.decoder.Expire();
+        continue;
+      }
+    }
+    struct pollfd fd = {m.inFd, POLLIN, 0};
+    if (poll(&fd, 1, timeout) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) m.ReadInput();
+  }
+  m.decoder.Reset();
+  tcsetattr(m.inFd, TCSANOW, &gShellModes);
+  return key;
 }
 
 void TerminalBackend::ReclaimTerminal() {

@@ -37,6 +37,8 @@ class TerminalBackend : public Backend {
   KeyPair ReadKey() override;
   void ReleaseTerminal() override;
   void ReclaimTerminal() override;
+  void WriteReleased(std::string_view text) override;
+  KeyPair ReadKeyReleased() override;
 
  private:
   struct Impl;

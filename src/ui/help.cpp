@@ -148,12 +148,12 @@ void DrawFKeyPage(Program& p, int block, const FKeyLabels& labels) {
 
 void ShowMiniHelp(Program& p, int step) {
   tk::Toolkit& t = p.toolkit;
-  tk::Window* help = p.state.view.miniHelpWindow;
+  tk::WindowHandle help = p.state.view.miniHelpWindow;
   if (help == nullptr) return;
   const int page = (p.settings.MiniHelp + step + kPages) % kPages;
   p.settings.MiniHelp = static_cast<uint8_t>(page);
 
-  tk::Window* previous = t.Current();
+  tk::WindowHandle previous = t.Current();
   const uint8_t previousAttr = t.TextAttr;
   SelectWindow(p, help);
   t.TextAttr = p.state.ui.live.mainDim;
@@ -163,9 +163,16 @@ void ShowMiniHelp(Program& p, int step) {
     case 1: WriteLines(p, kCommandPage); break;
     case 2: WriteLines(p, kKeyPage); break;
     default: {
-      // No function-key table is loaded yet: the pages show the keys with empty labels.
-      const FKeyLabels labels{};
-      DrawFKeyPage(p, page - kFirstFKeyPage, labels);
+      const int block = page - kFirstFKeyPage;
+      FKeyLabels labels{};
+      for (int key = 0; key < kFKeysPerBlock; ++key) {
+        labels[key] = p.state.exec.fkeys.Text(exec::kFirstLabelSlot + block * kFKeysPerBlock + key);
+        labels[key] = cp437::FromUtf8(labels[key]);
+        for (char& c : labels[key]) {
+          if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        }
+      }
+      DrawFKeyPage(p, block, labels);
       break;
     }
   }

@@ -141,6 +141,9 @@ class Viewer {
 
   // A long file is indexed on while no key waits, so the line count fills in by itself.
   void ReadAheadUntilKey() {
+    if (text_.Complete()) return;
+    // The page just drawn goes out before the reading ahead starts.
+    t_.Flush();
     while (!text_.Complete() && !t_.KeyPressed()) {
       if (!text_.ReadAhead()) break;
       Layout();
@@ -298,7 +301,7 @@ void ViewText(Program& p, int source) {
 
 void ShowHelpTopic(Program& p, HelpTopic topic) {
   tk::Toolkit& t = p.toolkit;
-  tk::Window* window = t.Current();
+  tk::WindowHandle window = t.Current();
   const Quadruple quad = p.state.ui.currentQuad;
   const uint8_t attr = t.TextAttr;
   const int col = t.WhereX();

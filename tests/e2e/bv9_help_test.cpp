@@ -63,6 +63,23 @@ TEST(Help, ASpaceInTheCommandScreenDoesNothing) {
   EXPECT_EQ(s->Screen(), before);
 }
 
+TEST(Help, F1InTheOtherSelectOptionsShowsOtherHelpAndTheMenuStays) {
+  testing_support::TempTree drive;
+  drive.File("a.txt", "x");
+  auto s = StartBv9(drive);
+  Type(*s, "o");
+  ASSERT_TRUE(s->WaitFor("Other Select Options")) << s->Screen();
+  Type(*s, keys::kF1);
+  ASSERT_TRUE(s->WaitFor("ESC to Exit")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Row(1), "Other Help")) << s->Row(1);
+  EXPECT_TRUE(Contains(s->Screen(), "Other File Select Options:"));
+  Type(*s, keys::kEsc);
+  EXPECT_TRUE(Contains(s->Screen(), "Other Select Options")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Reverse Marks"));
+  Type(*s, "a");  // the menu still takes its keys
+  EXPECT_FALSE(Contains(s->Screen(), "Reverse Marks")) << s->Screen();
+}
+
 struct Printed {
   std::vector<std::string> lines;
   size_t Find(const std::string& line) const {

@@ -62,6 +62,8 @@ class Session {
   bool Running();
   void Resize(int cols, int rows);
   pid_t pid() const { return pid_; }
+  // The pseudo-terminal's master side (its modes are the program's terminal's modes).
+  int MasterFd() const { return master_; }
 
  private:
   bool Pump(int timeoutMs) const;  // reads what came within the time; true when anything did

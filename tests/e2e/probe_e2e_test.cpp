@@ -2,6 +2,7 @@
 // it gets as its BIOS pair.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <termios.h>
 
 #include <regex>
 #include <string>
@@ -178,6 +179,7 @@ TEST(ProbeE2e, ASmallTerminalAsksToBeEnlargedAndAResizeRepaints) {
   s.WaitQuiet(100);
   s.Resize(100, 30);
   ASSERT_TRUE(s.WaitFor("Probe")) << s.Screen();
+  s.WaitQuiet();  // the title row comes first; the bottom row may still be on its way
   EXPECT_EQ(s.Screen().find("please enlarge"), std::string::npos);
   EXPECT_EQ(s.Cell(80, 25).ch, U'\u255D');
   EXPECT_NE(s.Screen().find("ready"), std::string::npos);
@@ -226,7 +228,8 @@ TEST(ProbeE2e, QuittingLeavesTheAlternateScreenAndRestoresTheTerminal) {
 }
 
 TEST(ProbeE2e, FatalSignalsRestoreTheTerminalAndStillEndTheProgram) {
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
+                  SIGXFSZ, SIGVTALRM, SIGPROF}) {
     Session s(ProbeFromShell());
     ASSERT_TRUE(s.WaitFor("ready")) << s.Screen();
     pid_t pid = ProbePid(s);
@@ -236,6 +239,54 @@ TEST(ProbeE2e, FatalSignalsRestoreTheTerminalAndStillEndTheProgram) {
                                                                   << s.Screen();
     ExpectShellModesBack(s);
   }
+}
+
+TEST(ProbeE2e, APipeSignalIsIgnoredAndAStopFromOutsideGivesRawKeysBackOnContinuing) {
+  Session s(ProbeOptions());
+  ASSERT_TRUE(s.WaitFor("ready")) << s.Screen();
+  kill(s.pid(), SIGPIPE);
+  s.Send("a");
+  ASSERT_TRUE(s.WaitFor("key 61:00 #1 ")) << s.Screen();
+
+  kill(s.pid(), SIGSTOP);
+  // What a shell does while the job is stopped: its own line-at-a-time modes.
+  struct termios modes {};
+  ASSERT_EQ(tcgetattr(s.MasterFd(), &modes), 0);
+  modes.c_lflag |= ICANON | ECHO | ISIG;
+  ASSERT_EQ(tcsetattr(s.MasterFd(), TCSANOW, &modes), 0);
+  kill(s.pid(), SIGCONT);
+  s.WaitQuiet(100);
+  s.Send(keys::kUp);  // no Enter: a raw terminal delivers it at once
+  EXPECT_TRUE(s.WaitFor("key 00:48 #2 ")) << s.Screen();
+  EXPECT_EQ(s.Cell(1, 1).ch, U'\u2554') << "repainted";
+}
+
+TEST(ProbeE2e, WithoutUtf8TheFramesUseTheLineDrawingSetAndOtherGlyphsPlainStandIns) {
+  e2e::Options o = ProbeOptions();
+  o.env = {{"LANG", "C"}};
+  Session s(o);
+  ASSERT_TRUE(s.WaitFor("ready")) << s.Screen();
+  // The double frame drawn with the VT100 single-line corners and sides.
+  EXPECT_EQ(s.Cell(1, 1).ch, U'\u250C') << s.Screen();
+  EXPECT_EQ(s.Cell(2, 1).ch, U'\u2500');
+  EXPECT_EQ(s.Cell(1, 2).ch, U'\u2502');
+  // Shade, block, diamond, arrow and e acute: line-drawing shade and diamond, stand-ins else.
+  EXPECT_EQ(s.Cell(3, 6).ch, U'\u2592') << s.Row(6);
+  EXPECT_EQ(s.Cell(4, 6).ch, U'#') << s.Row(6);
+  EXPECT_EQ(s.Cell(5, 6).ch, U'\u25C6') << s.Row(6);
+  EXPECT_EQ(s.Cell(6, 6).ch, U'>') << s.Row(6);
+  EXPECT_EQ(s.Cell(7, 6).ch, U'e') << s.Row(6);
+  EXPECT_NE(s.Screen().find("ready"), std::string::npos) << "plain text after the line drawing";
+}
+
+TEST(ProbeE2e, ATerminalWithoutCursorAddressingIsRefusedAsUnknown) {
+  e2e::Options o;
+  o.binary = "/bin/sh";
+  o.args = {"-c", "\"$0\"; echo \"exit=$?\"", e2e::ProgramPath()};
+  o.env = {{"TERM", "dumb"}};
+  Session s(o);
+  EXPECT_TRUE(s.WaitFor("exit=2")) << s.Screen();
+  EXPECT_TRUE(s.WaitFor("bv9: unknown terminal type \"dumb\"")) << s.Screen();
 }
 
 TEST(ProbeE2e, WithoutATerminalTheProbeRefusesToStart) {

@@ -182,11 +182,13 @@ TEST_F(MarkingFixture, MenuShowsItsOptionsAndStaysOpenForSpaceAndF1) {
   ReadSix();
   const int windows = toolkit.StackCount();
   backend.PushChars(" ");
-  backend.PushExtended(0x3B);  // F1
+  backend.PushExtended(0x3B);  // F1: the help viewer, closed by Esc
+  backend.PushChars("\x1b");
   backend.PushChars("H");
   MarkEntry(p, 1);
   OtherSelectOptions(p);
-  EXPECT_EQ(backend.shots.size(), 3u);
+  EXPECT_EQ(backend.shots.size(), 4u);
+  EXPECT_NE(ShotRow(3, 1).find("Other Help"), std::string::npos);
   EXPECT_EQ(backend.PendingKeys(), 0u);
   EXPECT_EQ(ListNames(), (Names{"B.TXT", "C.TXT", "D.TXT", "E.TXT", "F.TXT"}));
   EXPECT_EQ(toolkit.StackCount(), windows);

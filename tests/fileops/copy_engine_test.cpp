@@ -19,6 +19,7 @@
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
 #include "calls/dos_call.h"
+#include "ui/error_report.h"
 #include "paths/dir_stack.h"
 #include "ui/error_report.h"
 #include "ui/popups.h"

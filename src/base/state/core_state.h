@@ -18,6 +18,8 @@ struct CoreState {
   std::string WorkingTempDir;
   uint8_t RedrawLevel = 0;
   bool quit = false;
+  // Set by a command whose changes need a new screen; the main loop restarts after it.
+  bool restartRequested = false;
   int listRightEdge = 34;
   int screenRightEdge = 80;
   // Per-cycle flags cleared by the main loop.

@@ -73,4 +73,6 @@ void HeadlessBackend::ReleaseTerminal() { released = true; }
 
 void HeadlessBackend::ReclaimTerminal() { released = false; }
 
+void HeadlessBackend::WriteReleased(std::string_view text) { releasedOutput += text; }
+
 }  // namespace tk

@@ -36,6 +36,7 @@ class HeadlessBackend : public Backend {
   sys::KeyPair ReadKey() override;
   void ReleaseTerminal() override;
   void ReclaimTerminal() override;
+  void WriteReleased(std::string_view text) override;
 
   int hostCols;
   int hostRows;
@@ -44,6 +45,7 @@ class HeadlessBackend : public Backend {
   int invalidateCount = 0;
   uint64_t clockMs = 0;
   bool released = false;
+  std::string releasedOutput;  // what was written on the terminal's own screen
   // The cursor as last presented.
   int cursorCol = 0;
   int cursorRow = 0;

@@ -1,0 +1,274 @@
+#include "exec/fkey_table.h"
+
+#include <vector>
+
+#include "ui/keyboard.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
+#include "base/cp437.h"
+#include "config/setup_file.h"
+#include "exec/launcher.h"
+#include "calls/dos_call.h"
+#include "paths/paths.h"
+#include "ui/popups.h"
+
+namespace exec {
+namespace {
+
+constexpr size_t kStoredLength = 80;
+constexpr size_t kLineLength = 255;
+constexpr uint8_t kFirstFKeyCode = 200;
+
+constexpr const char* kBuiltInRunRules[] = {"RUN *.EXE,*.COM ={File Wait}", "RUN *.BAT ={File}"};
+constexpr const char* kAddText = " {Text \"Add to Command:~>\"}";
+constexpr const char* kAskProgramHead = "{Text \"Execute what program on ";
+constexpr const char* kAskProgramTail = "?~~>\"} {File}";
+constexpr const char* kSettingsTitle = " |Programmable Function Key Settings";
+
+struct KeyBlock {
+  const char* name;   // as BV9.SET spells it
+  size_t digitsAt;    // where the key number starts in the name
+  const char* shown;  // on the settings screen
+};
+constexpr KeyBlock kKeyBlocks[] = {
+    {"ALT-F", 5, "Alt-F"}, {"CTRL-F", 6, "Ctrl-F"}, {"SHFT-F", 6, "Shft-F"}};
+constexpr int kKeysPerBlock = 10;
+
+bool Store(FKeyTable& table, int slot, std::string text) {
+  if (slot < 1 || slot > kSlotCount) return false;
+  if (text.size() > kStoredLength) text.resize(kStoredLength);
+  const int need = static_cast<int>(text.size()) + 1;
+  // A full pool refuses the text; what is stored stays as it is.
+  if (table.poolUsed + need > kPoolBytes) return false;
+  table.poolUsed += need;
+  table.slots[slot] = std::move(text);
+  table.used[slot] = true;
+  return true;
+}
+
+void AddRule(FKeyTable& table, const std::string& rule) {
+  if (table.nextRule > kSlotCount) return;
+  if (Store(table, table.nextRule, rule)) ++table.nextRule;
+}
+
+std::string Trimmed(std::string s) {
+  nav::BlankTrim(s);
+  return s;
+}
+
+// The slot of a key definition's name ("ALT-F3" -> 3), or 0.
+int KeySlot(std::string name) {
+  nav::UpcaseStr(name);
+  for (size_t block = 0; block < 3; ++block) {
+    const KeyBlock& b = kKeyBlocks[block];
+    if (name.rfind(b.name, 0) != 0) continue;
+    const std::string digits = name.substr(b.digitsAt, 2);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+    const int number = std::stoi(digits);
+    if (number < 1 || number > kKeysPerBlock) return 0;
+    return static_cast<int>(block) * kKeysPerBlock + number;
+  }
+  return 0;
+}
+
+bool IsRuleLine(const std::string& line) {
+  return line.rfind("RUN", 0) == 0 || line.rfind("VIEW", 0) == 0 || line.rfind("EDIT", 0) == 0;
+}
+
+void ReadFKeyFile(Program& p, const std::string& text) {
+  FKeyTable& table = p.state.exec.fkeys;
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    // Keys and rules read the line as far as it fits; the setup keywords refuse an over-long one.
+    const std::string& whole = lines[i];
+    const std::string line = whole.substr(0, kLineLength);
+    if (line.empty() || line[0] == ';') continue;
+    const size_t eq = line.find('=');
+    const int slot = eq == std::string::npos ? 0 : KeySlot(Trimmed(line.substr(0, eq)));
+    if (slot != 0) {
+      Store(table, slot, Trimmed(line.substr(eq + 1)));
+      // The next line is the key's label, whatever it holds.
+      Store(table, slot + kFKeyCount, i + 1 < lines.size() ? lines[++i] : "");
+    } else if (IsRuleLine(line)) {
+      AddRule(table, line);
+    }
+    config::ParseSetupLine(p, whole);
+  }
+}
+
+// A directory part of a mask holds anywhere within the current path (on its drive when it
+// names one): "C:\DOCS\*.TXT" holds in C:\DOCS, C:\DOCS\OLD and C:\OLD\DOCS.
+bool DirectoryHolds(const std::string& current, std::string dir) {
+  nav::UpcaseStr(dir);
+  std::string here = current;
+  nav::UpcaseStr(here);
+  if (dir.size() >= 2 && dir[1] == ':') {
+    if (here.empty() || here[0] != dir[0]) return false;
+    dir.erase(0, 2);
+  }
+  while (dir.size() > 1 && dir.back() == '\\') dir.pop_back();
+  if (dir.empty()) return true;
+  return here.find(dir) != std::string::npos;
+}
+
+bool MaskMatches(Program& p, const std::string& element, const std::string& name) {
+  if (element.empty()) return true;
+  const size_t split = element.find_last_of("\\:");
+  const std::string dir = split == std::string::npos ? "" : element.substr(0, split + 1);
+  std::string wildcards = split == std::string::npos ? element : element.substr(split + 1);
+  if (!dir.empty() && !DirectoryHolds(p.state.CurrentPath, dir)) return false;
+  nav::BlankTrim(wildcards);
+  if (wildcards.empty()) return true;
+  while (!wildcards.empty()) {
+    std::string one;
+    nav::NextWord(one, wildcards);
+    if (WildcardMatches(name, one)) return true;
+  }
+  return false;
+}
+
+// The first asterisk stands for any run, the empty one included; "?" for exactly one character.
+bool MatchPart(const std::string& name, std::string mask) {
+  if (mask.size() > 8) mask.resize(8);
+  const size_t star = mask.find('*');
+  if (star != std::string::npos) {
+    mask.erase(star, 1);
+    while (mask.size() < name.size()) mask.insert(star, 1, '?');
+  }
+  if (mask.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (mask[i] != '?' && mask[i] != name[i]) return false;
+  }
+  return true;
+}
+
+void SplitAtDot(const std::string& text, std::string& base, std::string& ext) {
+  const size_t dot = text.find('.');
+  base = text.substr(0, dot);
+  ext = dot == std::string::npos ? "" : text.substr(dot + 1);
+}
+
+std::string LabelShown(const std::string& label) {
+  std::string out = cp437::FromUtf8(label);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  }
+  return out;
+}
+
+}  // namespace
+
+bool WildcardMatches(const std::string& name, const std::string& wildcard) {
+  std::string n = name, w = wildcard;
+  nav::UpcaseStr(n);
+  nav::UpcaseStr(w);
+  if (w.size() > 12) w.resize(12);
+  std::string nameBase, nameExt, maskBase, maskExt;
+  SplitAtDot(n, nameBase, nameExt);
+  SplitAtDot(w, maskBase, maskExt);
+  return MatchPart(nameExt, maskExt) && MatchPart(nameBase, maskBase);
+}
+
+void LoadFKeyTable(Program& p) {
+  FKeyTable& table = p.state.exec.fkeys;
+  table = FKeyTable{};
+  for (const char* rule : kBuiltInRunRules) AddRule(table, rule);
+  const std::string file = FindProgram(p, kFKeyFileName);
+  if (!file.empty()) {
+    std::string text;
+    const sys::DosCode code = p.system.ReadHostFile(file, text);
+    if (code == sys::dos::kOk) {
+      ReadFKeyFile(p, text);
+    } else {
+      fileops::RecordCall(p, fileops::fn::kOpen, code);
+    }
+  }
+  AddRule(table, "EDIT *.* = " + Trimmed(p.settings.Editor.str()) + " {File}");
+  AddRule(table, "VIEW *.* = " + Trimmed(p.settings.View.str()) + " {File}");
+}
+
+std::string FindRule(Program& p, const std::string& name, const std::string& verb) {
+  const FKeyTable& table = p.state.exec.fkeys;
+  for (int slot = kFirstRuleSlot; slot <= kSlotCount && table.used[slot]; ++slot) {
+    const std::string& rule = table.slots[slot];
+    const size_t eq = rule.find('=');
+    std::string left = rule.substr(0, eq);
+    if (left.size() > kStoredLength) left.resize(kStoredLength);
+    nav::BlankTrim(left);
+    const size_t blank = std::min(left.find(' '), left.size());
+    if (Trimmed(left.substr(0, blank)) != verb) continue;
+    const std::string masks = Trimmed(left.substr(blank));
+    for (size_t start = 0; start <= masks.size();) {
+      size_t comma = masks.find(',', start);
+      if (comma == std::string::npos) comma = masks.size();
+      if (MaskMatches(p, Trimmed(masks.substr(start, comma - start)), name)) {
+        return eq == std::string::npos ? "" : rule.substr(eq + 1);
+      }
+      start = comma + 1;
+    }
+  }
+  return "";
+}
+
+void RunAutorun(Program& p, const std::string& verb, bool addText) {
+  const auto& list = p.state.list;
+  std::string name;
+  if (list.count > 0 && list.pointer >= 1 && static_cast<size_t>(list.pointer) < list.entries.size()) {
+    name = list.entries[list.pointer].name.str();
+  }
+  std::string command = FindRule(p, name, verb);
+  if (!command.empty()) {
+    if (addText) command += kAddText;
+  } else {
+    command = kAskProgramHead + name + kAskProgramTail;
+  }
+  p.state.exec.menuCall = true;
+  RunCommand(p, command);
+}
+
+void RunFunctionKey(Program& p, uint8_t keyCode) {
+  p.state.exec.menuCall = true;
+  RunCommand(p, p.state.exec.fkeys.Text(keyCode - kFirstFKeyCode + 1));
+}
+
+std::string FKeyLabel(const Program& p, int slot) { return p.state.exec.fkeys.Text(slot); }
+
+void ShowFKeySettings(Program& p) {
+  tk::Toolkit& t = p.toolkit;
+  const auto& colours = p.state.ui.live;
+  ui::PopupWindow keys = nullptr, title = nullptr;
+  ui::OpenPopup(p, keys, 1, 1, t.Cols() - 1, t.Rows() - 1, "");
+  for (int i = 1; i <= kFKeyCount; ++i) {
+    const int number = (i - 1) % kKeysPerBlock + 1;
+    t.GotoXY(i % 2 == 1 ? 4 : 41, 6 + (i - 1) / 10 + ((i - 1) / 2) % 15);
+    t.TextAttr = colours.subHi;
+    if (number != kKeysPerBlock) t.Write(" ");
+    t.Write(std::string(kKeyBlocks[(i - 1) / kKeysPerBlock].shown) + std::to_string(number) + " ");
+    t.TextAttr = colours.subDim;
+    std::string label = LabelShown(FKeyLabel(p, i + kFKeyCount));
+    // A label of the left column stops short of the right column.
+    const int right = i % 2 == 1 ? 40 : t.WindowWidth(t.Current()) + 1;
+    const int room = right - t.WhereX();
+    if (static_cast<int>(label.size()) > room) label.resize(room > 0 ? room : 0);
+    t.Write(label);
+  }
+  ui::OpenPopup(p, title, 20, 3, 39, 2, "");
+  ui::HiWrite(p, kSettingsTitle);
+  const core::KeyCode key = core::ReadCommandKey(p);
+  p.state.keys.PendingKey =
+      key >= core::key::kAltF1 && key < core::key::kAltF1 + kFKeyCount ? key : core::kNoPendingKey;
+  ui::CloseWindow(p, title);
+  ui::CloseWindow(p, keys);
+  ui::UseMainQuadruple(p);
+}
+
+}  // namespace exec

@@ -1,0 +1,26 @@
+// The function-key and autorun table: thirty programmable keys with labels and the RUN, VIEW
+// and EDIT rules, read from BV9.SET.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Program;
+
+namespace exec {
+
+inline constexpr const char* kFKeyFileName = "BV9.SET";
+
+void LoadFKeyTable(Program& p);
+// The template of the first rule of the verb ("RUN", "VIEW", "EDIT") whose masks match the
+// 8.3 name in the current directory; empty when none does.
+std::string FindRule(Program& p, const std::string& name, const std::string& verb);
+void RunAutorun(Program& p, const std::string& verb, bool addText);
+void RunFunctionKey(Program& p, uint8_t keyCode);
+std::string FKeyLabel(const Program& p, int slot);
+void ShowFKeySettings(Program& p);
+
+// Whether an 8.3 name matches a DOS wildcard ("*.TXT", "A?.C", "*").
+bool WildcardMatches(const std::string& name, const std::string& wildcard);
+
+}  // namespace exec

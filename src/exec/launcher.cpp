@@ -1,0 +1,357 @@
+#include "exec/launcher.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/redraw.h"
+#include "base/program.h"
+#include "platform/system.h"
+#include "ui/toolkit/toolkit.h"
+#include "exec/templates.h"
+#include "filelist/file_list.h"
+#include "filelist/list_view.h"
+#include "calls/dos_call.h"
+#include "paths/dir_stack.h"
+#include "paths/paths.h"
+#include "ui/popups.h"
+
+namespace exec {
+namespace {
+
+constexpr const char* kExecuting = "Executing: ";
+constexpr const char* kAnyKey = "Any Key to Return to BV9.";
+constexpr const char* kDosCommand = "{Text \"Execute Dos Command:~>\"1}";
+constexpr const char* kPicker = "FW.EXE";
+constexpr const char* kMenuProgram = "ZOLTMENU.EXE";
+constexpr const char* kMenuMain = "ZOLT BV9MAIN";
+constexpr const char* kMenuBatch = "BV9MENU.BAT";
+constexpr const char* kMenuResult = "BV9MENU";
+constexpr const char* kMenuScriptExtension = ".ZLT";
+constexpr const char* kShellOperators = " \t|<>;&()";
+
+std::string Upper(std::string s) {
+  nav::UpcaseStr(s);
+  return s;
+}
+
+bool HasExtension(const std::string& name) {
+  const size_t slash = name.find_last_of("\\/:");
+  const size_t dot = name.find_last_of('.');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash);
+}
+
+// The host path of the command interpreter.
+std::string ComspecHost(Program& p) {
+  const std::string comspec = p.system.GetEnv("COMSPEC");
+  if (!comspec.empty() && comspec[0] == '/') return comspec;
+  std::string host;
+  return p.system.HostPathOf(comspec, host) == sys::dos::kOk ? host : "/bin/sh";
+}
+
+std::string DosPathInCurrent(Program& p, const std::string& name) {
+  std::string dir = p.state.CurrentPath;
+  nav::AddBackslash(dir);
+  return dir + name;
+}
+
+struct ChildCommand {
+  sys::ChildRequest request;
+  std::string shown;  // the program and its arguments, as the user is told
+};
+
+// A command whose words sh would read as written runs directly, its program found as sh would
+// find it (PATH, not the listed directory); anything else runs through sh, which also reports a
+// program it cannot find.
+ChildCommand BuildChild(Program& p, const std::string& line) {
+  ChildCommand child;
+  const size_t end = std::min(line.find_first_of(kShellOperators), line.size());
+  const std::string word = line.substr(0, end);
+  std::string tail = line.substr(end);
+  std::string program;
+  if (!word.empty() && IsPlainWords(word)) program = p.system.LocateFile(word, true, false);
+  // sh finds a host name on PATH itself; a DOS name ("VELKOR.EXE") or a companion installed
+  // beside this program it would not.
+  const std::string base = program.substr(program.find_last_of('/') + 1);
+  const std::string self = p.system.ProgramHostPath();
+  const bool besideSelf =
+      program.substr(0, program.find_last_of('/')) == self.substr(0, self.find_last_of('/'));
+  const bool asTyped = program.empty() || (base == word && !besideSelf);
+  std::string command = asTyped ? line : ShellQuote(program) + tail;
+  if (!program.empty() && IsPlainWords(tail)) {
+    child.request.program = program;
+    std::string rest = tail;
+    while (!rest.empty()) {
+      std::string arg;
+      nav::BlankTrim(rest);
+      const size_t blank = std::min(rest.find(' '), rest.size());
+      arg = rest.substr(0, blank);
+      rest.erase(0, blank);
+      if (!arg.empty()) child.request.args.push_back(arg);
+    }
+    nav::BlankTrim(tail);
+    child.shown = program + (tail.empty() ? "" : " " + tail);
+  } else {
+    child.request.command = command;
+    child.shown = "/bin/sh -c " + command;
+  }
+  return child;
+}
+
+// The directory a child reports with ChgSub becomes the current one; without a report the
+// program stays where it is.
+void AdoptDirectory(Program& p, const sys::ChildResult& result) {
+  std::string dos;
+  if (!result.finalDirectory.empty() &&
+      p.system.DosPathOfHost(result.finalDirectory, dos) == sys::dos::kOk) {
+    nav::ChangeDir(p, dos);
+  } else {
+    nav::NoteCurrentDir(p);
+  }
+}
+
+void MoveSystemDirectory(Program& p, const sys::ChildResult& result) {
+  std::string dos;
+  if (result.finalDirectory.empty() ||
+      p.system.DosPathOfHost(result.finalDirectory, dos) != sys::dos::kOk || dos.size() < 2) {
+    return;
+  }
+  if (p.system.SelectDrive(nav::UpcaseChar(dos[0]) - 'A') == sys::dos::kOk) {
+    p.system.ChangeDirectory(dos);
+  }
+}
+
+struct SavedList {
+  std::string pointedName;
+  std::vector<uint8_t> marks;
+  uint32_t markedCount = 0;
+  int64_t markedKB = 0;
+  uint32_t signature = 0;
+};
+
+SavedList SaveList(Program& p) {
+  SavedList saved;
+  const auto& list = p.state.list;
+  if (list.pointer >= 1 && static_cast<size_t>(list.pointer) < list.entries.size()) {
+    saved.pointedName = list.entries[list.pointer].name.str();
+  }
+  for (int i = 1; i <= list.count && static_cast<size_t>(i) < list.entries.size(); ++i) {
+    saved.marks.push_back(list.entries[i].mark);
+  }
+  saved.markedCount = list.markedCount;
+  saved.markedKB = list.markedKB;
+  saved.signature = ListSignature(p);
+  return saved;
+}
+
+void RestoreList(Program& p, const SavedList& saved) {
+  auto& list = p.state.list;
+  // Marks go back only onto the same entries: any change of names or count drops them.
+  if (ListSignature(p) == saved.signature && saved.marks.size() == list.count) {
+    for (int i = 1; i <= list.count; ++i) list.entries[i].mark = saved.marks[i - 1];
+    list.markedCount = static_cast<decltype(list.markedCount)>(saved.markedCount);
+    list.markedKB = static_cast<decltype(list.markedKB)>(saved.markedKB);
+  }
+  if (p.settings.Order == '1' && !saved.pointedName.empty()) {
+    const int at = filelist::FindByName(p, saved.pointedName);
+    list.pointer = static_cast<int16_t>(std::clamp<int>(at, 1, std::max<int>(1, list.count)));
+  }
+}
+
+void DeleteInCurrent(Program& p, const std::string& name) {
+  fileops::DeletePath(p, DosPathInCurrent(p, name));
+}
+
+// The menu system runs first; the batch file it leaves becomes the command. False when nothing
+// more is to run.
+bool RunMenuSystem(Program& p, std::string& command, bool& ranBatch) {
+  std::string rest = command;
+  std::string first;
+  nav::NextWord(first, rest);
+  if (first != "ZOLT" && first != "ZOLTMENU") return true;
+  const size_t blank = std::min(rest.find(' '), rest.size());
+  std::string script = rest.substr(0, blank);
+  std::string words = rest.substr(blank);
+  nav::BlankTrim(words);
+  if (script.find('.') == std::string::npos) script += kMenuScriptExtension;
+  const std::string menu = FindProgram(p, kMenuProgram);
+  if (!menu.empty()) {
+    sys::ChildRequest request;
+    request.program = menu;
+    request.args = {script, kMenuResult};
+    sys::ChildResult result;
+    p.state.dos.LastDosError = p.system.RunChild(request, result);
+  }
+  std::string batch;
+  if (nav::PlainFileExists(p, DosPathInCurrent(p, kMenuBatch)) &&
+      p.system.HostPathOf(DosPathInCurrent(p, kMenuBatch), batch) == sys::dos::kOk) {
+    command = "sh " + ShellQuote(batch) + (words.empty() ? "" : " " + words);
+    ranBatch = true;
+    return true;
+  }
+  if (p.state.exec.flags.ChgSub) {
+    const std::string old = p.state.CurrentPath;
+    nav::NoteCurrentDir(p);
+    if (p.state.CurrentPath != old) filelist::RefreshList(p, true);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string FindProgram(Program& p, const std::string& name) {
+  // A name without an extension or with a program's is a program; anything else a plain file.
+  const std::string upper = Upper(name);
+  bool program = !HasExtension(name);
+  for (const char* ext : {".EXE", ".COM", ".BAT"}) {
+    const std::string e = ext;
+    program = program || (upper.size() > e.size() && upper.ends_with(e));
+  }
+  return p.system.LocateFile(name, program, true);
+}
+
+uint32_t ListSignature(const Program& p) {
+  const auto& list = p.state.list;
+  uint32_t sum = list.count;
+  for (int i = 1; i <= list.count && static_cast<size_t>(i) < list.entries.size(); ++i) {
+    for (unsigned char c : list.entries[i].name.str()) sum += c;
+  }
+  return sum;
+}
+
+namespace {
+
+// The run itself, in a quiet section: errors of a running command raise no popup. The result is
+// the code of a list file that could not be written (and so of a command that did not run).
+uint8_t RunQuietly(Program& p, std::string command) {
+  fileops::QuietSection quiet(p);
+  auto& ex = p.state.exec;
+  auto& flags = ex.flags;
+  const std::string remembered = p.state.CurrentPath;
+  ex.listFileFailed = false;
+  ex.deleteListFile = false;
+  ExpandCommandTemplate(p, command);
+  if (p.state.core.targetDialogActive) flags.ChgSub = false;
+  nav::BlankTrim(command);
+  if (command.empty()) flags.Wait = false;
+
+  bool ranBatch = false;
+  bool runs = true;
+  if (ex.menuCall && p.state.keys.NotAborted && !ex.listFileFailed) {
+    runs = RunMenuSystem(p, command, ranBatch);
+  }
+  ex.menuCall = false;
+  if (!p.state.keys.NotAborted || !runs || ex.listFileFailed) {
+    const uint8_t failure = p.state.dos.LastCode;
+    if (ex.deleteListFile) DeleteInCurrent(p, kListFileName);
+    ex.deleteListFile = false;
+    const bool failed = ex.listFileFailed;
+    ex.listFileFailed = false;
+    return failed ? failure : 0;
+  }
+
+  if (flags.Res) {
+    flags.NoCls = true;
+    flags.Wait = false;
+  }
+  const bool normal = !flags.NoCls;
+  SavedList saved;
+  if (normal) {
+    saved = SaveList(p);
+    core::CloseAllWindows(p);
+    p.toolkit.TextAttr = 0x07;
+    p.toolkit.ClrScr();
+    p.toolkit.Flush();
+  }
+
+  if (command.empty()) {
+    const std::string runner = FindProgram(p, kLineRunner);
+    command = ShellQuote(runner.empty() ? ComspecHost(p) : runner);
+  }
+  ChildCommand child = BuildChild(p, command);
+  // A chooser run from the target dialog moves only the system's directory: the dialog reads
+  // where it went and changes back itself, as it would after a DOS child's own change.
+  const bool forTargetDialog = p.state.core.targetDialogActive && !normal;
+  child.request.reportDirectory = flags.ChgSub || forTargetDialog;
+  tk::Backend& terminal = p.toolkit.backend();
+  if (normal) {
+    terminal.ReleaseTerminal();
+    child.request.terminalReleased = true;
+    if (!ranBatch) terminal.WriteReleased(std::string(kExecuting) + child.shown + "\n");
+  }
+  sys::ChildResult result;
+  const sys::DosCode code = p.system.RunChild(child.request, result);
+  p.state.dos.LastDosError = code;
+  core::RequestRedraw(p, core::kRedrawDisk);
+  if (code != sys::dos::kOk) flags.Wait = true;
+
+  if (!normal) {
+    p.toolkit.Repaint();
+    if (flags.ChgSub) {
+      AdoptDirectory(p, result);
+      if (p.state.CurrentPath != remembered) filelist::RefreshList(p, true);
+    } else if (forTargetDialog) {
+      MoveSystemDirectory(p, result);
+    }
+    return 0;
+  }
+  if (flags.ChgSub) {
+    AdoptDirectory(p, result);
+  } else {
+    nav::ChangeDir(p, remembered);
+  }
+  if (ex.deleteListFile) DeleteInCurrent(p, kListFileName);
+  ex.deleteListFile = false;
+  if (ranBatch) DeleteInCurrent(p, kMenuBatch);
+  if (flags.Wait) {
+    terminal.WriteReleased(kAnyKey);
+    terminal.ReadKeyReleased();
+    terminal.WriteReleased("\n");
+  }
+  terminal.ReclaimTerminal();
+  p.toolkit.Repaint();
+  p.toolkit.TextAttr = 0x07;
+  p.toolkit.ClrScr();
+  filelist::BuildMainScreen(p);
+  filelist::RereadList(p);
+  RestoreList(p, saved);
+  core::RequestRedraw(p, core::kRedrawDisk);
+  return 0;
+}
+
+}  // namespace
+
+void RunCommand(Program& p, std::string command) {
+  // A list file that cannot be written is the user's to know about: nothing ran.
+  const uint8_t failure = RunQuietly(p, std::move(command));
+  if (failure != 0) fileops::RecordCall(p, fileops::fn::kCreate, failure);
+}
+
+bool RunFernwalk(Program& p, const std::string& args) {
+  const std::string picker = FindProgram(p, kPicker);
+  if (picker.empty()) return false;
+  std::string command = ShellQuote(picker) + "{ChgSub NoCls}";
+  if (p.toolkit.explode) command += " /E";
+  if (!args.empty()) command += " " + args;
+  RunCommand(p, command);
+  return true;
+}
+
+void DosCommand(Program& p) { RunCommand(p, kDosCommand); }
+
+void PatchCommand(Program& p) {
+  std::string patch = p.settings.Patch.str();
+  nav::BlankTrim(patch);
+  if (!patch.empty()) RunCommand(p, patch + " {File}");
+}
+
+void PickerCommand(Program& p) {
+  if (!RunFernwalk(p, "")) fileops::RecordResult(p, fileops::code::kNoFernwalk);
+}
+
+void MenuCommand(Program& p) {
+  if (FindProgram(p, kMenuProgram).empty()) return;
+  p.state.exec.menuCall = true;
+  RunCommand(p, kMenuMain);
+}
+
+}  // namespace exec

@@ -1,0 +1,514 @@
+// Copy, move and delete as a user sees them: the Select Path dialog, the questions and progress
+// popups, and the disk afterwards (names, bytes, stamps, attributes).
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/bv9_fixture.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kFirstListRow = 2;
+constexpr int kLastListRow = 24;
+constexpr int kNameColumn = 4;
+constexpr int kHighlight = 11;  // a marked row's name colour
+constexpr time_t kOldStamp = 1'000'000'000;  // 2001-09-09, an even second
+
+const char* const kDialogTitle = "* Select Path *";
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+std::string NameOnRow(const Session& s, int row) {
+  std::string name;
+  for (int col = kNameColumn; col < kNameColumn + 12; ++col) {
+    const char32_t ch = s.Cell(col, row).ch;
+    if (ch == U' ') break;
+    name += static_cast<char>(ch);
+  }
+  return name;
+}
+
+std::vector<std::string> ListedNames(const Session& s) {
+  std::vector<std::string> names;
+  for (int row = kFirstListRow; row <= kLastListRow; ++row) {
+    std::string name = NameOnRow(s, row);
+    if (!name.empty()) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> MarkedNames(const Session& s) {
+  std::vector<std::string> names;
+  for (int row = kFirstListRow; row <= kLastListRow; ++row) {
+    std::string name = NameOnRow(s, row);
+    if (!name.empty() && s.Cell(kNameColumn, row).fg == kHighlight) names.push_back(name);
+  }
+  return names;
+}
+
+// The name the pointer marker stands beside.
+std::string PointedName(const Session& s) {
+  for (int row = kFirstListRow; row <= kLastListRow; ++row) {
+    if (s.Cell(3, row).ch == U'\u25BA') return NameOnRow(s, row);
+  }
+  return {};
+}
+
+// Typed text arrives upper-cased, as in DOS; a name made from it is upper case on the host too.
+
+// The rows the Select Path frame takes, top to bottom; 0 when it is not shown.
+int DialogHeight(const Session& s) {
+  int top = 0;
+  for (int row = 1; row <= s.Rows(); ++row) {
+    if (Contains(s.Row(row), kDialogTitle)) top = row;
+  }
+  if (top == 0) return 0;
+  for (int row = top + 1; row <= s.Rows(); ++row) {
+    if (s.Cell(16, row).ch == U'\u2588' && s.Cell(17, row).ch == U'\u2584') return row - top;
+  }
+  return -1;
+}
+
+// C on the pointed file, the target typed and entered.
+void CopyTo(Session& s, const std::string& target, const char* command = "c") {
+  Type(s, command);
+  ASSERT_TRUE(s.WaitFor(kDialogTitle)) << s.Screen();
+  Type(s, target);
+  Type(s, keys::kEnter);
+}
+
+void ExpectNoErrorShown(const Session& s) {
+  EXPECT_FALSE(Contains(s.Screen(), "Error")) << s.Screen();
+}
+
+TEST(SelectPath, EightRowsWithOneDirectoryTenWithThePreviousOneAndF2TakesIt) {
+  testing_support::TempTree drive;
+  drive.File("a.txt", "alpha");
+  drive.Dir("sub");
+  auto s = StartBv9(drive);
+
+  Type(*s, "c");
+  ASSERT_TRUE(s->WaitFor(kDialogTitle)) << s->Screen();
+  EXPECT_EQ(DialogHeight(*s), 8) << s->Screen();
+  const std::string shown = s->Screen();
+  EXPECT_TRUE(Contains(shown, "Press F1 for Help"));
+  EXPECT_TRUE(Contains(shown, "Press F5 for Drive List"));
+  EXPECT_TRUE(Contains(shown, "Press Return to choose with Fernwalk."));
+  EXPECT_TRUE(Contains(shown, "Copy A.TXT to Path:"));
+  EXPECT_FALSE(Contains(shown, "F2"));
+  EXPECT_FALSE(Contains(shown, "F8"));
+  Type(*s, "sub");
+  Type(*s, keys::kEnter);
+  EXPECT_EQ(Slurp(drive.Path("sub/a.txt")), "alpha");
+  ExpectNoErrorShown(*s);
+
+  // The target has become the previous directory, below the current one.
+  Type(*s, "c");
+  ASSERT_TRUE(s->WaitFor(kDialogTitle));
+  EXPECT_EQ(DialogHeight(*s), 10) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Press F2 for: C:\\SUB")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Press F8 for Directory Stack"));
+  ::unlink(drive.Path("sub/a.txt").c_str());
+  Type(*s, keys::kF2);
+  EXPECT_EQ(Slurp(drive.Path("sub/a.txt")), "alpha");
+  EXPECT_EQ(ListedNames(*s), std::vector<std::string>{"A.TXT"});
+}
+
+TEST(SelectPath, APathTypedInAnyFormReachesItsDirectory) {
+  testing_support::TempTree drive;
+  drive.File("a.txt", "alpha");
+  drive.Dir("sub/deep");
+  auto s = StartBv9(drive);
+  for (const std::string form : {"sub", "SUB\\", "c:\\sub", ".\\sub\\deep\\..", "C:/SUB"}) {
+    SCOPED_TRACE(form);
+    CopyTo(*s, form);
+    EXPECT_EQ(Slurp(drive.Path("sub/a.txt")), "alpha") << s->Screen();
+    ExpectNoErrorShown(*s);
+    ::unlink(drive.Path("sub/a.txt").c_str());
+    // The canonical form is what the stack keeps.
+    Type(*s, "c");
+    EXPECT_TRUE(Contains(s->Screen(), "Press F2 for: C:\\SUB ")) << s->Screen();
+    Type(*s, keys::kEsc);
+  }
+}
+
+TEST(SelectPath, TheCurrentDirectoryInAnyFormIsRefusedWithoutAMessage) {
+  testing_support::TempTree drive;
+  drive.File("w/a.txt", "alpha");
+  auto s = StartBv9(drive, {.cwd = "w"});
+  for (const std::string form : {"C:\\W", ".", "c:\\w\\", "..\\W", "\\w"}) {
+    SCOPED_TRACE(form);
+    CopyTo(*s, form);
+    EXPECT_FALSE(Contains(s->Screen(), kDialogTitle));
+    ExpectNoErrorShown(*s);
+    EXPECT_EQ(Slurp(drive.Path("w/a.txt")), "alpha");
+  }
+  // Nothing was pushed: the next dialog still has no previous directory.
+  Type(*s, "c");
+  EXPECT_EQ(DialogHeight(*s), 8) << s->Screen();
+  Type(*s, keys::kEsc);
+  EXPECT_FALSE(Contains(s->Screen(), kDialogTitle));
+}
+
+TEST(SelectPath, AMissingDirectoryIsMadeWithOneOrCopiedToAsAFileWithTwo) {
+  testing_support::TempTree drive;
+  drive.File("a.txt", "alpha");
+  auto s = StartBv9(drive);
+
+  CopyTo(*s, "newdir");
+  ASSERT_TRUE(s->WaitFor("Directory NEWDIR doesn't Exist!")) << s->Screen();
+  const std::string question = s->Screen();
+  EXPECT_TRUE(Contains(question, "1 Make Directory: NEWDIR"));
+  EXPECT_TRUE(Contains(question, "2 Copy to File: NEWDIR"));
+  EXPECT_TRUE(Contains(question, "ESC Abort"));
+  EXPECT_TRUE(Contains(question, "Select:"));
+  Type(*s, "1");
+  EXPECT_EQ(Slurp(drive.Path("NEWDIR/a.txt")), "alpha") << s->Screen();
+  ExpectNoErrorShown(*s);
+
+  CopyTo(*s, "copy.txt");
+  ASSERT_TRUE(s->WaitFor("Directory COPY.TXT doesn't Exist!"));
+  Type(*s, "2");
+  EXPECT_EQ(Slurp(drive.Path("COPY.TXT")), "alpha");
+  EXPECT_EQ(ListedNames(*s), (std::vector<std::string>{"A.TXT", "COPY.TXT"}));
+  EXPECT_EQ(PointedName(*s), "A.TXT");
+
+  CopyTo(*s, "nothing");
+  ASSERT_TRUE(s->WaitFor("Directory NOTHING doesn't Exist!"));
+  Type(*s, keys::kEsc);
+  EXPECT_FALSE(Exists(drive.Path("NOTHING")));
+  EXPECT_FALSE(Contains(s->Screen(), "doesn't Exist!"));
+  ExpectNoErrorShown(*s);
+}
+
+TEST(SelectPath, AMarkedCopyAsksWhetherToMakeAMissingDirectory) {
+  testing_support::TempTree drive;
+  drive.File("a.txt", "alpha");
+  drive.File("b.txt", "beta");
+  auto s = StartBv9(drive);
+  Type(*s, keys::kCtrlRight);
+  CopyTo(*s, "made", keys::kAltC);
+  ASSERT_TRUE(s->WaitFor("Directory MADE doesn't Exist!")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Make new Directory? (Y/N)"));
+  Type(*s, "y");
+  ASSERT_TRUE(s->WaitFor(kReady));
+  s->WaitQuiet(300);
+  EXPECT_EQ(Slurp(drive.Path("MADE/a.txt")), "alpha") << s->Screen();
+  EXPECT_EQ(Slurp(drive.Path("MADE/b.txt")), "beta");
+  EXPECT_EQ(MarkedNames(*s), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+}
+
+TEST(SelectPath, PrnCopiesToThePrinterWithoutAQuestion) {
+  testing_support::TempTree drive;
+  drive.File("a.txt", "alpha\n");
+  testing_support::TempTree spool;
+  const std::string printer = spool.Path("printed");
+  auto s = StartBv9(drive, {.env = {{"BV9_PRN", printer}}});
+  for (const char* form : {"PRN", "LPT1"}) {
+    CopyTo(*s, form);
+    s->WaitQuiet(200);
+    EXPECT_FALSE(Contains(s->Screen(), "Exist!")) << s->Screen();
+    ExpectNoErrorShown(*s);
+  }
+  EXPECT_EQ(Slurp(printer), "alpha\nalpha\n");
+  EXPECT_FALSE(Exists(drive.Path("PRN")));
+}
+
+TEST(SelectPath, F1ShowsTheHelpAndKeepsWhatWasTyped) {
+  testing_support::TempTree drive;
+  drive.File("a.txt", "alpha");
+  drive.Dir("sub");
+  auto s = StartBv9(drive);
+  Type(*s, "c");
+  Type(*s, "su");
+  Type(*s, keys::kF1);
+  ASSERT_TRUE(s->WaitFor("Choose Help")) << s->Screen();
+  Type(*s, keys::kEsc);
+  ASSERT_TRUE(s->WaitFor(kDialogTitle));
+  EXPECT_TRUE(Contains(s->Screen(), " > SU")) << s->Screen();
+  Type(*s, "b");
+  Type(*s, keys::kEnter);
+  EXPECT_EQ(Slurp(drive.Path("sub/a.txt")), "alpha");
+}
+
+TEST(SelectPath, EnterOnAnEmptyFieldChoosesWithFernwalkOrEndsSilentlyWithoutIt) {
+  testing_support::TempTree drive;
+  drive.File("a.txt", "alpha");
+  drive.Dir("picked");
+  auto s = StartBv9(drive);
+  Type(*s, "c");
+  Type(*s, keys::kEnter);
+  EXPECT_FALSE(Contains(s->Screen(), kDialogTitle));
+  ExpectNoErrorShown(*s);
+  EXPECT_FALSE(Exists(drive.Path("picked/a.txt")));
+  s.reset();
+
+  // A picker that goes to "picked", or makes the directory it is given after /M/1.
+  drive.File("bin/fw",
+             "#!/bin/sh\n"
+             "for last; do :; done\n"
+             "case \"$*\" in *'/M/1'*) mkdir \"$last\"; exit;; esac\n"
+             "printf '%s\\n' \"" + drive.Path("picked") + "\" > \"$BV9_CHOOSEDIR\"\n");
+  ::chmod(drive.Path("bin/fw").c_str(), 0755);
+  s = StartBv9(drive, {.env = {{"PATH", drive.Path("bin") + ":/usr/bin:/bin"}}});
+  Type(*s, "c");
+  Type(*s, keys::kEnter);
+  s->WaitQuiet(300);
+  EXPECT_EQ(Slurp(drive.Path("picked/a.txt")), "alpha") << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Path: C:\\*.*")) << s->Screen();
+  ExpectNoErrorShown(*s);
+
+  CopyTo(*s, "by picker");
+  ASSERT_TRUE(s->WaitFor("doesn't Exist!"));
+  Type(*s, "1");
+  s->WaitQuiet(300);
+  EXPECT_EQ(Slurp(drive.Path("BY PICKER/a.txt")), "alpha") << s->Screen();
+  ExpectNoErrorShown(*s);
+}
+
+TEST(SelectPath, F5TakesADrivesDirectoryAndF8AnEntryOfTheStack) {
+  testing_support::TempTree drive;
+  testing_support::TempTree other;
+  drive.File("a.txt", "alpha");
+  drive.Dir("sub");
+  auto s = StartBv9(drive, {.env = {{"BV9_DRIVE_D", other.root()}}});
+  Type(*s, "c");
+  Type(*s, keys::kF5);
+  ASSERT_TRUE(s->WaitFor("Choose Drive")) << s->Screen();
+  Type(*s, "d");
+  EXPECT_EQ(Slurp(other.Path("a.txt")), "alpha") << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Path: C:\\*.*"));
+
+  CopyTo(*s, "sub");
+  ::unlink(drive.Path("sub/a.txt").c_str());
+  Type(*s, "c");
+  Type(*s, keys::kF8);
+  ASSERT_TRUE(s->WaitFor("Choose Directory")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "1 C:\\SUB"));
+  Type(*s, "1");
+  EXPECT_EQ(Slurp(drive.Path("sub/a.txt")), "alpha") << s->Screen();
+  ExpectNoErrorShown(*s);
+}
+
+TEST(FileCommands, CopyKeepsBytesStampAndTheEntrysAttributes) {
+  testing_support::TempTree drive;
+  drive.File("a.txt", "alpha", kOldStamp);
+  drive.File("run.sh", "#!/bin/sh\n", kOldStamp);
+  ::chmod(drive.Path("a.txt").c_str(), 0444);
+  ::chmod(drive.Path("run.sh").c_str(), 0755);
+  drive.Dir("sub");
+  auto s = StartBv9(drive);
+  CopyTo(*s, "sub");
+  Type(*s, keys::kDown);
+  CopyTo(*s, "sub");
+  ExpectNoErrorShown(*s);
+
+  const struct stat copied = StatOf(drive.Path("sub/a.txt"));
+  EXPECT_EQ(Slurp(drive.Path("sub/a.txt")), "alpha");
+  EXPECT_EQ(copied.st_mtime, kOldStamp);
+  EXPECT_EQ(copied.st_mode & 0222, 0u) << "read-only stays read-only";
+  const struct stat script = StatOf(drive.Path("sub/run.sh"));
+  EXPECT_EQ(script.st_mode & 0777, 0755u);
+  EXPECT_EQ(script.st_mtime, kOldStamp);
+  EXPECT_EQ(Slurp(drive.Path("a.txt")), "alpha");
+}
+
+TEST(FileCommands, MoveWithinADriveRenamesAndToAnotherDriveCopiesAndDeletes) {
+  testing_support::TempTree drive;
+  testing_support::TempTree other;
+  drive.File("a.txt", "alpha", kOldStamp);
+  drive.File("b.txt", "beta", kOldStamp);
+  ::chmod(drive.Path("b.txt").c_str(), 0444);
+  drive.Dir("sub");
+  const ino_t inode = StatOf(drive.Path("a.txt")).st_ino;
+  auto s = StartBv9(drive, {.env = {{"BV9_DRIVE_D", other.root()}}});
+
+  CopyTo(*s, "sub", "m");
+  ExpectNoErrorShown(*s);
+  EXPECT_FALSE(Exists(drive.Path("a.txt")));
+  EXPECT_EQ(StatOf(drive.Path("sub/a.txt")).st_ino, inode);
+  EXPECT_EQ(StatOf(drive.Path("sub/a.txt")).st_mtime, kOldStamp);
+  EXPECT_EQ(ListedNames(*s), std::vector<std::string>{"B.TXT"});
+
+  // A read-only source leaves too.
+  CopyTo(*s, "D:\\", "m");
+  ExpectNoErrorShown(*s);
+  EXPECT_FALSE(Exists(drive.Path("b.txt")));
+  EXPECT_EQ(Slurp(other.Path("b.txt")), "beta");
+  EXPECT_EQ(StatOf(other.Path("b.txt")).st_mtime, kOldStamp);
+  EXPECT_EQ(StatOf(other.Path("b.txt")).st_mode & 0222, 0u);
+}
+
+TEST(FileCommands, DeleteAsksForThePointedFile) {
+  testing_support::TempTree drive;
+  drive.File("a.txt", "alpha");
+  drive.File("b.txt", "beta");
+  auto s = StartBv9(drive);
+  Type(*s, "d");
+  ASSERT_TRUE(s->WaitFor("Delete A.TXT? (Y/N)")) << s->Screen();
+  Type(*s, "n");
+  EXPECT_TRUE(Exists(drive.Path("a.txt")));
+  Type(*s, "d");
+  Type(*s, "y");
+  s->WaitQuiet(300);
+  EXPECT_FALSE(Exists(drive.Path("a.txt")));
+  EXPECT_EQ(ListedNames(*s), std::vector<std::string>{"B.TXT"});
+  ExpectNoErrorShown(*s);
+}
+
+TEST(FileCommands, DeletingMarkedFilesKeepsThePointerByName) {
+  testing_support::TempTree drive;
+  for (const char* name : {"a", "b", "c", "d", "e"}) drive.File(name, name);
+  auto s = StartBv9(drive);
+  Type(*s, keys::kDown);
+  Type(*s, keys::kRight);  // marks B, moves to C
+  Type(*s, keys::kDown);
+  Type(*s, keys::kRight);  // marks D, moves to E
+  Type(*s, keys::kUp);
+  Type(*s, keys::kUp);     // on C
+  ASSERT_EQ(PointedName(*s), "C");
+  Type(*s, keys::kAltD);
+  ASSERT_TRUE(s->WaitFor("Ready to Delete Marked Files? (Y/N)")) << s->Screen();
+  Type(*s, "y");
+  ASSERT_TRUE(s->WaitFor(kReady));
+  s->WaitQuiet(300);
+  EXPECT_EQ(ListedNames(*s), (std::vector<std::string>{"A", "C", "E"}));
+  EXPECT_EQ(PointedName(*s), "C");
+  EXPECT_FALSE(Exists(drive.Path("b")));
+  EXPECT_FALSE(Exists(drive.Path("d")));
+  EXPECT_TRUE(Exists(drive.Path("c")));
+
+  // A pointed entry that goes leaves the pointer on the name after it.
+  Type(*s, keys::kRight);  // marks C, moves to E
+  Type(*s, keys::kUp);
+  Type(*s, keys::kAltD);
+  Type(*s, "y");
+  s->WaitQuiet(300);
+  EXPECT_EQ(ListedNames(*s), (std::vector<std::string>{"A", "E"}));
+  EXPECT_EQ(PointedName(*s), "E");
+}
+
+TEST(FileCommands, AMarkedCopyStoppedByAnErrorUnmarksOnlyWhatItCopied) {
+  testing_support::TempTree drive;
+  for (const char* name : {"a", "b", "c"}) drive.File(name, std::string(name) + " data");
+  drive.Dir("one");
+  drive.Dir("two");
+  auto s = StartBv9(drive);
+  Type(*s, keys::kCtrlRight);
+  CopyTo(*s, "one", keys::kAltC);
+  ASSERT_TRUE(s->WaitFor(kReady));
+  s->WaitQuiet(300);
+  ExpectNoErrorShown(*s);
+  for (const char* name : {"a", "b", "c"}) {
+    EXPECT_EQ(Slurp(drive.Path(std::string("one/") + name)), std::string(name) + " data");
+  }
+  EXPECT_EQ(MarkedNames(*s), (std::vector<std::string>{"A", "B", "C"}));
+
+  // B vanishes between marking and copying.
+  ::unlink(drive.Path("b").c_str());
+  CopyTo(*s, "two", keys::kAltC);
+  ASSERT_TRUE(s->WaitFor("File not Found!")) << s->Screen();
+  EXPECT_EQ(Slurp(drive.Path("two/a")), "a data");
+  EXPECT_FALSE(Exists(drive.Path("two/b")));
+  EXPECT_FALSE(Exists(drive.Path("two/c")));
+  Type(*s, " ");
+  EXPECT_EQ(MarkedNames(*s), (std::vector<std::string>{"B", "C"})) << s->Screen();
+}
+
+TEST(FileCommands, AMarkedMoveTakesEachEntryOutOfTheList) {
+  testing_support::TempTree drive;
+  testing_support::TempTree other;
+  for (const char* name : {"a", "b", "c"}) drive.File(name, name, kOldStamp);
+  auto s = StartBv9(drive, {.env = {{"BV9_DRIVE_D", other.root()}}});
+  Type(*s, keys::kRight);
+  Type(*s, keys::kDown);
+  Type(*s, keys::kRight);
+  CopyTo(*s, "d:\\", keys::kAltM);
+  ASSERT_TRUE(s->WaitFor(kReady));
+  s->WaitQuiet(300);
+  ExpectNoErrorShown(*s);
+  EXPECT_EQ(ListedNames(*s), std::vector<std::string>{"B"});
+  EXPECT_EQ(Slurp(other.Path("a")), "a");
+  EXPECT_EQ(Slurp(other.Path("c")), "c");
+  EXPECT_EQ(StatOf(other.Path("c")).st_mtime, kOldStamp);
+  EXPECT_FALSE(Exists(drive.Path("a")));
+  EXPECT_FALSE(Exists(drive.Path("c")));
+  EXPECT_TRUE(Exists(drive.Path("b")));
+}
+
+// A drive on a 64 KiB file system, unmounted afterwards.
+class SmallDrive {
+ public:
+  SmallDrive() {
+    if (::mount("tmpfs", tree_.root().c_str(), "tmpfs", 0, "size=64k") == 0) mounted_ = true;
+  }
+  ~SmallDrive() {
+    if (mounted_) ::umount(tree_.root().c_str());
+  }
+  bool mounted() const { return mounted_; }
+  const testing_support::TempTree& tree() const { return tree_; }
+
+ private:
+  testing_support::TempTree tree_;
+  bool mounted_ = false;
+};
+
+TEST(FileCommands, TheSpaceQuestionStopsAOneFileCopyWithAMessageAndAMarkedOneSilently) {
+  SmallDrive small;
+  if (!small.mounted()) GTEST_SKIP() << "mounting a tmpfs was refused";
+  testing_support::TempTree drive;
+  drive.File("big", std::string(200 * 1024, 'x'));
+  auto s = StartBv9(drive, {.env = {{"BV9_DRIVE_D", small.tree().root()}}});
+
+  CopyTo(*s, "D:\\");
+  ASSERT_TRUE(s->WaitFor("k on Destination.")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "200k Marked 64k on Destination.")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Want to Copy Anyway? (Y/N)"));
+  Type(*s, "n");
+  // The error box cuts its line at the frame.
+  ASSERT_TRUE(s->WaitFor("Error: Not Enough Room on Destina")) << s->Screen();
+  Type(*s, " ");
+  EXPECT_FALSE(Exists(small.tree().Path("big")));
+
+  Type(*s, "+");
+  CopyTo(*s, "D:\\", keys::kAltC);
+  ASSERT_TRUE(s->WaitFor("Want to Copy Anyway? (Y/N)")) << s->Screen();
+  Type(*s, "n");
+  s->WaitQuiet(300);
+  ExpectNoErrorShown(*s);
+  EXPECT_FALSE(Contains(s->Screen(), "Copying"));
+
+  // Going on anyway fills the disk: the partial copy is gone and the error is shown.
+  CopyTo(*s, "D:\\", keys::kAltC);
+  ASSERT_TRUE(s->WaitFor("Want to Copy Anyway? (Y/N)"));
+  Type(*s, "y");
+  ASSERT_TRUE(s->WaitFor("Output Disk Full!")) << s->Screen();
+  EXPECT_FALSE(Exists(small.tree().Path("big")));
+  Type(*s, " ");
+  EXPECT_EQ(MarkedNames(*s), std::vector<std::string>{"BIG"});
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,111 @@
+#include "exec/launcher.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "exec/exec_fixture.h"
+
+namespace exec {
+namespace {
+
+struct Launcher : ExecFixture {
+  void Script(const std::string& rel, const std::string& body) {
+    t.tree.File(rel, "#!/bin/sh\n" + body);
+    ::chmod(t.tree.Path(rel).c_str(), 0755);
+  }
+  bool Exists(const std::string& rel) const {
+    return ::access(t.tree.Path(rel).c_str(), F_OK) == 0;
+  }
+};
+
+TEST_F(Launcher, FindProgramLooksInTheCurrentDirectoryThenPathAndAnswersToDosNames) {
+  Script("bin/fw", "true\n");
+  Script("work/zaptree", "true\n");
+  t.tree.File("bin/BV9.SET");
+  sys::PosixSystem system(sys::PosixSystem::Environment{
+      {{"BV9_DRIVE_C", t.tree.root()}, {"PATH", t.tree.Path("bin")}}, t.tree.Path("work")});
+  Program other(t.settings, system, t.toolkit);
+  nav::NoteCurrentDir(other);
+  EXPECT_EQ(FindProgram(other, "FW.EXE"), t.tree.Path("bin/fw"));
+  EXPECT_EQ(FindProgram(other, "fw"), t.tree.Path("bin/fw"));
+  EXPECT_EQ(FindProgram(other, "ZAPTREE.EXE"), t.tree.Path("work/zaptree"));
+  EXPECT_EQ(FindProgram(other, "BV9.SET"), t.tree.Path("bin/BV9.SET"));
+  EXPECT_EQ(FindProgram(other, "C:\\BIN\\FW"), t.tree.Path("bin/fw"));
+  EXPECT_EQ(FindProgram(other, "NOSUCH.EXE"), "");
+  EXPECT_EQ(FindProgram(other, "BV9.SET.EXE"), "");
+}
+
+TEST_F(Launcher, ACommandRunsInTheCurrentDirectoryAndTheProgramComesBack) {
+  t.tree.Dir("work");
+  Read("C:\\WORK");
+  RunCommand(p, "touch made");
+  EXPECT_TRUE(Exists("work/made"));
+  EXPECT_FALSE(t.backend.released);
+  EXPECT_NE(t.backend.releasedOutput.find("Executing: /usr/bin/touch made\n"), std::string::npos)
+      << t.backend.releasedOutput;
+  EXPECT_EQ(t.backend.releasedOutput.find("Any Key"), std::string::npos);
+  EXPECT_EQ(p.state.list.count, 1) << "the list is read again";
+  EXPECT_EQ(p.state.CurrentPath, "C:\\WORK");
+}
+
+TEST_F(Launcher, ShellCommandsAndUnknownProgramsGoThroughTheShellAndWaitOnFailure) {
+  Read();
+  t.backend.PushChars("x");
+  RunCommand(p, "echo hi > out.txt");
+  EXPECT_EQ(Slurp("out.txt"), "hi\n");
+  EXPECT_NE(t.backend.releasedOutput.find("Executing: /bin/sh -c echo hi > out.txt"),
+            std::string::npos);
+  RunCommand(p, "{Wait}no-such-program-here");
+  EXPECT_NE(t.backend.releasedOutput.find("Any Key to Return to BV9."), std::string::npos);
+  EXPECT_EQ(t.backend.PendingKeys(), 0u) << "the wait took the key";
+}
+
+TEST_F(Launcher, ChgSubAdoptsTheShellsLastDirectoryAndWithoutItTheProgramStays) {
+  t.tree.Dir("sub dir");
+  Read();
+  RunCommand(p, "cd 'sub dir'");
+  EXPECT_EQ(p.state.CurrentPath, "C:\\");
+  RunCommand(p, "{ChgSub}cd 'sub dir'");
+  EXPECT_EQ(p.state.CurrentPath, "C:\\SUBDIR~1");
+}
+
+TEST_F(Launcher, MarksComeBackOnlyOnAnUnchangedList) {
+  for (const char* n : {"a.txt", "b.txt", "c.txt"}) t.tree.File(n, "x");
+  Read();
+  Mark("a.txt");
+  Mark("c.txt");
+  Point("b.txt");
+  const uint32_t signature = ListSignature(p);
+  RunCommand(p, "true");
+  EXPECT_EQ(ListSignature(p), signature);
+  EXPECT_EQ(p.state.list.markedCount, 2u);
+  EXPECT_TRUE(filelist::IsMarked(p, 1));
+  EXPECT_FALSE(filelist::IsMarked(p, 2));
+  EXPECT_TRUE(filelist::IsMarked(p, 3));
+  EXPECT_EQ(p.state.list.pointer, 2) << "the pointer stays on its name";
+  RunCommand(p, "mv c.txt d.txt");
+  EXPECT_EQ(p.state.list.markedCount, 0u);
+  EXPECT_FALSE(filelist::IsMarked(p, 1));
+}
+
+TEST_F(Launcher, AListFileThatCannotBeWrittenRunsNothingAndIsReported) {
+  t.tree.File("a.txt");
+  t.tree.File("BV9.TMP/keep");  // a directory in the way, also for root
+  Read();
+  RunCommand(p, "touch {Marked}");
+  EXPECT_EQ(t.backend.releasedOutput, "");
+  EXPECT_FALSE(Exists("@L"));
+  EXPECT_NE(p.state.dos.ReportCode, 0);
+}
+
+TEST_F(Launcher, RunFernwalkIsFalseWithoutAPickerAndAPickerMovesTheProgram) {
+  t.tree.Dir("target");
+  Read();
+  EXPECT_FALSE(RunFernwalk(p, ""));
+  Script("fw", "printf '%s\\n' \"$PWD/target\" > \"$BV9_CHOOSEDIR\"\n");
+  EXPECT_TRUE(RunFernwalk(p, ""));
+  EXPECT_EQ(p.state.CurrentPath, "C:\\TARGET");
+}
+
+}  // namespace
+}  // namespace exec
