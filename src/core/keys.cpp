@@ -21,7 +21,9 @@
 #include "paths/dir_stack.h"
 #include "paths/disk_info.h"
 #include "platform/system.h"
+#include "select/compare_dirs.h"
 #include "select/mask_marking.h"
+#include "tree/tree_mode.h"
 #include "ui/help.h"
 #include "ui/keyboard.h"
 #include "ui/popups.h"
@@ -97,6 +99,7 @@ constexpr Command kAnyList[] = {
     {key::kF1, ui::CommandScreen},
     {key::kAltP, ui::PrintHelp},
     {'Z', ui::ShowTime},
+    {key::kF7, tree::ToggleTreeMode},
 };
 
 // Needs a non-empty list, in both modes.
@@ -121,6 +124,7 @@ constexpr Command kFileMode[] = {
        if (!p.settings.Novice) ui::SetMarkedStamps(p);
      }},
     {'W', selection::MarkByMaskOrDate},
+    {'Y', selection::CompareDirectories},
     {'T', [](Program& p) { fileops::RenameRedateEditor(p, fileops::kEditDate); }},
     {'A', [](Program& p) { if (!p.settings.Novice) fileops::AttributeCommand(p); }},
     {key::kAltA, [](Program& p) { if (!p.settings.Novice) fileops::AttributeMarkedCommand(p); }},
@@ -130,6 +134,15 @@ constexpr Command kFileMode[] = {
     {key::kAltD, fileops::DeleteMarkedCommand},
     {key::kAltC, fileops::CopyMarkedCommand},
     {key::kAltM, fileops::MoveMarkedCommand},
+};
+
+// Needs a non-empty list, tree mode.
+constexpr Command kTreeMode[] = {
+    {key::kLeft, tree::TreeLeft},
+    {key::kRight, tree::TreeRight},
+    {key::kEnter, tree::TreeEnter},
+    {'M', tree::TreeMakeDirectory},
+    {'D', tree::TreeRemoveDirectory},
 };
 
 bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {
@@ -146,6 +159,8 @@ bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {
 
 void DispatchCommand(Program& p, KeyCode key) {
   if (key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - 32);
+  // Commands read and act on attributes freely: give them every entry's whole byte.
+  filelist::CompleteAllAttributes(p);
   if (RunFrom(kAnyList, p, key)) return;
   if (key >= key::kAltF1 && key <= key::kShiftF1 + 9) {
     exec::RunFunctionKey(p, key);
@@ -153,7 +168,9 @@ void DispatchCommand(Program& p, KeyCode key) {
   }
   if (p.state.list.count == 0) return;
   if (RunFrom(kNonEmptyList, p, key)) return;
-  if (!p.state.view.treeModeActive) RunFrom(kFileMode, p, key);
+  RunFrom(p.state.view.treeModeActive ? std::span<const Command>(kTreeMode)
+                                      : std::span<const Command>(kFileMode),
+          p, key);
 }
 
 void QuitDialog(Program& p) {

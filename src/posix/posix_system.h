@@ -18,6 +18,7 @@
 
 #include "platform/system.h"
 #include "posix/aliases.h"
+#include "posix/work_pool.h"
 
 namespace sys {
 
@@ -52,6 +53,8 @@ class PosixSystem : public System {
 
   DosCode FindFirst(const std::string& spec, uint8_t attributes, FindData& found) override;
   DosCode FindNext(FindData& found) override;
+  void ReadStoredBits(const std::string& dir, const std::vector<std::string>& names,
+                      std::vector<uint8_t>& attrs) override;
 
   DosCode CreateFile(const std::string& path, uint8_t attributes, Handle& handle) override;
   DosCode CreateNewFile(const std::string& path, uint8_t attributes, Handle& handle) override;
@@ -65,6 +68,7 @@ class PosixSystem : public System {
   DosCode DeleteFile(const std::string& path) override;
   DosCode RenameFile(const std::string& from, const std::string& to) override;
   DosCode RenameCase(const std::string& path, const std::string& name) override;
+  DosCode RemoveTree(const std::string& path, std::string& failed) override;
   DosCode GetAttributes(const std::string& path, uint8_t& attributes) override;
   DosCode SetAttributes(const std::string& path, uint8_t attributes) override;
   DosCode GetFileStamp(Handle handle, uint32_t& stamp) override;
@@ -162,8 +166,16 @@ class PosixSystem : public System {
   int current_ = 2;
   AliasTable aliases_;
   std::string cwdHost_;         // the host directory the process is in, "" when unknown
-  uint64_t cwdGeneration_ = 0;  // counts the changes of the process's directory
   std::map<dev_t, bool> xattrByDevice_;
+  // Directory parts of paths already resolved: the typed text -> host names below the root.
+  struct DirCacheEntry {
+    std::vector<std::string> comps;
+    dev_t dev = 0;
+    ino_t ino = 0;
+  };
+  static constexpr size_t kDirCacheSize = 64;
+  std::map<std::string, DirCacheEntry> dirCache_;
+  WorkPool pool_;  // last, so that its threads stop before what they read goes
   std::vector<std::shared_ptr<OpenFileEntry>> handles_;  // handle = index + kFirstHandle
   TerminalControl* terminal_ = nullptr;
   std::function<int64_t()> clock_;

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,12 +40,14 @@ struct ExecDrive {
     tree.Dir("work");
   }
   std::string Out() const { return tree.Path("record.out"); }
-  std::unique_ptr<Session> Start(std::map<std::string, std::string> env = {}) {
+  std::unique_ptr<Session> Start(std::map<std::string, std::string> env = {},
+                                 const std::string& binary = "") {
     env["PATH"] = tree.Path("bin") + ":/usr/local/bin:/usr/bin:/bin";
     env["RECORD"] = Out();
     Bv9Start start;
     start.cwd = "work";
     start.env = env;
+    start.binary = binary;
     return StartBv9(tree, start);
   }
   // On PATH, so that it stays out of the list.
@@ -57,6 +62,25 @@ bool BackToList(Session& s, int ms = 5000) {
   return ok;
 }
 
+// The screen may still show the list from before a run: a run is over when what it does is seen.
+bool WaitUntil(Session& s, const std::function<bool()>& done, int ms = 5000) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (done()) {
+      BackToList(s);
+      return true;
+    }
+    s.WaitQuiet(20, 20);
+  }
+  return done();
+}
+
+size_t LinesOf(const std::string& path) {
+  const std::string text = Slurp(path);
+  size_t lines = 0;
+  for (size_t at = text.find("]\n"); at != std::string::npos; at = text.find("]\n", at + 1)) ++lines;
+  return lines;
+}
+
 TEST(ExecE2e, F4RunsATypedCommandInTheCurrentDirectoryAndWaitsForAKey) {
   ExecDrive d;
   auto s = d.Start();
@@ -69,8 +93,7 @@ TEST(ExecE2e, F4RunsATypedCommandInTheCurrentDirectoryAndWaitsForAKey) {
   EXPECT_TRUE(Contains(s->Screen(), "Executing: ")) << s->Screen();
   EXPECT_TRUE(Exists(d.tree.Path("work/Made.Txt")));
   s->Send("x");
-  ASSERT_TRUE(BackToList(*s)) << s->Screen();
-  EXPECT_TRUE(Contains(s->Screen(), "MADE.TXT")) << s->Screen();
+  EXPECT_TRUE(s->WaitFor("MADE.TXT")) << s->Screen();
 }
 
 TEST(ExecE2e, EscAtTheCommandPromptRunsNothing) {
@@ -118,7 +141,7 @@ TEST(ExecE2e, AFunctionKeyGivesEachHostileNameToTheChildAsOneArgument) {
   auto s = d.Start();
   for (size_t i = 0; i < kHostileNames.size(); ++i) {
     Type(*s, keys::AltF(1));
-    ASSERT_TRUE(BackToList(*s)) << s->Screen();
+    ASSERT_TRUE(WaitUntil(*s, [&] { return LinesOf(d.Out()) == i + 1; })) << s->Screen();
     Type(*s, keys::kDown);
   }
   ExpectEachNameRecordedOnce(d, true);
@@ -131,9 +154,10 @@ TEST(ExecE2e, MarkedFilesReachThePerLineCommandThroughVelkor) {
   auto s = d.Start();
   Type(*s, keys::kCtrlRight);  // mark all
   Type(*s, keys::AltF(2));
-  ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  ASSERT_TRUE(WaitUntil(*s, [&] {
+    return LinesOf(d.Out()) == kHostileNames.size() && !Exists(d.tree.Path("work/BV9.TMP"));
+  })) << s->Screen();
   ExpectEachNameRecordedOnce(d, true);
-  EXPECT_FALSE(Exists(d.tree.Path("work/BV9.TMP"))) << "the list file is removed after the run";
 }
 
 TEST(ExecE2e, F2RunsTheRuleOfTheFilesMaskAndAsksWhenNoRuleMatches) {
@@ -144,14 +168,14 @@ TEST(ExecE2e, F2RunsTheRuleOfTheFilesMaskAndAsksWhenNoRuleMatches) {
   auto s = d.Start();
   // The list is in name order: NOTES.TXT, then OTHER.DAT.
   Type(*s, keys::kF2);
-  ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  ASSERT_TRUE(WaitUntil(*s, [&] { return LinesOf(d.Out()) == 2; })) << s->Screen();
   EXPECT_EQ(Slurp(d.Out()), "[text]\n[notes.txt]\n");
   Type(*s, keys::kDown);
   Type(*s, keys::kF2);
   ASSERT_TRUE(s->WaitFor("Execute what program on OTHER.DAT?")) << s->Screen();
   Type(*s, "record asked");
   Type(*s, keys::kEnter);
-  ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  ASSERT_TRUE(WaitUntil(*s, [&] { return LinesOf(d.Out()) == 4; })) << s->Screen();
   EXPECT_EQ(Slurp(d.Out()), "[text]\n[notes.txt]\n[asked]\n[other.dat]\n");
 }
 
@@ -160,7 +184,7 @@ TEST(ExecE2e, MarksSurviveARunThatLeavesTheDirectoryAloneAndGoWhenItChanges) {
   d.tree.File("work/a.txt", "a");
   d.tree.File("work/b.txt", "b");
   d.tree.File("work/c.txt", "c");
-  d.Set("ALT-F1 = true\nNothing\nALT-F2 = touch new.txt\nNew file\n");
+  d.Set("ALT-F1 = record ran\nNothing changed\nALT-F2 = touch new.txt\nNew file\n");
   auto s = d.Start();
   Type(*s, keys::kRight);  // marks A.TXT and moves on
   Type(*s, keys::kDown);
@@ -168,11 +192,11 @@ TEST(ExecE2e, MarksSurviveARunThatLeavesTheDirectoryAloneAndGoWhenItChanges) {
   const std::string twoMarked = "Files:  [      3 | 2      ]";
   ASSERT_TRUE(Contains(s->Screen(), twoMarked)) << s->Screen();
   Type(*s, keys::AltF(1));
-  ASSERT_TRUE(BackToList(*s));
+  ASSERT_TRUE(WaitUntil(*s, [&] { return LinesOf(d.Out()) == 1; }));
   EXPECT_TRUE(Contains(s->Screen(), twoMarked)) << s->Screen();
   Type(*s, keys::AltF(2));
-  ASSERT_TRUE(BackToList(*s));
-  EXPECT_TRUE(Contains(s->Screen(), "NEW.TXT")) << s->Screen();
+  ASSERT_TRUE(s->WaitFor("NEW.TXT")) << s->Screen();
+  s->WaitQuiet();
   EXPECT_TRUE(Contains(s->Screen(), "Files:  [      4 | 0      ]")) << s->Screen();
 }
 
@@ -196,16 +220,17 @@ TEST(ExecE2e, TheChildGetsOnlyTheTerminalCleanSignalsAndTheStartEnvironment) {
   d.tree.File("bin/probe",
               "#!/bin/sh\n"
               "for fd in /proc/$$/fd/*; do readlink \"$fd\"; done > fds.txt\n"
-              // Read by the shell itself: a grep would see the shell blocking signals while it
-              // waits for the grep.
-              "while read -r k v; do case $k in SigBlk:|SigIgn:) printf '%s\\t%s\\n' $k $v;; esac;"
-              " done < /proc/$$/status > sig.txt\n"
               "env > env.txt\n");
   ::chmod(d.tree.Path("bin/probe").c_str(), 0755);
-  d.Set("ALT-F1 = probe\nProbe\n");
-  auto s = d.Start({{"START_MARK", "here"}});
+  // bv9 itself starts with signals ignored, as under nohup: its children must not inherit that.
+  d.tree.File("bin/bv9-ignoring", "#!/bin/sh\ntrap '' HUP USR1 PIPE URG SYS\nexec '" + ProgramPath() +
+                                      "' \"$@\"\n");
+  ::chmod(d.tree.Path("bin/bv9-ignoring").c_str(), 0755);
+  d.Set("ALT-F1 = probe\nProbe\nALT-F2 = dd if=/proc/self/status of=sig.txt status=none\nSig\n");
+  auto s = d.Start({{"START_MARK", "here"}}, d.tree.Path("bin/bv9-ignoring"));
   Type(*s, keys::AltF(1));
-  ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  ASSERT_TRUE(WaitUntil(*s, [&] { return Contains(Slurp(d.tree.Path("work/env.txt")), "PATH="); }))
+      << s->Screen();
   // The terminal, and what the shell itself opened: the script and the output file.
   std::istringstream fds(Slurp(d.tree.Path("work/fds.txt")));
   int count = 0;
@@ -215,13 +240,19 @@ TEST(ExecE2e, TheChildGetsOnlyTheTerminalCleanSignalsAndTheStartEnvironment) {
         << target;
   }
   EXPECT_GE(count, 3);
-  EXPECT_EQ(Slurp(d.tree.Path("work/sig.txt")),
-            "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
   const std::string env = Slurp(d.tree.Path("work/env.txt"));
   EXPECT_TRUE(Contains(env, "START_MARK=here\n")) << env;
   for (const char* added : {"LINES=", "COLUMNS=", "ESCDELAY=", "BV9_CHOOSEDIR="}) {
     EXPECT_FALSE(Contains(env, added)) << added << " in\n" << env;
   }
+
+  // dd, started by bv9 itself, shows its own mask and ignored set.
+  Type(*s, keys::AltF(2));
+  ASSERT_TRUE(WaitUntil(*s, [&] { return Contains(Slurp(d.tree.Path("work/sig.txt")), "SigCgt"); }))
+      << s->Screen();
+  const std::string status = Slurp(d.tree.Path("work/sig.txt"));
+  EXPECT_TRUE(Contains(status, "SigBlk:\t0000000000000000\n")) << status;
+  EXPECT_TRUE(Contains(status, "SigIgn:\t0000000000000000\n")) << status;
 }
 
 TEST(ExecE2e, TabShowsTheKeysAndTheMiniHelpPagesShowTheLabels) {
@@ -233,7 +264,7 @@ TEST(ExecE2e, TabShowsTheKeysAndTheMiniHelpPagesShowTheLabels) {
   EXPECT_TRUE(Contains(s->Screen(), "Alt-F3 Copy to A:")) << s->Screen();
   EXPECT_TRUE(Contains(s->Screen(), "Ctrl-F10 Ten")) << s->Screen();
   Type(*s, keys::AltF(3));  // chosen there: it runs next
-  ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  ASSERT_TRUE(WaitUntil(*s, [&] { return LinesOf(d.Out()) == 1; })) << s->Screen();
   EXPECT_EQ(Slurp(d.Out()), "[tab]\n");
   for (int i = 0; i < 3; ++i) Type(*s, "?");
   EXPECT_TRUE(Contains(s->Screen(), "Alt Function Keys")) << s->Screen();
@@ -254,6 +285,91 @@ TEST(ExecE2e, F9WithoutAPickerSaysSoAndAPickerMovesTheListToItsDirectory) {
   s = d.Start();
   Type(*s, keys::kF9);
   ASSERT_TRUE(s->WaitFor("TARGET~1")) << s->Screen();
+}
+
+TEST(ExecE2e, AChildHasTheTerminalInTheShellsModes) {
+  ExecDrive d;
+  d.Set("ALT-F1 = stty -a > stty.txt\nModes\n");
+  auto s = d.Start();
+  Type(*s, keys::AltF(1));
+  ASSERT_TRUE(WaitUntil(*s, [&] { return Contains(Slurp(d.tree.Path("work/stty.txt")), "icanon"); }));
+  std::istringstream words(Slurp(d.tree.Path("work/stty.txt")));
+  std::vector<std::string> modes;
+  for (std::string word; words >> word;) modes.push_back(word);
+  for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost"}) {
+    EXPECT_NE(std::find(modes.begin(), modes.end(), mode), modes.end()) << mode;
+  }
+}
+
+TEST(ExecE2e, AnEmptyCommandStartsTheLineRunner) {
+  ExecDrive d;
+  auto s = d.Start();
+  Type(*s, keys::kF4);
+  ASSERT_TRUE(s->WaitFor("Execute Dos Command:"));
+  s->Send(keys::kEnter);
+  ASSERT_TRUE(s->WaitFor("velkor> ")) << s->Screen();
+  s->Send("touch from-velkor\r");
+  ASSERT_TRUE(WaitUntil(*s, [&] { return Exists(d.tree.Path("work/from-velkor")); }));
+  s->Send("exit\r");
+  EXPECT_TRUE(s->WaitFor("FROM-V~1")) << s->Screen();
+}
+
+// velkor on its own: one argument per line whatever the line holds, the quoted form of BV9.TMP,
+// the final @Q, and its manual.
+struct Velkor {
+  static std::string Path() {
+    const std::string bv9 = ProgramPath();
+    return bv9.substr(0, bv9.find_last_of('/') + 1) + "velkor";
+  }
+};
+
+TEST(VelkorE2e, EachLineIsOneArgumentAndAQuotedLineMayHoldALineEnd) {
+  TempTree tree;
+  tree.File("list", "plain\nwith space\n-dash\n$(x) `y` ;|&\n'two\nlines'\n'it'\\''s'\n");
+  const std::string command = "cd '" + tree.root() + "' && '" + Velkor::Path() +
+                              "' sh -c 'printf \"[%s]\\n\" \"$1\" >> out' sh pre-@L-post < list";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(Slurp(tree.Path("out")),
+            "[pre-plain-post]\n[pre-with space-post]\n[pre--dash-post]\n[pre-$(x) `y` ;|&-post]\n"
+            "[pre-two\nlines-post]\n[pre-it's-post]\n");
+}
+
+TEST(VelkorE2e, AListedFileRunsAsTheProgramFromTheCurrentDirectory) {
+  TempTree tree;
+  tree.File("tool", "#!/bin/sh\ntouch ran\n");
+  ::chmod(tree.Path("tool").c_str(), 0755);
+  tree.File("list", "tool\n");
+  const std::string command =
+      "cd '" + tree.root() + "' && PATH=/usr/bin:/bin '" + Velkor::Path() + "' @L < list";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(Exists(tree.Path("ran")));
+}
+
+TEST(VelkorE2e, AFinalQWaitsForAKeyOnTheTerminal) {
+  TempTree tree;
+  tree.File("list", "a\n");
+  Options o;
+  o.binary = "/bin/sh";
+  o.args = {"-c", "'" + Velkor::Path() + "' true @L @Q < list; echo done-now"};
+  o.cwd = tree.root();
+  Session s(o);
+  ASSERT_TRUE(s.WaitFor("Press any key")) << s.Screen();
+  s.WaitQuiet(200);
+  EXPECT_FALSE(Contains(s.Screen(), "done-now"));
+  s.Send("k");
+  EXPECT_TRUE(s.WaitFor("done-now")) << s.Screen();
+}
+
+TEST(VelkorE2e, HelpReadsLikeAManualPage) {
+  Options o;
+  o.binary = Velkor::Path();
+  o.args = {"--help"};
+  o.rows = 50;
+  Session s(o);
+  ASSERT_TRUE(s.WaitFor("SYNOPSIS")) << s.Screen();
+  for (const char* part : {"NAME", "DESCRIPTION", "EXIT STATUS", "@L", "@Q"}) {
+    EXPECT_TRUE(Contains(s.Screen(), part)) << part;
+  }
 }
 
 }  // namespace
