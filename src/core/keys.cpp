@@ -4,8 +4,8 @@
 #include "base/program.h"
 #include "base/redraw.h"
 #include "calls/dos_call.h"
-#include "core/dispatch.h"
 #include "clock/clock.h"
+#include "core/dispatch.h"
 #include "core/main_loop.h"
 #include "exec/fkey_table.h"
 #include "exec/launcher.h"
@@ -21,10 +21,11 @@
 #include "paths/dir_stack.h"
 #include "paths/disk_info.h"
 #include "platform/system.h"
+#include "select/compare_dirs.h"
+#include "select/mask_marking.h"
 #include "ui/help.h"
 #include "ui/keyboard.h"
 #include "ui/popups.h"
-#include "select/mask_marking.h"
 #include "ui/toolkit/toolkit.h"
 #include "setup/setup_menu.h"
 #include "view/help_topics.h"
@@ -121,6 +122,7 @@ constexpr Command kFileMode[] = {
        if (!p.settings.Novice) ui::SetMarkedStamps(p);
      }},
     {'W', selection::MarkByMaskOrDate},
+    {'Y', selection::CompareDirectories},
     {'T', [](Program& p) { fileops::RenameRedateEditor(p, fileops::kEditDate); }},
     {'A', [](Program& p) { if (!p.settings.Novice) fileops::AttributeCommand(p); }},
     {key::kAltA, [](Program& p) { if (!p.settings.Novice) fileops::AttributeMarkedCommand(p); }},
@@ -146,6 +148,8 @@ bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {
 
 void DispatchCommand(Program& p, KeyCode key) {
   if (key >= 'a' && key <= 'z') key = static_cast<KeyCode>(key - 32);
+  // Commands read and act on attributes freely: give them every entry's whole byte.
+  filelist::CompleteAllAttributes(p);
   if (RunFrom(kAnyList, p, key)) return;
   if (key >= key::kAltF1 && key <= key::kShiftF1 + 9) {
     exec::RunFunctionKey(p, key);

@@ -113,6 +113,30 @@ void RemoveEntry(Program& p, int index) {
   core::RequestRedraw(p, core::kRedrawList);
 }
 
+void CompleteAttributes(Program& p, int from, int to) {
+  FileList& list = p.state.list;
+  if (!list.attrsPending) return;
+  from = std::max(from, 1);
+  to = std::min<int>(to, list.count);
+  std::vector<std::string> names;
+  std::vector<uint8_t> attrs;
+  std::vector<int> at;
+  for (int i = from; i <= to; ++i) {
+    if (!list.entries[i].attrPending) continue;
+    names.emplace_back(list.entries[i].name.str());
+    attrs.push_back(list.entries[i].attr);
+    at.push_back(i);
+  }
+  if (!at.empty()) p.system.ReadStoredBits(p.state.CurrentPath, names, attrs);
+  for (size_t k = 0; k < at.size(); ++k) {
+    list.entries[at[k]].attr = attrs[k];
+    list.entries[at[k]].attrPending = false;
+  }
+  if (from == 1 && to == list.count) list.attrsPending = false;
+}
+
+void CompleteAllAttributes(Program& p) { CompleteAttributes(p, 1, p.state.list.count); }
+
 void ReadDirectory(Program& p) {
   FileList& list = p.state.list;
   list.bufferSize =
@@ -141,6 +165,8 @@ void ReadDirectory(Program& p) {
     const uint8_t search = p.settings.Novice ? kNoviceSearch : kFullSearch;
 
     sys::FindData found;
+    found.deferStoredBits = !p.settings.Novice;
+    list.attrsPending = false;
     sys::DosCode code = p.system.FindFirst(mask, search, found);
     while (code == sys::dos::kOk) {
       if (next > list.ListCapacity) break;
@@ -150,6 +176,8 @@ void ReadDirectory(Program& p) {
       e.size = ClampSize(found.size);
       e.name.set(found.name);
       e.mark = 0;
+      e.attrPending = found.storedBitsPending;
+      list.attrsPending |= found.storedBitsPending;
       const bool isDirectory = (e.attr & sys::attr::kDirectory) != 0;
       if (isDirectory == treeMode) {
         list.totalKB += KBOf(e);
@@ -172,7 +200,7 @@ void ReadDirectory(Program& p) {
 }
 
 void RereadList(Program& p) {
-  tk::Window* previous = p.toolkit.Current();
+  tk::WindowHandle previous = p.toolkit.Current();
   ui::PopupWindow popup = nullptr;
   ui::OpenPopup(p, popup, p.state.core.listRightEdge + kReadingColumnOffset, kReadingRow, 22, 2,
                 "");

@@ -14,6 +14,11 @@ void MarkEntry(Program& p, int index);
 void UnmarkEntry(Program& p, int index);
 void UnmarkAll(Program& p);
 void RemoveEntry(Program& p, int index);
+// A directory is read without the bits kept in each entry's stored attribute where nothing
+// depends on them at once (outside novice mode); they are read for the rows shown, and for
+// every entry before a command runs.
+void CompleteAttributes(Program& p, int from, int to);
+void CompleteAllAttributes(Program& p);
 void ReadDirectory(Program& p);
 void RereadList(Program& p);
 void RefreshList(Program& p, bool keepPosition);

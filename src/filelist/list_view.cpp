@@ -55,7 +55,7 @@ const FileEntry kBlankEntry{kArchiveOnly, 0, 0, {}, 0};
 // Keeps the current window (and so its cursor) as it was for the caller.
 class WindowScope {
  public:
-  WindowScope(Program& p, tk::Window* w) : p_(p), previous_(p.toolkit.Current()) {
+  WindowScope(Program& p, tk::WindowHandle w) : p_(p), previous_(p.toolkit.Current()) {
     if (w != nullptr && w != previous_) p_.toolkit.Select(w);
   }
   ~WindowScope() {
@@ -66,7 +66,7 @@ class WindowScope {
 
  private:
   Program& p_;
-  tk::Window* previous_;
+  tk::WindowHandle previous_;
 };
 
 // Writes at a row of the list window without disturbing the current window or its cursor.
@@ -184,6 +184,7 @@ void WriteStatusValues(Program& p) {
 
 void WritePointedEntry(Program& p) {
   tk::Toolkit& t = p.toolkit;
+  CompleteAttributes(p, p.state.list.pointer, p.state.list.pointer);
   const FileEntry& e = EntryAt(p, p.state.list.pointer);
   t.TextAttr = p.state.ui.live.mainHi;
   t.GotoXY(7, 7);
@@ -338,6 +339,7 @@ void DrawList(Program& p) {
       if (p.state.core.RedrawLevel > 1) {
         l.top = static_cast<int16_t>(l.pointer - l.pointerRow + 1);
         const int rows = t.Rows() - 2;
+        CompleteAttributes(p, l.top, l.top + rows - 1);
         t.TextAttr = p.state.ui.live.mainDim;
         for (int r = 1; r <= rows; ++r) {
           t.GotoXY(1, r);
@@ -363,6 +365,7 @@ void DrawRow(Program& p, int index) {
   tk::Toolkit& t = p.toolkit;
   const ui::LiveColours& c = p.state.ui.live;
   const ListView& v = p.state.view;
+  CompleteAttributes(p, index, index);
   const FileEntry& e = EntryAt(p, index);
   const bool editView = v.dateTimeEditView;
 

@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "ui/keyboard.h"
-#include "base/redraw.h"
 #include "base/program.h"
-#include "platform/system.h"
-#include "ui/toolkit/toolkit.h"
+#include "base/redraw.h"
+#include "calls/dos_call.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
-#include "calls/dos_call.h"
+#include "platform/system.h"
+#include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace fileops {
 namespace {

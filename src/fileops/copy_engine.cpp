@@ -97,7 +97,7 @@ class CopyMeter {
     const int percent = static_cast<int>(done >= total ? 100 : done * 100 / total);
     if (percent == percent_) return;
     tk::Toolkit& t = p_.toolkit;
-    tk::Window* window = t.Current();
+    tk::WindowHandle window = t.Current();
     if (window == nullptr) return;
     const std::string text = " " + std::to_string(percent) + "% ";
     const int row = t.WindowTop(window) + t.WindowHeight(window);

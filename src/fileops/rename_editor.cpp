@@ -2,20 +2,20 @@
 
 #include <string_view>
 
-#include "base/stamp.h"
-#include "ui/keyboard.h"
-#include "base/redraw.h"
 #include "base/program.h"
-#include "platform/system.h"
-#include "ui/toolkit/toolkit.h"
+#include "base/redraw.h"
+#include "base/stamp.h"
+#include "calls/dos_call.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
 #include "filelist/movement.h"
 #include "filelist/sorting.h"
-#include "calls/dos_call.h"
 #include "paths/paths.h"
+#include "platform/system.h"
+#include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace fileops {
 namespace {

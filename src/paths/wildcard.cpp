@@ -1,9 +1,9 @@
 #include "paths/wildcard.h"
 
 #include "base/program.h"
+#include "paths/paths.h"
 #include "platform/system.h"
 #include "ui/toolkit/toolkit.h"
-#include "paths/paths.h"
 
 namespace nav {
 namespace {

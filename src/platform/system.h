@@ -25,7 +25,13 @@ struct FindData {
   uint64_t size = 0;     // the host size; the file list clamps it to its 32-bit field
   std::string name;      // the 8.3 alias, upper case, with its dot ("README.TXT", ".", "..")
   std::string longName;  // the host name
-  std::shared_ptr<void> search;  // owned by the implementation
+  // Set before FindFirst: leave the bits kept in the stored attribute (system, archive, and
+  // hidden for a name without a leading dot) to ReadStoredBits, as reading them costs a call
+  // per entry. Only for an attribute set that names hidden and system, so that those bits
+  // decide nothing in the search itself.
+  bool deferStoredBits = false;
+  bool storedBitsPending = false;  // this result's stored bits are still to be read
+  std::shared_ptr<void> search;    // owned by the implementation
 };
 
 struct DiskSpace {
@@ -94,6 +100,10 @@ class System {
   // Directory search with a DOS wildcard in the last component of spec.
   virtual DosCode FindFirst(const std::string& spec, uint8_t attributes, FindData& found) = 0;
   virtual DosCode FindNext(FindData& found) = 0;
+  // Completes results that a deferred search of dir left pending: attrs[i], as the search gave
+  // it for names[i], gets its stored bits. An entry that is gone keeps what it had.
+  virtual void ReadStoredBits(const std::string& dir, const std::vector<std::string>& names,
+                              std::vector<uint8_t>& attrs) = 0;
 
   // Files.
   virtual DosCode CreateFile(const std::string& path, uint8_t attributes, Handle& handle) = 0;

@@ -74,9 +74,21 @@ uint8_t AttributesFrom(const struct stat& st, std::string_view hostName, bool ha
   return a;
 }
 
-// Below this many entries more threads cost more than they save; four take most of the gain.
-constexpr size_t kParallelFrom = 48;
-constexpr size_t kMaxThreads = 4;
+// Below this many entries a part, handing work to another thread costs more than it saves.
+constexpr size_t kMinPart = 32;
+
+// Attributes that a deferred search took from the mode alone, completed as AttributesFrom would
+// have made them.
+uint8_t WithStoredBits(uint8_t fromMode, bool dotName, bool hasStored, uint8_t stored) {
+  uint8_t a = fromMode & ~kStoredBits;
+  if (dotName) a |= attr::kHidden;
+  if (hasStored) {
+    a |= stored & kStoredBits;
+  } else if ((fromMode & attr::kDirectory) == 0) {
+    a |= attr::kArchive;
+  }
+  return a;
+}
 
 }  // namespace
 
@@ -99,7 +111,7 @@ struct PosixSystem::Search {
   std::string hostDir;
   uint8_t attributes = 0;
   bool xattrs = false;
-  uint64_t cwdGeneration = 0;  // names are relative to the process's directory while it holds
+  bool deferStored = false;  // the stored bits are left to ReadStoredBits
   // Entries looked at ahead of the reader, a window at a time.
   struct Looked {
     uint32_t index;
@@ -270,7 +282,9 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
     search->hostDir = hostDir;
     search->attributes = attributes;
     search->xattrs = xattrs;
-    search->cwdGeneration = hostDir == cwdHost_ ? cwdGeneration_ : 0;
+    search->deferStored = found.deferStoredBits && xattrs &&
+                          (attributes & (attr::kHidden | attr::kSystem)) ==
+                              (attr::kHidden | attr::kSystem);
   }
   if (search->ready.empty() && search->dir == nullptr) return dos::kFileNotFound;
   found.search = search;
@@ -306,11 +320,8 @@ bool PosixSystem::LookAhead(Search& search) {
   if (search.window.empty()) return false;
   search.windowSize = std::min(search.windowSize * 2, Search::kLastWindow);
 
-  // Extended attributes by a name relative to the process's directory spare the kernel a walk
-  // of the whole path per entry.
-  const bool relative = search.cwdGeneration != 0 && search.cwdGeneration == cwdGeneration_;
-  auto look = [&search, relative](size_t from, size_t to) {
-    char path[PATH_MAX];
+  const bool readStored = search.xattrs && !search.deferStored;
+  auto look = [&search, readStored](size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) {
       Search::Looked& e = search.window[k];
       std::string_view host = search.dir->Host(e.index);
@@ -320,27 +331,12 @@ bool PosixSystem::LookAhead(Search& search) {
       name[host.size()] = '\0';
       e.ok = ::fstatat(search.dfd, name, &e.st, 0) == 0 ||
              ::fstatat(search.dfd, name, &e.st, AT_SYMLINK_NOFOLLOW) == 0;
-      if (!e.ok || !search.xattrs) continue;
-      const char* target = name;
-      if (!relative) {
-        if (search.hostDir.size() + host.size() + 2 > sizeof path) continue;
-        std::memcpy(path, search.hostDir.data(), search.hostDir.size());
-        path[search.hostDir.size()] = '/';
-        std::memcpy(path + search.hostDir.size() + 1, name, host.size() + 1);
-        target = path;
+      if (e.ok && readStored) {
+        e.stored = ReadDosAttribAt(search.dfd, search.hostDir, name, e.storedBits);
       }
-      e.stored = ReadDosAttrib(target, e.storedBits);
     }
   };
-  const size_t n = search.window.size();
-  const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const size_t threads = n >= kParallelFrom ? std::min(kMaxThreads, cores) : 1;
-  std::vector<std::thread> helpers;
-  for (size_t t = 1; t < threads; ++t) {
-    helpers.emplace_back(look, n * t / threads, n * (t + 1) / threads);
-  }
-  look(0, n / threads);
-  for (auto& helper : helpers) helper.join();
+  pool_.Run(search.window.size(), kMinPart, look);
   return true;
 }
 
@@ -355,6 +351,7 @@ DosCode PosixSystem::FindNext(FindData& found) {
   };
   if (search->readyNext < search->ready.size()) {
     const Search::Result& r = search->ready[search->readyNext++];
+    found.storedBitsPending = false;
     found.name = r.name;
     found.longName = r.longName;
     return give(r.attr, r.stamp, r.size);
@@ -366,11 +363,47 @@ DosCode PosixSystem::FindNext(FindData& found) {
     std::string_view host = search->dir->Host(e.index);
     const uint8_t a = AttributesFrom(e.st, host, e.stored, e.storedBits);
     if ((a & kAskedBits & ~search->attributes) != 0) continue;
+    found.storedBitsPending = search->deferStored;
     found.name.assign(search->dir->Alias(e.index));
     found.longName = cp437::FromUtf8(std::string(host));
     return give(a, PackStamp(e.st.st_mtime), static_cast<uint64_t>(e.st.st_size));
   }
   return dos::kNoMoreFiles;
+}
+
+void PosixSystem::ReadStoredBits(const std::string& dir, const std::vector<std::string>& names,
+                                 std::vector<uint8_t>& attrs) {
+  Located loc;
+  if (Locate(dir, loc) != dos::kOk || !loc.exists) return;
+  const std::string hostDir = HostPath(loc);
+  int dfd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  struct stat dirStat;
+  // Without extended attributes the bits a deferred search gave are already the whole truth.
+  if (::fstat(dfd, &dirStat) != 0 || !XattrsSupported(hostDir, dirStat.st_dev)) {
+    ::close(dfd);
+    return;
+  }
+  AliasTable::Dir& table = aliases_.Of(hostDir);
+  std::vector<uint32_t> index(names.size(), AliasTable::Dir::kNone);
+  for (size_t i = 0; i < names.size() && i < attrs.size(); ++i) {
+    index[i] = table.FindAlias(names[i]);
+  }
+  auto read = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      if (index[i] == AliasTable::Dir::kNone) continue;
+      std::string_view host = table.Host(index[i]);
+      if (host.size() >= NAME_MAX + 1) continue;
+      char name[NAME_MAX + 1];
+      std::memcpy(name, host.data(), host.size());
+      name[host.size()] = '\0';
+      uint8_t stored = 0;
+      const bool hasStored = ReadDosAttribAt(dfd, hostDir, name, stored);
+      attrs[i] = WithStoredBits(attrs[i], name[0] == '.', hasStored, stored);
+    }
+  };
+  pool_.Run(index.size(), kMinPart, read);
+  ::close(dfd);
 }
 
 }  // namespace sys

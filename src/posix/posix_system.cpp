@@ -274,7 +274,6 @@ void PosixSystem::FollowCurrentDirectory() {
     if (::chdir(dir.c_str()) != 0) dir.clear();
   }
   cwdHost_ = dir;
-  ++cwdGeneration_;
 }
 
 // ---- drives and directories --------------------------------------------------------------------
@@ -315,7 +314,6 @@ DosCode PosixSystem::ChangeDirectory(const std::string& path) {
       return errno == EACCES ? dos::kAccessDenied : dos::kPathNotFound;
     }
     cwdHost_ = dir;
-    ++cwdGeneration_;
   } else if (::access(HostDir(loc.drive, comps).c_str(), X_OK) != 0) {
     return dos::kAccessDenied;
   }

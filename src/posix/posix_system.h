@@ -18,6 +18,7 @@
 
 #include "platform/system.h"
 #include "posix/aliases.h"
+#include "posix/work_pool.h"
 
 namespace sys {
 
@@ -52,6 +53,8 @@ class PosixSystem : public System {
 
   DosCode FindFirst(const std::string& spec, uint8_t attributes, FindData& found) override;
   DosCode FindNext(FindData& found) override;
+  void ReadStoredBits(const std::string& dir, const std::vector<std::string>& names,
+                      std::vector<uint8_t>& attrs) override;
 
   DosCode CreateFile(const std::string& path, uint8_t attributes, Handle& handle) override;
   DosCode CreateNewFile(const std::string& path, uint8_t attributes, Handle& handle) override;
@@ -162,8 +165,8 @@ class PosixSystem : public System {
   int current_ = 2;
   AliasTable aliases_;
   std::string cwdHost_;         // the host directory the process is in, "" when unknown
-  uint64_t cwdGeneration_ = 0;  // counts the changes of the process's directory
   std::map<dev_t, bool> xattrByDevice_;
+  WorkPool pool_;  // last, so that its threads stop before what they read goes
   std::vector<std::shared_ptr<OpenFileEntry>> handles_;  // handle = index + kFirstHandle
   TerminalControl* terminal_ = nullptr;
   std::function<int64_t()> clock_;

@@ -1,6 +1,11 @@
 #include "posix/posix_util.h"
 
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
 
 #include <cerrno>
 #include <cstdio>
@@ -88,9 +93,8 @@ bool ReadDosAttrib(const std::string& hostPath, uint8_t& attributes) {
   return ReadDosAttrib(hostPath.c_str(), attributes);
 }
 
-bool ReadDosAttrib(const char* hostPath, uint8_t& attributes) {
-  unsigned char buf[256];
-  ssize_t n = ::getxattr(hostPath, kDosAttrib, buf, sizeof buf - 1);
+// The attribute byte of a stored value of n bytes in buf (which has room for one more).
+static bool ParseDosAttrib(unsigned char* buf, ssize_t n, uint8_t& attributes) {
   if (n <= 0) return false;
   buf[n] = 0;
   // Samba's older form, and the one written here: the byte as a hex string "0x20".
@@ -110,6 +114,44 @@ bool ReadDosAttrib(const char* hostPath, uint8_t& attributes) {
   if (version == 0 || version > 5 || at + 4 > static_cast<size_t>(n)) return false;
   attributes = static_cast<uint8_t>(Le(buf + at, 4));
   return true;
+}
+
+bool ReadDosAttrib(const char* hostPath, uint8_t& attributes) {
+  unsigned char buf[256];
+  return ParseDosAttrib(buf, ::getxattr(hostPath, kDosAttrib, buf, sizeof buf - 1), attributes);
+}
+
+namespace {
+// getxattrat(2), new in Linux 6.13; the C library may not name it yet.
+#ifndef SYS_getxattrat
+#define SYS_getxattrat 464
+#endif
+struct XattrArgs {
+  uint64_t value;
+  uint32_t size;
+  uint32_t flags;
+};
+std::atomic<bool> haveGetxattrat{true};
+}  // namespace
+
+bool ReadDosAttribAt(int dfd, const std::string& hostDir, const char* name,
+                     uint8_t& attributes) {
+  unsigned char buf[256];
+  if (haveGetxattrat.load(std::memory_order_relaxed)) {
+    XattrArgs args{reinterpret_cast<uintptr_t>(buf), sizeof buf - 1, 0};
+    long n = ::syscall(SYS_getxattrat, dfd, name, 0, kDosAttrib, &args, sizeof args);
+    // A kernel without the call says ENOSYS; a filter that refuses it may say EPERM, which a
+    // read of a user attribute never gives otherwise.
+    if (n >= 0 || (errno != ENOSYS && errno != EPERM)) return ParseDosAttrib(buf, n, attributes);
+    if (errno == ENOSYS) haveGetxattrat.store(false, std::memory_order_relaxed);
+  }
+  char path[PATH_MAX];
+  const size_t nameLen = std::strlen(name);
+  if (hostDir.size() + nameLen + 2 > sizeof path) return false;
+  std::memcpy(path, hostDir.data(), hostDir.size());
+  path[hostDir.size()] = '/';
+  std::memcpy(path + hostDir.size() + 1, name, nameLen + 1);
+  return ParseDosAttrib(buf, ::getxattr(path, kDosAttrib, buf, sizeof buf - 1), attributes);
 }
 
 int WriteDosAttrib(const std::string& hostPath, uint8_t attributes) {

@@ -29,6 +29,9 @@ std::string JoinHost(const std::string& dir, const std::string& name);
 bool ReadDosAttrib(const std::string& hostPath, uint8_t& attributes);
 // The same without allocating, for a path already terminated.
 bool ReadDosAttrib(const char* hostPath, uint8_t& attributes);
+// The same for a name in a directory that is open as dfd (hostDir is its path, for kernels
+// without getxattrat): the name is looked up in that directory, wherever the process is.
+bool ReadDosAttribAt(int dfd, const std::string& hostDir, const char* name, uint8_t& attributes);
 // 0 or the errno of the failure.
 int WriteDosAttrib(const std::string& hostPath, uint8_t attributes);
 

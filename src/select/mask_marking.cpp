@@ -3,17 +3,17 @@
 #include <cstdint>
 #include <functional>
 
-#include "base/stamp.h"
-#include "ui/keyboard.h"
-#include "base/redraw.h"
 #include "base/program.h"
-#include "platform/system.h"
-#include "ui/toolkit/toolkit.h"
+#include "base/redraw.h"
+#include "base/stamp.h"
 #include "filelist/file_list.h"
 #include "paths/wildcard.h"
+#include "platform/system.h"
 #include "select/date_time_box.h"
+#include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
 #include "view/viewer.h"
 
 namespace selection {

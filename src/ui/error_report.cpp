@@ -70,7 +70,7 @@ std::string ActivityName(uint8_t function) { return Lookup(kActivities, function
 
 void ShowErrorReport(Program& p) {
   DosStatus& dos = p.state.dos;
-  tk::Window* previous = p.toolkit.Current();
+  tk::WindowHandle previous = p.toolkit.Current();
   if (previous != nullptr) {
     p.toolkit.Write("\x07");
   } else {
@@ -101,15 +101,10 @@ void ShowErrorReport(Program& p) {
 }
 
 bool CloseErrorReport(Program& p) {
-  tk::Window*& popup = p.state.dos.errorPopup;
-  if (popup == nullptr) return false;
-  if (p.toolkit.Top() == popup) {
-    ui::CloseWindow(p, popup);
-  } else {
-    // Already closed with the windows above the base (a restart, say).
-    popup = nullptr;
-  }
-  return true;
+  ui::PopupWindow& popup = p.state.dos.errorPopup;
+  const bool open = p.toolkit.IsOpen(popup);
+  ui::CloseWindow(p, popup);
+  return open;
 }
 
 }  // namespace fileops

@@ -12,7 +12,7 @@ namespace fileops {
 std::string ErrorMessage(uint8_t code);
 std::string ActivityName(uint8_t function);
 void ShowErrorReport(Program& p);
-// Closes the error popup if it is open; true when it was.
+// Closes the error popup if it is still open; true when it was.
 bool CloseErrorReport(Program& p);
 
 }  // namespace fileops

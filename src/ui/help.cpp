@@ -148,12 +148,12 @@ void DrawFKeyPage(Program& p, int block, const FKeyLabels& labels) {
 
 void ShowMiniHelp(Program& p, int step) {
   tk::Toolkit& t = p.toolkit;
-  tk::Window* help = p.state.view.miniHelpWindow;
+  tk::WindowHandle help = p.state.view.miniHelpWindow;
   if (help == nullptr) return;
   const int page = (p.settings.MiniHelp + step + kPages) % kPages;
   p.settings.MiniHelp = static_cast<uint8_t>(page);
 
-  tk::Window* previous = t.Current();
+  tk::WindowHandle previous = t.Current();
   const uint8_t previousAttr = t.TextAttr;
   SelectWindow(p, help);
   t.TextAttr = p.state.ui.live.mainDim;

@@ -12,7 +12,7 @@ namespace {
 constexpr char kMarkerArrow = 16;
 
 void WriteListCells(Program& p, int col, int row, std::string_view text, uint8_t attr) {
-  tk::Window* w = p.state.view.listWindow;
+  tk::WindowHandle w = p.state.view.listWindow;
   if (w == nullptr) return;
   tk::Toolkit& t = p.toolkit;
   t.FastWrite(text, t.WindowTop(w) + row - 1, t.WindowLeft(w) + col - 1, attr);

@@ -106,9 +106,12 @@ void ClosePopup(Program& p) {
 }
 
 void CloseWindow(Program& p, PopupWindow& window) {
-  if (window == nullptr) return;
-  SelectWindow(p, window);
-  p.toolkit.Pop();
+  tk::Toolkit& t = p.toolkit;
+  // A window opened over this one goes with it; one already taken away is left alone.
+  if (t.IsOpen(window)) {
+    while (t.StackCount() > 0 && t.Top() != window) t.Pop();
+    t.Pop();
+  }
   window = nullptr;
 }
 
@@ -120,7 +123,7 @@ void ClosePopupsLeftOpen(Program& p) {
   UseMainQuadruple(p);
 }
 
-void SelectWindow(Program& p, tk::Window* window) {
+void SelectWindow(Program& p, tk::WindowHandle window) {
   if (window != p.toolkit.Current()) p.toolkit.Select(window);
 }
 
@@ -187,17 +190,16 @@ namespace core {
 
 void CloseAllWindows(Program& p) {
   auto& v = p.state.view;
-  tk::Window** mainWindows[] = {&v.treeHelpWindow, &v.statusWindow, &v.miniHelpWindow,
+  tk::WindowHandle* mainWindows[] = {&v.treeHelpWindow, &v.statusWindow, &v.miniHelpWindow,
                                 &v.listWindow};
   int open = 0;
-  for (tk::Window** w : mainWindows) open += *w != nullptr;
+  for (tk::WindowHandle* w : mainWindows) open += p.toolkit.IsOpen(*w);
   // Popups still open lie above the main windows; they go first so that each close pops its own.
   while (p.toolkit.StackCount() > open) p.toolkit.Pop();
-  for (tk::Window** w : mainWindows) {
+  for (tk::WindowHandle* w : mainWindows) {
     if (*w != nullptr) ui::CloseWindow(p, *w);
   }
   while (p.toolkit.StackCount() > 0) p.toolkit.Pop();
-  p.state.dos.errorPopup = nullptr;
 }
 
 }  // namespace core

@@ -306,7 +306,7 @@ void ViewText(Program& p, int source) {
 
 void ShowHelpTopic(Program& p, HelpTopic topic) {
   tk::Toolkit& t = p.toolkit;
-  tk::Window* window = t.Current();
+  tk::WindowHandle window = t.Current();
   const Quadruple quad = p.state.ui.currentQuad;
   const uint8_t attr = t.TextAttr;
   const int col = t.WhereX();

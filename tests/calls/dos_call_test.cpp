@@ -256,6 +256,23 @@ TEST(ShowErrorReport, ShowsMessageAndActivityInAPopupSizedToTheLongerLine) {
   EXPECT_FALSE(CloseErrorReport(tp.p));
 }
 
+// The popups closed together (a restart, the main loop's tidy-up) take the error report with
+// them; the key read afterwards is an ordinary key, and no other window is closed in its place.
+TEST(ShowErrorReport, AReportClosedWithThePopupsIsNotClosedAgain) {
+  ErrorScreen tp;
+  const int base = tp.toolkit.StackCount();
+  tp.p.state.view.baseWindowCount = static_cast<uint8_t>(base);
+  DeletePath(tp.p, "C:\\NOSUCH.TXT");
+  ShowErrorReport(tp.p);
+  ASSERT_TRUE(tp.toolkit.IsOpen(tp.p.state.dos.errorPopup));
+  ui::ClosePopupsLeftOpen(tp.p);
+  ui::PopupWindow other = nullptr;
+  ui::OpenPopup(tp.p, other, 5, 5, 20, 3, "");
+  EXPECT_FALSE(CloseErrorReport(tp.p));
+  EXPECT_TRUE(tp.toolkit.IsOpen(other));
+  EXPECT_EQ(tp.p.state.dos.errorPopup, nullptr);
+}
+
 TEST(ShowErrorReport, NamesUnknownCodesAndFunctionsByNumberAndCutsLongLines) {
   struct Case {
     uint8_t code, function;

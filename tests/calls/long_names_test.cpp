@@ -1,7 +1,6 @@
-#include "calls/long_names.h"
-
 #include <gtest/gtest.h>
 
+#include "calls/long_names.h"
 #include "support/host_files.h"
 #include "support/test_program.h"
 

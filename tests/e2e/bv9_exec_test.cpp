@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,12 +38,14 @@ struct ExecDrive {
     tree.Dir("work");
   }
   std::string Out() const { return tree.Path("record.out"); }
-  std::unique_ptr<Session> Start(std::map<std::string, std::string> env = {}) {
+  std::unique_ptr<Session> Start(std::map<std::string, std::string> env = {},
+                                 const std::string& binary = "") {
     env["PATH"] = tree.Path("bin") + ":/usr/local/bin:/usr/bin:/bin";
     env["RECORD"] = Out();
     Bv9Start start;
     start.cwd = "work";
     start.env = env;
+    start.binary = binary;
     return StartBv9(tree, start);
   }
   // On PATH, so that it stays out of the list.
@@ -57,6 +60,25 @@ bool BackToList(Session& s, int ms = 5000) {
   return ok;
 }
 
+// The screen may still show the list from before a run: a run is over when what it does is seen.
+bool WaitUntil(Session& s, const std::function<bool()>& done, int ms = 5000) {
+  for (int waited = 0; waited < ms; waited += 20) {
+    if (done()) {
+      BackToList(s);
+      return true;
+    }
+    s.WaitQuiet(20, 20);
+  }
+  return done();
+}
+
+size_t LinesOf(const std::string& path) {
+  const std::string text = Slurp(path);
+  size_t lines = 0;
+  for (size_t at = text.find("]\n"); at != std::string::npos; at = text.find("]\n", at + 1)) ++lines;
+  return lines;
+}
+
 TEST(ExecE2e, F4RunsATypedCommandInTheCurrentDirectoryAndWaitsForAKey) {
   ExecDrive d;
   auto s = d.Start();
@@ -69,8 +91,7 @@ TEST(ExecE2e, F4RunsATypedCommandInTheCurrentDirectoryAndWaitsForAKey) {
   EXPECT_TRUE(Contains(s->Screen(), "Executing: ")) << s->Screen();
   EXPECT_TRUE(Exists(d.tree.Path("work/Made.Txt")));
   s->Send("x");
-  ASSERT_TRUE(BackToList(*s)) << s->Screen();
-  EXPECT_TRUE(Contains(s->Screen(), "MADE.TXT")) << s->Screen();
+  EXPECT_TRUE(s->WaitFor("MADE.TXT")) << s->Screen();
 }
 
 TEST(ExecE2e, EscAtTheCommandPromptRunsNothing) {
@@ -118,7 +139,7 @@ TEST(ExecE2e, AFunctionKeyGivesEachHostileNameToTheChildAsOneArgument) {
   auto s = d.Start();
   for (size_t i = 0; i < kHostileNames.size(); ++i) {
     Type(*s, keys::AltF(1));
-    ASSERT_TRUE(BackToList(*s)) << s->Screen();
+    ASSERT_TRUE(WaitUntil(*s, [&] { return LinesOf(d.Out()) == i + 1; })) << s->Screen();
     Type(*s, keys::kDown);
   }
   ExpectEachNameRecordedOnce(d, true);
@@ -131,9 +152,10 @@ TEST(ExecE2e, MarkedFilesReachThePerLineCommandThroughVelkor) {
   auto s = d.Start();
   Type(*s, keys::kCtrlRight);  // mark all
   Type(*s, keys::AltF(2));
-  ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  ASSERT_TRUE(WaitUntil(*s, [&] {
+    return LinesOf(d.Out()) == kHostileNames.size() && !Exists(d.tree.Path("work/BV9.TMP"));
+  })) << s->Screen();
   ExpectEachNameRecordedOnce(d, true);
-  EXPECT_FALSE(Exists(d.tree.Path("work/BV9.TMP"))) << "the list file is removed after the run";
 }
 
 TEST(ExecE2e, F2RunsTheRuleOfTheFilesMaskAndAsksWhenNoRuleMatches) {
@@ -144,14 +166,14 @@ TEST(ExecE2e, F2RunsTheRuleOfTheFilesMaskAndAsksWhenNoRuleMatches) {
   auto s = d.Start();
   // The list is in name order: NOTES.TXT, then OTHER.DAT.
   Type(*s, keys::kF2);
-  ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  ASSERT_TRUE(WaitUntil(*s, [&] { return LinesOf(d.Out()) == 2; })) << s->Screen();
   EXPECT_EQ(Slurp(d.Out()), "[text]\n[notes.txt]\n");
   Type(*s, keys::kDown);
   Type(*s, keys::kF2);
   ASSERT_TRUE(s->WaitFor("Execute what program on OTHER.DAT?")) << s->Screen();
   Type(*s, "record asked");
   Type(*s, keys::kEnter);
-  ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  ASSERT_TRUE(WaitUntil(*s, [&] { return LinesOf(d.Out()) == 4; })) << s->Screen();
   EXPECT_EQ(Slurp(d.Out()), "[text]\n[notes.txt]\n[asked]\n[other.dat]\n");
 }
 
@@ -160,7 +182,7 @@ TEST(ExecE2e, MarksSurviveARunThatLeavesTheDirectoryAloneAndGoWhenItChanges) {
   d.tree.File("work/a.txt", "a");
   d.tree.File("work/b.txt", "b");
   d.tree.File("work/c.txt", "c");
-  d.Set("ALT-F1 = true\nNothing\nALT-F2 = touch new.txt\nNew file\n");
+  d.Set("ALT-F1 = record ran\nNothing changed\nALT-F2 = touch new.txt\nNew file\n");
   auto s = d.Start();
   Type(*s, keys::kRight);  // marks A.TXT and moves on
   Type(*s, keys::kDown);
@@ -168,11 +190,11 @@ TEST(ExecE2e, MarksSurviveARunThatLeavesTheDirectoryAloneAndGoWhenItChanges) {
   const std::string twoMarked = "Files:  [      3 | 2      ]";
   ASSERT_TRUE(Contains(s->Screen(), twoMarked)) << s->Screen();
   Type(*s, keys::AltF(1));
-  ASSERT_TRUE(BackToList(*s));
+  ASSERT_TRUE(WaitUntil(*s, [&] { return LinesOf(d.Out()) == 1; }));
   EXPECT_TRUE(Contains(s->Screen(), twoMarked)) << s->Screen();
   Type(*s, keys::AltF(2));
-  ASSERT_TRUE(BackToList(*s));
-  EXPECT_TRUE(Contains(s->Screen(), "NEW.TXT")) << s->Screen();
+  ASSERT_TRUE(s->WaitFor("NEW.TXT")) << s->Screen();
+  s->WaitQuiet();
   EXPECT_TRUE(Contains(s->Screen(), "Files:  [      4 | 0      ]")) << s->Screen();
 }
 
@@ -196,13 +218,17 @@ TEST(ExecE2e, TheChildGetsOnlyTheTerminalCleanSignalsAndTheStartEnvironment) {
   d.tree.File("bin/probe",
               "#!/bin/sh\n"
               "for fd in /proc/$$/fd/*; do readlink \"$fd\"; done > fds.txt\n"
-              "grep -E '^Sig(Blk|Ign)' /proc/$$/status > sig.txt\n"
               "env > env.txt\n");
   ::chmod(d.tree.Path("bin/probe").c_str(), 0755);
-  d.Set("ALT-F1 = probe\nProbe\n");
-  auto s = d.Start({{"START_MARK", "here"}});
+  // bv9 itself starts with signals ignored, as under nohup: its children must not inherit that.
+  d.tree.File("bin/bv9-ignoring", "#!/bin/sh\ntrap '' HUP USR1 PIPE URG SYS\nexec '" + ProgramPath() +
+                                      "' \"$@\"\n");
+  ::chmod(d.tree.Path("bin/bv9-ignoring").c_str(), 0755);
+  d.Set("ALT-F1 = probe\nProbe\nALT-F2 = dd if=/proc/self/status of=sig.txt status=none\nSig\n");
+  auto s = d.Start({{"START_MARK", "here"}}, d.tree.Path("bin/bv9-ignoring"));
   Type(*s, keys::AltF(1));
-  ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  ASSERT_TRUE(WaitUntil(*s, [&] { return Contains(Slurp(d.tree.Path("work/env.txt")), "PATH="); }))
+      << s->Screen();
   // The terminal, and what the shell itself opened: the script and the output file.
   std::istringstream fds(Slurp(d.tree.Path("work/fds.txt")));
   int count = 0;
@@ -212,13 +238,19 @@ TEST(ExecE2e, TheChildGetsOnlyTheTerminalCleanSignalsAndTheStartEnvironment) {
         << target;
   }
   EXPECT_GE(count, 3);
-  EXPECT_EQ(Slurp(d.tree.Path("work/sig.txt")),
-            "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
   const std::string env = Slurp(d.tree.Path("work/env.txt"));
   EXPECT_TRUE(Contains(env, "START_MARK=here\n")) << env;
   for (const char* added : {"LINES=", "COLUMNS=", "ESCDELAY=", "BV9_CHOOSEDIR="}) {
     EXPECT_FALSE(Contains(env, added)) << added << " in\n" << env;
   }
+
+  // dd, started by bv9 itself, shows its own mask and ignored set.
+  Type(*s, keys::AltF(2));
+  ASSERT_TRUE(WaitUntil(*s, [&] { return Contains(Slurp(d.tree.Path("work/sig.txt")), "SigCgt"); }))
+      << s->Screen();
+  const std::string status = Slurp(d.tree.Path("work/sig.txt"));
+  EXPECT_TRUE(Contains(status, "SigBlk:\t0000000000000000\n")) << status;
+  EXPECT_TRUE(Contains(status, "SigIgn:\t0000000000000000\n")) << status;
 }
 
 TEST(ExecE2e, TabShowsTheKeysAndTheMiniHelpPagesShowTheLabels) {
@@ -230,7 +262,7 @@ TEST(ExecE2e, TabShowsTheKeysAndTheMiniHelpPagesShowTheLabels) {
   EXPECT_TRUE(Contains(s->Screen(), "Alt-F3 Copy to A:")) << s->Screen();
   EXPECT_TRUE(Contains(s->Screen(), "Ctrl-F10 Ten")) << s->Screen();
   Type(*s, keys::AltF(3));  // chosen there: it runs next
-  ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  ASSERT_TRUE(WaitUntil(*s, [&] { return LinesOf(d.Out()) == 1; })) << s->Screen();
   EXPECT_EQ(Slurp(d.Out()), "[tab]\n");
   for (int i = 0; i < 3; ++i) Type(*s, "?");
   EXPECT_TRUE(Contains(s->Screen(), "Alt Function Keys")) << s->Screen();

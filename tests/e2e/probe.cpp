@@ -54,7 +54,7 @@ int main() {
   toolkit.SetMode(tk::video::kColour80);
   toolkit.SetCursorVisible(false);
   toolkit.SetFrameChars(kDoubleFrame);
-  tk::Window* window = toolkit.CreateWindow(2, 2, 79, 24, {kTextAttr, kFrameAttr, kHeaderAttr}, 0);
+  tk::WindowHandle window = toolkit.CreateWindow(2, 2, 79, 24, {kTextAttr, kFrameAttr, kHeaderAttr}, 0);
   toolkit.SetHeader(window, " Probe ");
   toolkit.Draw(window);
   toolkit.WriteAt(2, 1, "pid " + std::to_string(getpid()), kTextAttr);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/xattr.h>
 
 #include <chrono>
 #include <filesystem>
@@ -155,6 +156,34 @@ TEST_F(ListFixture, NoviceHidesHiddenEntriesFromTheListAndTheCount) {
   Read();
   EXPECT_EQ(ListNames(p), (Names{"PLAIN.TXT"}));
   EXPECT_EQ(p.state.list.OtherCount, 1);
+}
+
+// The stored attribute is read after the list, for what is shown and before a command; novice
+// mode needs it to choose what is listed at all.
+TEST_F(ListFixture, StoredAttributesAreCompletedBeforeUseAndDecideTheNoviceList) {
+  for (int i = 0; i < 300; ++i) MakeFile(root / ("f" + std::to_string(i)));
+  MakeFile(root / "sys.dat");
+  MakeFile(root / "hid.dat");
+  const char system[] = "0x24", hidden[] = "0x02";
+  if (::setxattr((root / "sys.dat").c_str(), "user.DOSATTRIB", system, sizeof system, 0) != 0 ||
+      ::setxattr((root / "hid.dat").c_str(), "user.DOSATTRIB", hidden, sizeof hidden, 0) != 0) {
+    GTEST_SKIP() << "no extended attributes here";
+  }
+  Read();
+  ASSERT_EQ(p.state.list.count, 302);
+  const int sys = IndexOf(p, "SYS.DAT"), hid = IndexOf(p, "HID.DAT"), plain = IndexOf(p, "F7");
+  CompleteAttributes(p, sys, sys);
+  EXPECT_EQ(p.state.list.entries[sys].attr, sys::attr::kSystem | sys::attr::kArchive);
+  CompleteAllAttributes(p);
+  EXPECT_EQ(p.state.list.entries[hid].attr, sys::attr::kHidden);
+  EXPECT_EQ(p.state.list.entries[plain].attr, sys::attr::kArchive);
+  for (int i = 1; i <= p.state.list.count; ++i) EXPECT_FALSE(p.state.list.entries[i].attrPending);
+
+  p.settings.Novice = 1;
+  Read();
+  EXPECT_EQ(p.state.list.count, 300);
+  EXPECT_EQ(IndexOf(p, "SYS.DAT"), 0);
+  EXPECT_EQ(IndexOf(p, "HID.DAT"), 0);
 }
 
 TEST_F(ListFixture, SizesAndTotalsPastTwoGigabytesKeepEveryByte) {

@@ -1,9 +1,8 @@
-#include "fileops/attributes.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "filelist/file_list.h"
+#include "fileops/attributes.h"
 #include "support/list_program.h"
 
 namespace fileops {

@@ -21,6 +21,7 @@
 #include "calls/dos_call.h"
 #include "ui/error_report.h"
 #include "paths/dir_stack.h"
+#include "ui/error_report.h"
 #include "ui/popups.h"
 #include "support/host_files.h"
 #include "support/shot_backend.h"

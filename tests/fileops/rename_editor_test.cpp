@@ -1,5 +1,3 @@
-#include "fileops/rename_editor.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,8 +6,9 @@
 
 #include "base/stamp.h"
 #include "calls/dos_call.h"
-#include "ui/error_report.h"
+#include "fileops/rename_editor.h"
 #include "support/list_program.h"
+#include "ui/error_report.h"
 
 namespace fileops {
 namespace {

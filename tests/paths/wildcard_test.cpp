@@ -1,17 +1,16 @@
-#include "paths/wildcard.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "base/settings.h"
 #include "base/program.h"
-#include "platform/system.h"
-#include "ui/toolkit/toolkit.h"
-#include "posix/posix_system.h"
+#include "base/settings.h"
 #include "paths/dir_stack.h"
+#include "paths/wildcard.h"
+#include "platform/system.h"
+#include "posix/posix_system.h"
 #include "support/temp_tree.h"
 #include "ui/toolkit/headless_backend.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace nav {
 namespace {

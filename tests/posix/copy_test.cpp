@@ -1,11 +1,10 @@
 // The whole-file copy services: staged files, the data copy, metadata, replacing renames.
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "posix/system_fixture.h"
 #include "support/host_files.h"

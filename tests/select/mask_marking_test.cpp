@@ -1,5 +1,3 @@
-#include "select/mask_marking.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "base/stamp.h"
 #include "filelist/file_list.h"
+#include "select/mask_marking.h"
 #include "support/list_program.h"
 
 namespace selection {

@@ -212,6 +212,41 @@ TEST(FastWriteAtCursor, WritesBytesUninterpretedInTextAttrAndMovesTheCursor) {
   EXPECT_EQ(tp.backend.bellCount, 0);
 }
 
+// A dialog's handle outlives its window when something else closes it: closing it later must
+// neither touch the freed window nor take away a window that is not its own.
+TEST(CloseWindow, AHandleWhoseWindowWasTakenAwayClosesNothing) {
+  TestProgram tp;
+  tp.BuildMainScreen();
+  const int base = tp.toolkit.StackCount();
+  tp.p.state.view.baseWindowCount = static_cast<uint8_t>(base);
+  PopupWindow dialog = nullptr;
+  OpenPopup(tp.p, dialog, 10, 5, 20, 3, "Dialog");
+  ClosePopupsLeftOpen(tp.p);
+  EXPECT_FALSE(tp.toolkit.IsOpen(dialog));
+  PopupWindow next = nullptr;
+  OpenPopup(tp.p, next, 10, 5, 20, 3, "Next");
+  CloseWindow(tp.p, dialog);
+  EXPECT_EQ(dialog, nullptr);
+  EXPECT_TRUE(tp.toolkit.IsOpen(next));
+  EXPECT_EQ(tp.toolkit.StackCount(), base + 1);
+  CloseWindow(tp.p, next);
+  CloseWindow(tp.p, next);  // once only
+  EXPECT_EQ(tp.toolkit.StackCount(), base);
+  EXPECT_TRUE(tp.toolkit.IsOpen(tp.p.state.view.listWindow));
+}
+
+TEST(CloseWindow, TakesTheWindowsOpenedOverItWithIt) {
+  TestProgram tp;
+  tp.BuildMainScreen();
+  const int base = tp.toolkit.StackCount();
+  PopupWindow lower = nullptr, upper = nullptr;
+  OpenPopup(tp.p, lower, 10, 5, 20, 3, "");
+  OpenPopup(tp.p, upper, 12, 7, 20, 3, "");
+  CloseWindow(tp.p, lower);
+  EXPECT_FALSE(tp.toolkit.IsOpen(upper));
+  EXPECT_EQ(tp.toolkit.StackCount(), base);
+}
+
 TEST(SetCursorVisible, ShowsOnlyForOne) {
   ColourProgram tp;
   SetCursorVisible(tp.p, 1);

@@ -3,9 +3,7 @@
 
 #include <cstdint>
 
-namespace tk {
-class Window;
-}
+#include "base/window_handle.h"
 
 namespace fileops {
 
@@ -16,7 +14,7 @@ struct DosStatus {
   uint8_t ReportFunction = 0;
   uint8_t QuietDepth = 0;
   uint16_t LastDosError = 0;
-  tk::Window* errorPopup = nullptr;
+  tk::WindowHandle errorPopup = nullptr;
 };
 
 }  // namespace fileops

@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "base/settings.h"
-
-namespace tk {
-class Window;
-}
+#include "base/window_handle.h"
 
 namespace filelist {
 
@@ -21,6 +18,8 @@ struct FileEntry {
   int64_t size = 0;
   config::PString<12> name;
   uint8_t mark = 0;  // bit 0 marked by the user, bit 1 done by the marked copy
+  // The system, archive and stored hidden bits are still to be read (CompleteAttributes).
+  bool attrPending = false;
 };
 
 // The list buffer is counted in entries of the DOS size, which is what sets its capacity.
@@ -32,6 +31,7 @@ struct FileList {
   uint16_t bufferSize = 0;
   uint16_t ListCapacity = 0;
   uint16_t count = 0;
+  bool attrsPending = false;  // some entry's attributes are still to be completed
   int16_t pointer = 1;
   int16_t top = 1;
   uint8_t pointerRow = 1;
@@ -45,10 +45,10 @@ struct FileList {
 
 // The main screen's windows and the drawing state of the list and the status panel.
 struct ListView {
-  tk::Window* listWindow = nullptr;
-  tk::Window* statusWindow = nullptr;
-  tk::Window* miniHelpWindow = nullptr;
-  tk::Window* treeHelpWindow = nullptr;
+  tk::WindowHandle listWindow = nullptr;
+  tk::WindowHandle statusWindow = nullptr;
+  tk::WindowHandle miniHelpWindow = nullptr;
+  tk::WindowHandle treeHelpWindow = nullptr;
   uint8_t markerRow = 0;
   uint8_t baseWindowCount = 0;
   std::string dateString;

@@ -38,6 +38,7 @@ class Window {
   bool cursorHidden = false;
   int curX = 1, curY = 1;
 
+  uint64_t serial = 0;  // never reused: tells a live window from a freed one at the same address
   int stackIndex = -1;  // -1 while not on the stack
   bool cursorVisibleBefore = false;
   // Saved cells of the bounding box of frame and shadow.
@@ -73,6 +74,7 @@ struct Toolkit::Impl {
   std::vector<Window*> stack;
   Window root;  // the bare screen, current while no window is on the stack
   Window* current = &root;
+  uint64_t nextSerial = 1;
   bool cursorVisible = true;
 
   bool dirty = true;
@@ -196,8 +198,8 @@ void Toolkit::SetSnow(bool on) { snow = on; }
 
 void Toolkit::SetFrameChars(const FrameChars& chars) { impl_->frameChars = chars; }
 
-Window* Toolkit::CreateWindow(int x1, int y1, int x2, int y2, const ColourSet& colours,
-                              uint32_t options) {
+WindowHandle Toolkit::CreateWindow(int x1, int y1, int x2, int y2, const ColourSet& colours,
+                                   uint32_t options) {
   auto w = std::make_unique<Window>();
   w->x1 = x1;
   w->y1 = y1;
@@ -206,8 +208,27 @@ Window* Toolkit::CreateWindow(int x1, int y1, int x2, int y2, const ColourSet& c
   w->colours = colours;
   w->options = options;
   w->frame = impl_->frameChars;
+  w->serial = impl_->nextSerial++;
   impl_->windows.push_back(std::move(w));
-  return impl_->windows.back().get();
+  return HandleOf(impl_->windows.back().get());
+}
+
+Window* Toolkit::Resolve(WindowHandle handle) const {
+  if (handle.window_ == nullptr) return nullptr;
+  // Compared with the live windows only: a freed window's address is never read through.
+  for (const auto& w : impl_->windows) {
+    if (w.get() == handle.window_ && w->serial == handle.serial_) return w.get();
+  }
+  return nullptr;
+}
+
+WindowHandle Toolkit::HandleOf(Window* window) const {
+  return window == nullptr ? WindowHandle{} : WindowHandle{window, window->serial};
+}
+
+bool Toolkit::IsOpen(WindowHandle handle) const {
+  const Window* window = Resolve(handle);
+  return window != nullptr && window->stackIndex >= 0;
 }
 
 namespace {
@@ -250,7 +271,8 @@ void DrawFrame(Router& r, Window& w) {
 
 }  // namespace
 
-void Toolkit::SetWindowFrameChars(Window* window, const FrameChars& chars) {
+void Toolkit::SetWindowFrameChars(WindowHandle handle, const FrameChars& chars) {
+  Window* window = Resolve(handle);
   if (!window) return;
   window->frame = chars;
   if (window->stackIndex >= 0) {
@@ -259,7 +281,8 @@ void Toolkit::SetWindowFrameChars(Window* window, const FrameChars& chars) {
   }
 }
 
-void Toolkit::SetHeader(Window* window, std::string_view header) {
+void Toolkit::SetHeader(WindowHandle handle, std::string_view header) {
+  Window* window = Resolve(handle);
   if (!window) return;
   window->header = std::string(header);
   if (window->stackIndex >= 0) {
@@ -268,25 +291,29 @@ void Toolkit::SetHeader(Window* window, std::string_view header) {
   }
 }
 
-void Toolkit::SetShadow(Window* window, bool on) {
+void Toolkit::SetShadow(WindowHandle handle, bool on) {
+  Window* window = Resolve(handle);
   // The saved area is fixed when the window is drawn, so the shadow is chosen before that.
   if (window && window->stackIndex < 0) window->shadow = on;
 }
 
-void Toolkit::SetExplode(Window* window, bool on, uint16_t stepDelay) {
+void Toolkit::SetExplode(WindowHandle handle, bool on, uint16_t stepDelay) {
+  Window* window = Resolve(handle);
   if (!window) return;
   window->explode = on;
   window->stepDelay = stepDelay;
 }
 
-void Toolkit::SetWindowCursorHidden(Window* window, bool hidden) {
+void Toolkit::SetWindowCursorHidden(WindowHandle handle, bool hidden) {
+  Window* window = Resolve(handle);
   if (window) window->cursorHidden = hidden;
 }
 
-void Toolkit::Draw(Window* window) {
+void Toolkit::Draw(WindowHandle handle) {
+  Window* window = Resolve(handle);
   if (!window) return;
   if (window->stackIndex >= 0) {
-    Select(window);
+    impl_->current = window;
     return;
   }
   Window& w = *window;
@@ -346,7 +373,8 @@ void Toolkit::Draw(Window* window) {
   impl_->dirty = true;
 }
 
-void Toolkit::Select(Window* window) {
+void Toolkit::Select(WindowHandle handle) {
+  Window* window = Resolve(handle);
   if (window && window->stackIndex >= 0) impl_->current = window;
 }
 
@@ -368,27 +396,39 @@ void Toolkit::Pop() {
 
 int Toolkit::StackCount() const { return static_cast<int>(impl_->stack.size()); }
 
-Window* Toolkit::Current() const {
-  return impl_->current == &impl_->root ? nullptr : impl_->current;
+WindowHandle Toolkit::Current() const {
+  return impl_->current == &impl_->root ? WindowHandle{} : HandleOf(impl_->current);
 }
 
-Window* Toolkit::Top() const { return impl_->stack.empty() ? nullptr : impl_->stack.back(); }
+WindowHandle Toolkit::Top() const {
+  return impl_->stack.empty() ? WindowHandle{} : HandleOf(impl_->stack.back());
+}
 
-int Toolkit::WindowLeft(const Window* window) const { return (window ? *window : impl_->root).x1; }
-int Toolkit::WindowTop(const Window* window) const { return (window ? *window : impl_->root).y1; }
-int Toolkit::WindowWidth(const Window* window) const {
+// A handle without a live window measures the bare screen.
+int Toolkit::WindowLeft(WindowHandle handle) const {
+  const Window* window = Resolve(handle);
+  return (window ? *window : impl_->root).x1;
+}
+int Toolkit::WindowTop(WindowHandle handle) const {
+  const Window* window = Resolve(handle);
+  return (window ? *window : impl_->root).y1;
+}
+int Toolkit::WindowWidth(WindowHandle handle) const {
+  const Window* window = Resolve(handle);
   return (window ? *window : impl_->root).Width();
 }
-int Toolkit::WindowHeight(const Window* window) const {
+int Toolkit::WindowHeight(WindowHandle handle) const {
+  const Window* window = Resolve(handle);
   return (window ? *window : impl_->root).Height();
 }
 
-Window* Toolkit::OpenFullScreenSave() {
-  Window* w = CreateWindow(1, 1, screen_.cols, screen_.rows, ColourSet{}, 0);
+WindowHandle Toolkit::OpenFullScreenSave() {
+  WindowHandle handle = CreateWindow(1, 1, screen_.cols, screen_.rows, ColourSet{}, 0);
+  Window* w = Resolve(handle);
   w->framed = false;
   w->clearOnDraw = false;
-  Draw(w);
-  return w;
+  Draw(handle);
+  return handle;
 }
 
 // ---- output to the current window -----------------------------------------------------------

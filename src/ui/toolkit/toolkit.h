@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/colours.h"
+#include "base/window_handle.h"
 #include "platform/backend.h"
 
 namespace tk {
@@ -36,7 +37,6 @@ inline constexpr uint16_t kMono = 7;
 inline constexpr uint16_t kFontVariant = 0x0100;
 }  // namespace video
 
-class Window;  // owned by the toolkit
 
 class Toolkit {
  public:
@@ -64,30 +64,32 @@ class Toolkit {
   // Window stack. The frame characters apply to windows created afterwards.
   void SetFrameChars(const FrameChars& chars);
   // Inner area x1..x2, y1..y2 in screen coordinates; the frame lies around it.
-  Window* CreateWindow(int x1, int y1, int x2, int y2, const ColourSet& colours, uint32_t options);
-  void SetWindowFrameChars(Window* window, const FrameChars& chars);
-  void SetHeader(Window* window, std::string_view header);
-  void SetShadow(Window* window, bool on);
-  void SetExplode(Window* window, bool on, uint16_t stepDelay);
-  void SetWindowCursorHidden(Window* window, bool hidden);
+  WindowHandle CreateWindow(int x1, int y1, int x2, int y2, const ColourSet& colours, uint32_t options);
+  void SetWindowFrameChars(WindowHandle window, const FrameChars& chars);
+  void SetHeader(WindowHandle window, std::string_view header);
+  void SetShadow(WindowHandle window, bool on);
+  void SetExplode(WindowHandle window, bool on, uint16_t stepDelay);
+  void SetWindowCursorHidden(WindowHandle window, bool hidden);
   // Shows the window on top of the stack and makes it current. A window whose cursor is hidden
   // hides the cursor while it is on top; popping it brings back the cursor state it found.
-  void Draw(Window* window);
+  void Draw(WindowHandle window);
   // Makes a window on the stack current without changing the stacking.
-  void Select(Window* window);
+  void Select(WindowHandle window);
   // Removes the top window, restores what it covered and destroys it.
   void Pop();
   int StackCount() const;
-  Window* Current() const;
-  Window* Top() const;
+  // Whether the handle's window is on the stack (drawn and not yet popped).
+  bool IsOpen(WindowHandle window) const;
+  WindowHandle Current() const;
+  WindowHandle Top() const;
   // Inner geometry of a window, screen coordinates.
-  int WindowLeft(const Window* window) const;
-  int WindowTop(const Window* window) const;
-  int WindowWidth(const Window* window) const;
-  int WindowHeight(const Window* window) const;
+  int WindowLeft(WindowHandle window) const;
+  int WindowTop(WindowHandle window) const;
+  int WindowWidth(WindowHandle window) const;
+  int WindowHeight(WindowHandle window) const;
   // A full-screen window without frame that saves the whole screen and restores it when popped.
   // It is pushed and made current at once; the screen is left as it was (callers clear it).
-  Window* OpenFullScreenSave();
+  WindowHandle OpenFullScreenSave();
 
   // Output to the current window, in TextAttr. Column and row are of the inner area.
   uint8_t TextAttr = 0x07;
@@ -136,6 +138,9 @@ class Toolkit {
 
  private:
   struct Impl;
+  // The window of a handle, or nullptr when it is gone.
+  Window* Resolve(WindowHandle window) const;
+  WindowHandle HandleOf(Window* window) const;
   Backend& backend_;
   Screen screen_;
   std::unique_ptr<Impl> impl_;

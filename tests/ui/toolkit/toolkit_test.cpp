@@ -20,8 +20,8 @@ struct ToolkitTest : ::testing::Test {
   uint8_t Ch(int col, int row) { return toolkit.screen().at(col, row).ch; }
 
   // A framed window with the given inner area, drawn.
-  tk::Window* Open(int x1, int y1, int x2, int y2, const tk::ColourSet& c = kMain) {
-    tk::Window* w = toolkit.CreateWindow(x1, y1, x2, y2, c, 0);
+  tk::WindowHandle Open(int x1, int y1, int x2, int y2, const tk::ColourSet& c = kMain) {
+    tk::WindowHandle w = toolkit.CreateWindow(x1, y1, x2, y2, c, 0);
     toolkit.Draw(w);
     return w;
   }
@@ -38,7 +38,7 @@ struct ToolkitTest : ::testing::Test {
 
 TEST_F(ToolkitTest, PopupOverTextRestoresEverythingItCoveredWhenPopped) {
   auto before = FillPattern();
-  tk::Window* w = toolkit.CreateWindow(11, 6, 30, 10, kPopup, 0);
+  tk::WindowHandle w = toolkit.CreateWindow(11, 6, 30, 10, kPopup, 0);
   toolkit.SetShadow(w, true);
   toolkit.SetHeader(w, " * Title * ");
   toolkit.Draw(w);
@@ -53,7 +53,7 @@ TEST_F(ToolkitTest, PopupOverTextRestoresEverythingItCoveredWhenPopped) {
 TEST_F(ToolkitTest, DrawShowsFrameAndClearedInnerAreaAndPutsCursorAtTopLeft) {
   FillPattern();
   toolkit.SetFrameChars({'a', 'b', 'c', 'd', 't', 'm', 'l', 'r'});
-  tk::Window* w = Open(11, 6, 14, 7, kPopup);
+  tk::WindowHandle w = Open(11, 6, 14, 7, kPopup);
   EXPECT_EQ(Text(10, 5, 6), "attttc");
   EXPECT_EQ(Text(10, 6, 6), "l    r");
   EXPECT_EQ(Text(10, 7, 6), "l    r");
@@ -71,7 +71,7 @@ TEST_F(ToolkitTest, DrawShowsFrameAndClearedInnerAreaAndPutsCursorAtTopLeft) {
 
 TEST_F(ToolkitTest, WindowFrameCharsApplyToThatWindowOnly) {
   toolkit.SetFrameChars({'1', '2', '3', '4', '-', '_', '[', ']'});
-  tk::Window* a = toolkit.CreateWindow(2, 2, 5, 3, kMain, 0);
+  tk::WindowHandle a = toolkit.CreateWindow(2, 2, 5, 3, kMain, 0);
   toolkit.SetWindowFrameChars(a, {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '});
   toolkit.Draw(a);
   Open(12, 2, 15, 3);
@@ -80,7 +80,7 @@ TEST_F(ToolkitTest, WindowFrameCharsApplyToThatWindowOnly) {
 }
 
 TEST_F(ToolkitTest, HeaderIsCentredInTheTopFrameLineInTheHeaderColour) {
-  tk::Window* w = toolkit.CreateWindow(11, 6, 30, 10, kPopup, 0);  // 20 columns wide
+  tk::WindowHandle w = toolkit.CreateWindow(11, 6, 30, 10, kPopup, 0);  // 20 columns wide
   toolkit.SetHeader(w, " * Error * ");                              // 11 characters
   toolkit.Draw(w);
   EXPECT_EQ(Text(15, 5, 11), " * Error * ");
@@ -91,7 +91,7 @@ TEST_F(ToolkitTest, HeaderIsCentredInTheTopFrameLineInTheHeaderColour) {
 }
 
 TEST_F(ToolkitTest, HeaderLongerThanTheWindowIsCutAndLeavesTheCornersAlone) {
-  tk::Window* w = toolkit.CreateWindow(11, 6, 15, 7, kPopup, 0);
+  tk::WindowHandle w = toolkit.CreateWindow(11, 6, 15, 7, kPopup, 0);
   toolkit.SetHeader(w, "ABCDEFGHIJ");
   toolkit.Draw(w);
   EXPECT_EQ(Text(11, 5, 5), "ABCDE");
@@ -101,7 +101,7 @@ TEST_F(ToolkitTest, HeaderLongerThanTheWindowIsCutAndLeavesTheCornersAlone) {
 
 TEST_F(ToolkitTest, ShadowDarkensTheCellsRightAndBelowButKeepsTheirGlyphs) {
   auto before = FillPattern();
-  tk::Window* w = toolkit.CreateWindow(11, 6, 20, 8, kPopup, 0);  // frame 10..21 x 5..9
+  tk::WindowHandle w = toolkit.CreateWindow(11, 6, 20, 8, kPopup, 0);  // frame 10..21 x 5..9
   toolkit.SetShadow(w, true);
   toolkit.Draw(w);
   const auto& s = toolkit.screen();
@@ -127,7 +127,7 @@ TEST_F(ToolkitTest, ShadowDarkensTheCellsRightAndBelowButKeepsTheirGlyphs) {
 
 TEST_F(ToolkitTest, ShadowAtTheScreenEdgeIsClipped) {
   auto before = FillPattern();
-  tk::Window* w = toolkit.CreateWindow(70, 20, 79, 24, kPopup, 0);  // frame reaches 80 x 25
+  tk::WindowHandle w = toolkit.CreateWindow(70, 20, 79, 24, kPopup, 0);  // frame reaches 80 x 25
   toolkit.SetShadow(w, true);
   toolkit.Draw(w);
   toolkit.Pop();
@@ -135,8 +135,8 @@ TEST_F(ToolkitTest, ShadowAtTheScreenEdgeIsClipped) {
 }
 
 TEST_F(ToolkitTest, WriteIntoLowerWindowUnderPopupAppearsOnlyAfterThePop) {
-  tk::Window* list = Open(2, 2, 33, 23);
-  tk::Window* popup = toolkit.CreateWindow(11, 6, 30, 10, kPopup, 0);
+  tk::WindowHandle list = Open(2, 2, 33, 23);
+  tk::WindowHandle popup = toolkit.CreateWindow(11, 6, 30, 10, kPopup, 0);
   toolkit.SetShadow(popup, true);
   toolkit.Draw(popup);
   toolkit.WriteAt(1, 1, "POPUP", kPopup.text);
@@ -163,7 +163,7 @@ TEST_F(ToolkitTest, WriteIntoLowerWindowUnderPopupAppearsOnlyAfterThePop) {
 }
 
 TEST_F(ToolkitTest, ScrollingALowerWindowMovesTheHiddenPartToo) {
-  tk::Window* list = Open(2, 2, 33, 4);  // three rows
+  tk::WindowHandle list = Open(2, 2, 33, 4);  // three rows
   toolkit.WriteLn("row one");
   toolkit.WriteLn("row two");
   toolkit.Write("row three");
@@ -182,7 +182,7 @@ TEST_F(ToolkitTest, NestedPopupsRestoreInReverseOrder) {
   Open(5, 5, 40, 15, kPopup);
   toolkit.Write("first");
   auto withFirst = toolkit.screen().cells;
-  tk::Window* second = toolkit.CreateWindow(20, 10, 60, 20, kMain, 0);
+  tk::WindowHandle second = toolkit.CreateWindow(20, 10, 60, 20, kMain, 0);
   toolkit.SetShadow(second, true);
   toolkit.Draw(second);
   toolkit.Pop();
@@ -317,7 +317,7 @@ TEST_F(ToolkitTest, ChangeAttrRecoloursARunInPlaceClippedToTheWindow) {
 }
 
 TEST_F(ToolkitTest, ChangeAttrUnderAPopupKeepsTheHiddenGlyphs) {
-  tk::Window* list = Open(2, 2, 33, 5);
+  tk::WindowHandle list = Open(2, 2, 33, 5);
   toolkit.Write("0123456789");
   Open(6, 2, 8, 3, kPopup);
   toolkit.Select(list);
@@ -339,8 +339,8 @@ TEST_F(ToolkitTest, FastWriteGoesStraightToTheScreenClipped) {
 }
 
 TEST_F(ToolkitTest, PopMakesTheNewTopCurrentAndSelectDoesNotRestack) {
-  tk::Window* a = Open(2, 2, 10, 5);
-  tk::Window* b = Open(20, 2, 30, 5);
+  tk::WindowHandle a = Open(2, 2, 10, 5);
+  tk::WindowHandle b = Open(20, 2, 30, 5);
   toolkit.GotoXY(3, 2);
   toolkit.Select(a);
   EXPECT_EQ(toolkit.Current(), a);
@@ -377,12 +377,12 @@ TEST_F(ToolkitTest, FullScreenSaveKeepsTheScreenAndRestoresItWhenPopped) {
 }
 
 TEST_F(ToolkitTest, ExplodeAnimatesOnlyWhenSwitchedOn) {
-  tk::Window* plain = toolkit.CreateWindow(21, 6, 60, 15, kPopup, 0);
+  tk::WindowHandle plain = toolkit.CreateWindow(21, 6, 60, 15, kPopup, 0);
   toolkit.Draw(plain);
   EXPECT_EQ(backend.clockMs, 0u);
   toolkit.Pop();
 
-  tk::Window* w = toolkit.CreateWindow(21, 6, 60, 15, kPopup, 0);
+  tk::WindowHandle w = toolkit.CreateWindow(21, 6, 60, 15, kPopup, 0);
   toolkit.SetExplode(w, true, 12);
   const int presentsBefore = backend.presentCount;
   toolkit.Draw(w);
@@ -444,9 +444,23 @@ TEST_F(ToolkitTest, ThrottledFlushPresentsAtMostEvery16Milliseconds) {
   EXPECT_EQ(backend.presentCount, first + 2);
 }
 
+TEST_F(ToolkitTest, AHandleToAPoppedWindowIsNeverTakenForALaterOne) {
+  tk::WindowHandle first = Open(2, 2, 10, 5);
+  toolkit.Pop();
+  tk::WindowHandle second = Open(2, 2, 10, 5);  // likely the same address
+  EXPECT_FALSE(toolkit.IsOpen(first));
+  EXPECT_TRUE(toolkit.IsOpen(second));
+  EXPECT_NE(first, second);
+  toolkit.Draw(first);
+  toolkit.SetHeader(first, "stale");
+  EXPECT_EQ(toolkit.StackCount(), 1);
+  EXPECT_EQ(toolkit.Top(), second);
+  EXPECT_EQ(toolkit.WindowLeft(first), 1);  // the bare screen
+}
+
 TEST_F(ToolkitTest, CursorHiddenWhileAHiddenCursorWindowIsOnTop) {
   toolkit.SetCursorVisible(true);
-  tk::Window* w = toolkit.CreateWindow(2, 2, 5, 5, kPopup, 0);
+  tk::WindowHandle w = toolkit.CreateWindow(2, 2, 5, 5, kPopup, 0);
   toolkit.SetWindowCursorHidden(w, true);
   toolkit.Draw(w);
   EXPECT_FALSE(toolkit.CursorVisible());
@@ -488,7 +502,7 @@ TEST_F(ToolkitTest, RowsComeFromTheHostSizeAndA24RowTerminalGets24) {
 
 TEST_F(ToolkitTest, AWindowDrawnBeforeTheScreenGrewClaimsOnlyTheRowsItSaved) {
   backend.hostRows = 50;
-  tk::Window* tall = Open(2, 2, 33, 40);  // both run past the 25-row screen
+  tk::WindowHandle tall = Open(2, 2, 33, 40);  // both run past the 25-row screen
   Open(10, 20, 20, 40, kPopup);
   toolkit.SetMode(tk::video::kColour80 | tk::video::kFontVariant);
   toolkit.Select(tall);
