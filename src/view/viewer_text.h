@@ -48,7 +48,7 @@ class LineText : public ViewerText {
   int Longest() const override { return longest_; }
   bool Complete() const override { return true; }
   void EnsureLines(int) override {}
-  bool ReadAhead(bool) override { return false; }
+  bool ReadAhead(bool = false) override { return false; }
   std::string Line(int n) override;
 
  private:
@@ -64,7 +64,7 @@ class FileText : public ViewerText {
   int Longest() const override { return longest_; }
   bool Complete() const override { return complete_; }
   void EnsureLines(int n) override;
-  bool ReadAhead(bool small) override;
+  bool ReadAhead(bool small = false) override;
   std::string Line(int n) override;
   // The first read failure, if any (reading stops there, as at the end of the file).
   sys::DosCode error() const { return error_; }
