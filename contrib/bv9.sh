@@ -8,7 +8,10 @@ bv9() {
   local status=$?
   if [ -s "$chosen" ]; then
     local dir
-    dir=$(cat "$chosen")
+    # The sentinel keeps newlines that end the name; only the one the program added goes.
+    dir=$(cat -- "$chosen"; printf x)
+    dir=${dir%x}
+    dir=${dir%?}
     [ -d "$dir" ] && cd -- "$dir"
   fi
   rm -f -- "$chosen"

@@ -16,6 +16,7 @@ class Toolkit;
 // The environment variable whose value is appended to the command line: the program file's name.
 inline constexpr const char* kEnvironmentVariable = "BV9";
 inline constexpr int kExitVersionTooOld = 1;
+inline constexpr int kExitChosenDirectoryUnwritten = 3;
 inline constexpr const char* kVersionTooOldMessage = "BV9 Requires DOS 3.0 or Later to Run.";
 
 struct Program {

@@ -14,6 +14,7 @@
 int main(int argc, char** argv) {
   sys::PosixSystem system(sys::PosixSystem::FromProcess());
   int exitCode = 0;
+  std::string endPath;
   {
     auto backend = tk::TerminalBackend::Open();
     if (!backend) return 2;
@@ -23,15 +24,19 @@ int main(int argc, char** argv) {
     // Quitting from the "please enlarge" screen ends as Q and Y do: in the start directory.
     backend->SetQuitHandler([&] {
       backend->ReleaseTerminal();
-      sys::WriteChosenDirectory(system, p.state.core.StartDirectory);
-      std::exit(0);
+      const bool written = sys::WriteChosenDirectory(system, p.state.core.StartDirectory);
+      std::exit(written ? 0 : kExitChosenDirectoryUnwritten);
     });
     for (int i = 1; i < argc; ++i) {
       if (i > 1) p.arguments += ' ';
       p.arguments += sys::DosFormOfArgument(system, argv[i]);
     }
     exitCode = core::MainLoop(p);
-    if (exitCode == 0) sys::WriteChosenDirectory(system, p.state.CurrentPath);
+    endPath = p.state.CurrentPath;
+  }
+  // The terminal is the shell's again before the file is written: nothing here can hold it.
+  if (exitCode == 0 && !sys::WriteChosenDirectory(system, endPath)) {
+    exitCode = kExitChosenDirectoryUnwritten;
   }
   if (exitCode == kExitVersionTooOld) std::printf("\n%s\n\n", kVersionTooOldMessage);
   return exitCode;

@@ -76,7 +76,17 @@ PosixSystem::PosixSystem(Environment env) : env_(std::move(env)) {
     auto it = env_.vars.find(std::string("BV9_DRIVE_") + static_cast<char>('A' + d));
     std::string root;
     if (it != env_.vars.end() && !it->second.empty()) {
-      root = RealPathOr(it->second);
+      // Made absolute once: a relative root must not change meaning as the directory changes.
+      std::string named = it->second;
+      if (named[0] != '/') named = env_.cwd + "/" + named;
+      struct stat st;
+      if (::stat(named.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        root = RealPathOr(named);
+      } else if (d == 2) {
+        root = "/";  // the program cannot run without C:
+      } else {
+        continue;  // a root that does not exist is no drive
+      }
     } else if (d == 2) {
       root = "/";
     } else {

@@ -68,6 +68,7 @@ class PosixSystem : public System {
   DosCode DeleteFile(const std::string& path) override;
   DosCode RenameFile(const std::string& from, const std::string& to) override;
   DosCode RenameCase(const std::string& path, const std::string& name) override;
+  DosCode RemoveTree(const std::string& path, std::string& failed) override;
   DosCode GetAttributes(const std::string& path, uint8_t& attributes) override;
   DosCode SetAttributes(const std::string& path, uint8_t attributes) override;
   DosCode GetFileStamp(Handle handle, uint32_t& stamp) override;

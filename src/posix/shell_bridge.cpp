@@ -1,7 +1,12 @@
 #include "posix/shell_bridge.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "base/cp437.h"
 
@@ -31,16 +36,42 @@ bool LooksLikeHostPath(const std::string& arg) {
 
 // A process cannot change its shell's directory: the shell function of contrib/bv9.sh reads
 // the directory the program ended in from this file.
-void WriteChosenDirectory(System& system, const std::string& currentPath) {
-  std::string target = system.GetEnv("BV9_CHOOSEDIR");
+// The name ends in one newline, which the reader removes; a newline of the name itself is kept.
+bool WriteChosenDirectory(System& system, const std::string& currentPath) {
+  const std::string target = system.GetEnv("BV9_CHOOSEDIR");
   std::string host;
-  if (target.empty() || system.HostPathOf(currentPath, host) != dos::kOk) return;
-  // Plain POSIX writes: the iostreams would set up their locale machinery for one line.
-  int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return;
+  if (target.empty() || system.HostPathOf(currentPath, host) != dos::kOk) return true;
   host += '\n';
-  (void)!::write(fd, host.data(), host.size());
-  ::close(fd);
+  // Never blocks and never writes into anything but a file: a FIFO or a device named here
+  // would hold the exit (or take the text somewhere else).
+  int error = 0;
+  const int fd =
+      ::open(target.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  struct stat st;
+  if (fd < 0) {
+    error = errno;
+  } else if (::fstat(fd, &st) != 0) {
+    error = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    error = EINVAL;
+  } else if (::ftruncate(fd, 0) != 0) {
+    error = errno;
+  } else {
+    for (size_t done = 0; error == 0 && done < host.size();) {
+      const ssize_t n = ::write(fd, host.data() + done, host.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = n < 0 ? errno : ENOSPC;
+      } else {
+        done += static_cast<size_t>(n);
+      }
+    }
+  }
+  if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0) return true;
+  std::fprintf(stderr, "bv9: cannot write the directory to BV9_CHOOSEDIR \"%s\": %s\n",
+               target.c_str(), error == EINVAL ? "not a regular file" : std::strerror(error));
+  return false;
 }
 
 // A shell user types host paths ("/srv/data", "../notes/*.txt"); the program takes DOS paths in

@@ -11,7 +11,9 @@ namespace sys {
 // A shell user types host paths ("/srv/data", "../notes/*.txt"); the program takes DOS paths in
 // code page 437. A host path is given in its DOS form, anything else as typed.
 std::string DosFormOfArgument(System& system, std::string arg);
-// Writes the host form of currentPath to the file BV9_CHOOSEDIR names, if it names one.
-void WriteChosenDirectory(System& system, const std::string& currentPath);
+// Writes the host form of currentPath to the file BV9_CHOOSEDIR names, if it names one; false
+// (with the reason on standard error) when it cannot be written. Call it once the terminal is
+// handed back.
+bool WriteChosenDirectory(System& system, const std::string& currentPath);
 
 }  // namespace sys

@@ -77,6 +77,19 @@ TEST_F(DrivesTest, TwoDrivesKeepTheirOwnCurrentDirectories) {
   EXPECT_EQ(Sys().RenameFile("C:\\ONE\\A.TXT", "D:\\TWO\\A.TXT"), kNotSameDevice);
 }
 
+TEST_F(DrivesTest, ARelativeDriveRootIsFixedAtStartAndAMissingOneIsNoDrive) {
+  tree.File("OTHER/x.txt");
+  tree.Dir("WORK/OTHER");
+  Start("", {{"BV9_DRIVE_D", "OTHER"}, {"BV9_DRIVE_E", "NOWHERE"}});
+  ASSERT_TRUE(Sys().DriveExists(3));
+  EXPECT_FALSE(Sys().DriveExists(4));
+  ASSERT_EQ(Sys().ChangeDirectory("C:\\WORK"), kOk);
+  std::string host;
+  ASSERT_EQ(Sys().HostPathOf("D:\\X.TXT", host), kOk);
+  EXPECT_EQ(host, tree.Path("OTHER/x.txt"));
+  EXPECT_EQ(Names("D:\\*.*", 0x16), (std::vector<std::string>{"X.TXT"}));
+}
+
 TEST_F(DrivesTest, AStartOutsideEveryDriveIsTheRootOfC) {
   tree.Dir("c");
   sys::PosixSystem s({{{"BV9_DRIVE_C", tree.Path("c")}}, "/"});
