@@ -312,6 +312,20 @@ TEST(SelectPath, EnterOnAnEmptyFieldChoosesWithFernwalkOrEndsSilentlyWithoutIt) 
   ExpectNoErrorShown(*s);
 }
 
+TEST(SelectPath, AProgrammableFunctionKeyChoosesTheDirectoryItsCommandGoesTo) {
+  testing_support::TempTree drive;
+  drive.File("a.txt", "alpha");
+  drive.Dir("by key");
+  drive.File("bin/BV9.SET", "ALT-F1 = {NoCls}cd '" + drive.Path("by key") + "'\nGo there\n");
+  auto s = StartBv9(drive, {.env = {{"PATH", drive.Path("bin") + ":/usr/bin:/bin"}}});
+  Type(*s, "c");
+  Type(*s, keys::AltF(1));
+  WaitForPointer(*s);
+  EXPECT_EQ(Slurp(drive.Path("by key/a.txt")), "alpha") << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Path: C:\\*.*")) << s->Screen();
+  ExpectNoErrorShown(*s);
+}
+
 TEST(SelectPath, F5TakesADrivesDirectoryAndF8AnEntryOfTheStack) {
   testing_support::TempTree drive;
   testing_support::TempTree other;
