@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -643,6 +644,31 @@ TEST(FileCommands, TheSpaceQuestionStopsAOneFileCopyWithAMessageAndAMarkedOneSil
   Type(*s, " ");
   WaitForPointer(*s);
   EXPECT_EQ(MarkedNames(*s), std::vector<std::string>{"BIG"});
+}
+
+TEST(FileCommands, AMarkedCopyOntoAFullDiskUnmarksTheCopiesMadeBeforeIt) {
+  SmallDrive small;
+  if (!small.mounted()) GTEST_SKIP() << "mounting a tmpfs was refused";
+  testing_support::TempTree drive;
+  for (const char* name : {"a", "b", "c"}) drive.File(name, std::string(24 * 1024, name[0]));
+  auto s = StartBv9(drive, {.env = {{"BV9_DRIVE_D", small.tree().root()}}});
+  Type(*s, keys::kCtrlRight);
+  CopyTo(*s, "D:\\", keys::kAltC);
+  ASSERT_TRUE(s->WaitFor("Want to Copy Anyway? (Y/N)")) << s->Screen();
+  Type(*s, "y");
+  ASSERT_TRUE(s->WaitFor("Output Disk Full!")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Writing File"));
+  Type(*s, " ");
+  WaitForPointer(*s);
+  EXPECT_EQ(MarkedNames(*s), std::vector<std::string>{"C"}) << s->Screen();
+  EXPECT_EQ(Slurp(small.tree().Path("a")), std::string(24 * 1024, 'a'));
+  EXPECT_EQ(Slurp(small.tree().Path("b")), std::string(24 * 1024, 'b'));
+  EXPECT_FALSE(Exists(small.tree().Path("c")));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(small.tree().root())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2) << "a partial or temporary file was left";
 }
 
 }  // namespace
