@@ -1,5 +1,8 @@
 // Copy, move and delete as a user sees them: the Select Path dialog, the questions and progress
 // popups, and the disk afterwards (names, bytes, stamps, attributes).
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -486,6 +489,50 @@ TEST(FileCommands, EscStopsAMarkedDeleteAndTheListStaysInStepWithTheDisk) {
   EXPECT_TRUE(Contains(s->Screen(), "Files:  [" + std::string(7 - std::to_string(left).size(), ' ') +
                                         std::to_string(left) + " | " + std::to_string(left)))
       << s->Screen();
+}
+
+// A file that not even root may delete, for as long as the guard lives.
+class Immutable {
+ public:
+  explicit Immutable(const std::string& path) : path_(path) { set_ = Flag(true); }
+  ~Immutable() {
+    if (set_) Flag(false);
+  }
+  bool set() const { return set_; }
+
+ private:
+  bool Flag(bool on) {
+    const int fd = ::open(path_.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+  }
+  std::string path_;
+  bool set_ = false;
+};
+
+TEST(FileCommands, AMarkedDeleteStopsAtAFileThatCannotBeDeleted) {
+  testing_support::TempTree drive;
+  for (const char* name : {"a", "b", "c"}) drive.File(name, name);
+  Immutable locked(drive.Path("b"));
+  if (!locked.set()) GTEST_SKIP() << "this file system has no immutable files";
+  auto s = StartBv9(drive);
+  Type(*s, keys::kCtrlRight);
+  Type(*s, keys::kAltD);
+  Type(*s, "y");
+  ASSERT_TRUE(s->WaitFor("Error")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Deleting File")) << s->Screen();
+  Type(*s, " ");
+  WaitForPointer(*s);
+  EXPECT_FALSE(Exists(drive.Path("a")));
+  EXPECT_TRUE(Exists(drive.Path("b")));
+  EXPECT_TRUE(Exists(drive.Path("c")));
+  EXPECT_EQ(ListedNames(*s), (std::vector<std::string>{"B", "C"}));
+  EXPECT_EQ(MarkedNames(*s), (std::vector<std::string>{"B", "C"}));
 }
 
 TEST(FileCommands, AMarkedCopyStoppedByAnErrorUnmarksOnlyWhatItCopied) {
