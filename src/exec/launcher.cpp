@@ -312,8 +312,11 @@ uint8_t RunQuietly(Program& p, std::string command) {
   p.toolkit.TextAttr = 0x07;
   p.toolkit.ClrScr();
   filelist::BuildMainScreen(p);
-  filelist::RereadList(p);
-  RestoreList(p, saved);
+  // In tree mode the main loop enters it again, which reads the list.
+  if (!p.state.view.treeModeActive) {
+    filelist::RereadList(p);
+    RestoreList(p, saved);
+  }
   core::RequestRedraw(p, core::kRedrawDisk);
   return 0;
 }
