@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "exec/exec_fixture.h"
+#include "exec/fkey_table.h"
 
 namespace exec {
 namespace {
@@ -105,6 +106,37 @@ TEST_F(Launcher, RunFernwalkIsFalseWithoutAPickerAndAPickerMovesTheProgram) {
   Script("fw", "printf '%s\\n' \"$PWD/target\" > \"$BV9_CHOOSEDIR\"\n");
   EXPECT_TRUE(RunFernwalk(p, ""));
   EXPECT_EQ(p.state.CurrentPath, "C:\\TARGET");
+}
+
+TEST_F(Launcher, TheMenuProgramsBatchFileRunsAndIsDeleted) {
+  Read();
+  MenuCommand(p);  // no menu program: nothing runs
+  EXPECT_EQ(t.backend.releasedOutput, "");
+  Script("zoltmenu", "echo \"$1 $2\" > menu.args\nprintf 'touch from-menu\\n' > BV9MENU.BAT\n");
+  Read();
+  MenuCommand(p);
+  EXPECT_EQ(Slurp("menu.args"), "BV9MAIN.ZLT BV9MENU\n");
+  EXPECT_TRUE(Exists("from-menu"));
+  EXPECT_FALSE(Exists("BV9MENU.BAT"));
+  EXPECT_EQ(t.backend.releasedOutput.find("Executing: "), std::string::npos)
+      << "the menu's batch file runs without the Executing line";
+}
+
+TEST_F(Launcher, F3AddsTypedTextToTheRuleAndEscRunsNothing) {
+  t.tree.File("notes.txt");
+  t.tree.File("BV9.SET", "RUN *.TXT = touch {Name}\n");
+  Read();
+  LoadFKeyTable(p);
+  Point("notes.txt");
+  t.backend.PushChars("Added\r");
+  RunAutorun(p, "RUN", true);
+  EXPECT_TRUE(Exists("notes"));
+  EXPECT_TRUE(Exists("Added"));
+  Read();
+  Point("notes.txt");
+  t.backend.PushChars("Other\x1b");
+  RunAutorun(p, "RUN", true);
+  EXPECT_FALSE(Exists("Other"));
 }
 
 }  // namespace
