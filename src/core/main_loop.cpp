@@ -68,11 +68,6 @@ void RunOneCycle(Program& p) {
     }
     return;
   }
-  // A program run rebuilt the main screen without the tree box: tree mode is entered again.
-  if (p.state.view.treeModeActive && p.state.view.treeHelpWindow == nullptr) {
-    p.state.view.treeModeActive = false;
-    tree::ToggleTreeMode(p);
-  }
   // A command that removed the last entry causes one re-read; an empty directory does not.
   if (p.state.list.count == 0 && !p.state.list.emptyRead) filelist::RefreshList(p, false);
   ui::ClosePopupsLeftOpen(p);

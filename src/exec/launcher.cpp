@@ -314,11 +314,10 @@ uint8_t RunQuietly(Program& p, std::string command) {
   p.toolkit.TextAttr = 0x07;
   p.toolkit.ClrScr();
   filelist::BuildMainScreen(p);
-  // In tree mode the main loop enters it again, which reads the list.
-  if (!p.state.view.treeModeActive) {
-    filelist::RereadList(p);
-    RestoreList(p, saved);
-  }
+  filelist::RereadList(p);
+  // Tree mode goes on after the run, its help with it.
+  if (p.state.view.treeModeActive) filelist::OpenTreeModeHelp(p);
+  RestoreList(p, saved);
   core::RequestRedraw(p, core::kRedrawDisk);
   return 0;
 }
