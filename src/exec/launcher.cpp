@@ -313,6 +313,8 @@ uint8_t RunQuietly(Program& p, std::string command) {
   p.toolkit.ClrScr();
   filelist::BuildMainScreen(p);
   filelist::RereadList(p);
+  // Tree mode goes on after the run, its help with it.
+  if (p.state.view.treeModeActive) filelist::OpenTreeModeHelp(p);
   RestoreList(p, saved);
   core::RequestRedraw(p, core::kRedrawDisk);
   return 0;
