@@ -214,7 +214,20 @@ DosCode PosixSystem::CloseFile(Handle handle) {
     struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
     ::futimens(entry->fd, times);
   }
-  handles_[handle - kFirstHandle].reset();
+  std::shared_ptr<OpenFileEntry>& slot = handles_[handle - kFirstHandle];
+  // The last handle of a printer command: a command that failed (no lpr, a refused job) lost
+  // the text, and the program must not report the printing as done.
+  std::shared_ptr<PrinterChild> printer = slot.use_count() == 1 ? entry->printer : nullptr;
+  slot.reset();  // closes the pipe, so the command sees the end of its input
+  if (printer && printer->pid > 0) {
+    const pid_t pid = printer->pid;
+    printer->pid = -1;
+    int status = 0;
+    pid_t waited;
+    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (waited == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return dos::kWriteFault;
+  }
   return dos::kOk;
 }
 
