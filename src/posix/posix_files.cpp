@@ -167,6 +167,11 @@ DosCode PosixSystem::OpenHost(const std::string& path, int flags, bool mustBeNew
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto entry = std::make_shared<OpenFileEntry>();
   entry->fd = fd;
+  entry->hostName = loc.name;
+  entry->dev = st.st_dev;
+  entry->ino = st.st_ino;
+  entry->hasOpenStat = true;
+  entry->openStat = st;
   entry->canRead = (flags & O_ACCMODE) != O_WRONLY;
   entry->canWrite = writing;
   if (creating) {
@@ -328,7 +333,7 @@ DosCode PosixSystem::GetFileStamp(Handle handle, uint32_t& stamp) {
     return dos::kOk;
   }
   struct stat st;
-  if (::fstat(entry->fd, &st) != 0) return DosCodeOfErrno(errno);
+  if (entry->Stat(st) != 0) return DosCodeOfErrno(errno);
   stamp = PackStamp(st.st_mtime);
   return dos::kOk;
 }
