@@ -447,6 +447,9 @@ DosCode PosixSystem::LongNameOfOpenFile(Handle handle, std::string& longName) {
   if (entry == nullptr) return dos::kInvalidHandle;
   if (entry->hostName.empty()) return dos::kFileNotFound;
   longName = cp437::FromUtf8(entry->hostName);
+  // A name with characters the code page lacks cannot be written back as it is: there is no
+  // long name to give a copy, rather than a wrong one.
+  if (cp437::ToUtf8(longName) != entry->hostName) return dos::kFileNotFound;
   return dos::kOk;
 }
 
