@@ -19,9 +19,14 @@ constexpr std::string_view kSavingText = "Saving Setup in ";
 constexpr int kSavePopupRow = 16;
 constexpr int kSaveWaitMs = 1000;
 
-// The host file behind ProgramPath: a drive path goes through the drive map, a path outside every
-// drive is already the host's.
+// The running program's own host file; without it, the host file behind ProgramPath: a drive
+// path goes through the drive map, a path outside every drive is already the host's. ProgramPath
+// is cut to 80 characters and may name another file.
 sys::DosCode ProgramHostFile(Program& p, std::string& hostPath) {
+  if (!p.state.core.programHostPath.empty()) {
+    hostPath = p.state.core.programHostPath;
+    return sys::dos::kOk;
+  }
   const std::string& path = p.state.core.ProgramPath;
   if (path.empty()) {
     hostPath = p.system.ProgramHostPath();
