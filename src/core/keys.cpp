@@ -23,6 +23,7 @@
 #include "platform/system.h"
 #include "select/compare_dirs.h"
 #include "select/mask_marking.h"
+#include "tree/tree_mode.h"
 #include "ui/help.h"
 #include "ui/keyboard.h"
 #include "ui/popups.h"
@@ -98,6 +99,7 @@ constexpr Command kAnyList[] = {
     {key::kF1, ui::CommandScreen},
     {key::kAltP, ui::PrintHelp},
     {'Z', ui::ShowTime},
+    {key::kF7, tree::ToggleTreeMode},
 };
 
 // Needs a non-empty list, in both modes.
@@ -134,6 +136,15 @@ constexpr Command kFileMode[] = {
     {key::kAltM, fileops::MoveMarkedCommand},
 };
 
+// Needs a non-empty list, tree mode.
+constexpr Command kTreeMode[] = {
+    {key::kLeft, tree::TreeLeft},
+    {key::kRight, tree::TreeRight},
+    {key::kEnter, tree::TreeEnter},
+    {'M', tree::TreeMakeDirectory},
+    {'D', tree::TreeRemoveDirectory},
+};
+
 bool RunFrom(std::span<const Command> table, Program& p, KeyCode key) {
   for (const auto& c : table) {
     if (c.key == key) {
@@ -157,7 +168,9 @@ void DispatchCommand(Program& p, KeyCode key) {
   }
   if (p.state.list.count == 0) return;
   if (RunFrom(kNonEmptyList, p, key)) return;
-  if (!p.state.view.treeModeActive) RunFrom(kFileMode, p, key);
+  RunFrom(p.state.view.treeModeActive ? std::span<const Command>(kTreeMode)
+                                      : std::span<const Command>(kFileMode),
+          p, key);
 }
 
 void QuitDialog(Program& p) {

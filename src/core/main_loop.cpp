@@ -15,6 +15,7 @@
 #include "paths/paths.h"
 #include "platform/system.h"
 #include "ui/keyboard.h"
+#include "tree/tree_mode.h"
 #include "ui/popups.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -125,7 +126,13 @@ void StartUp(Program& p) {
 
   filelist::SetPathAndMask(p, core.CommandLine);
   if (p.state.dos.Failed) filelist::SetPathAndMask(p, core.StartDirectory);
-  filelist::RefreshList(p, false);
+  if (p.settings.TreeMode) {
+    // Saved in tree mode: start in it.
+    p.settings.TreeMode = 0;
+    tree::ToggleTreeMode(p);
+  } else {
+    filelist::RefreshList(p, false);
+  }
 }
 
 void Restart(Program& p) {

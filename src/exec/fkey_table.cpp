@@ -2,16 +2,17 @@
 
 #include <vector>
 
-#include "ui/keyboard.h"
+#include "base/cp437.h"
 #include "base/program.h"
 #include "platform/system.h"
-#include "ui/toolkit/toolkit.h"
-#include "base/cp437.h"
+#include "calls/dos_call.h"
 #include "config/setup_file.h"
 #include "exec/launcher.h"
-#include "calls/dos_call.h"
 #include "paths/paths.h"
+#include "paths/wildcard.h"
+#include "ui/keyboard.h"
 #include "ui/popups.h"
+#include "ui/toolkit/toolkit.h"
 
 namespace exec {
 namespace {
@@ -105,56 +106,9 @@ void ReadFKeyFile(Program& p, const std::string& text) {
   }
 }
 
-// A directory part of a mask holds anywhere within the current path (on its drive when it
-// names one): "C:\DOCS\*.TXT" holds in C:\DOCS, C:\DOCS\OLD and C:\OLD\DOCS.
-bool DirectoryHolds(const std::string& current, std::string dir) {
-  nav::UpcaseStr(dir);
-  std::string here = current;
-  nav::UpcaseStr(here);
-  if (dir.size() >= 2 && dir[1] == ':') {
-    if (here.empty() || here[0] != dir[0]) return false;
-    dir.erase(0, 2);
-  }
-  while (dir.size() > 1 && dir.back() == '\\') dir.pop_back();
-  if (dir.empty()) return true;
-  return here.find(dir) != std::string::npos;
-}
-
+// An empty element names the current directory: every file there matches.
 bool MaskMatches(Program& p, const std::string& element, const std::string& name) {
-  if (element.empty()) return true;
-  const size_t split = element.find_last_of("\\:");
-  const std::string dir = split == std::string::npos ? "" : element.substr(0, split + 1);
-  std::string wildcards = split == std::string::npos ? element : element.substr(split + 1);
-  if (!dir.empty() && !DirectoryHolds(p.state.CurrentPath, dir)) return false;
-  nav::BlankTrim(wildcards);
-  if (wildcards.empty()) return true;
-  while (!wildcards.empty()) {
-    std::string one;
-    nav::NextWord(one, wildcards);
-    if (WildcardMatches(name, one)) return true;
-  }
-  return false;
-}
-
-// The first asterisk stands for any run, the empty one included; "?" for exactly one character.
-bool MatchPart(const std::string& name, std::string mask) {
-  if (mask.size() > 8) mask.resize(8);
-  const size_t star = mask.find('*');
-  if (star != std::string::npos) {
-    mask.erase(star, 1);
-    while (mask.size() < name.size()) mask.insert(star, 1, '?');
-  }
-  if (mask.size() != name.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (mask[i] != '?' && mask[i] != name[i]) return false;
-  }
-  return true;
-}
-
-void SplitAtDot(const std::string& text, std::string& base, std::string& ext) {
-  const size_t dot = text.find('.');
-  base = text.substr(0, dot);
-  ext = dot == std::string::npos ? "" : text.substr(dot + 1);
+  return element.empty() || nav::MatchesSpec(p, name, element);
 }
 
 std::string LabelShown(const std::string& label) {
@@ -166,17 +120,6 @@ std::string LabelShown(const std::string& label) {
 }
 
 }  // namespace
-
-bool WildcardMatches(const std::string& name, const std::string& wildcard) {
-  std::string n = name, w = wildcard;
-  nav::UpcaseStr(n);
-  nav::UpcaseStr(w);
-  if (w.size() > 12) w.resize(12);
-  std::string nameBase, nameExt, maskBase, maskExt;
-  SplitAtDot(n, nameBase, nameExt);
-  SplitAtDot(w, maskBase, maskExt);
-  return MatchPart(nameExt, maskExt) && MatchPart(nameBase, maskBase);
-}
 
 void LoadFKeyTable(Program& p) {
   FKeyTable& table = p.state.exec.fkeys;

@@ -20,7 +20,4 @@ void RunFunctionKey(Program& p, uint8_t keyCode);
 std::string FKeyLabel(const Program& p, int slot);
 void ShowFKeySettings(Program& p);
 
-// Whether an 8.3 name matches a DOS wildcard ("*.TXT", "A?.C", "*").
-bool WildcardMatches(const std::string& name, const std::string& wildcard);
-
 }  // namespace exec

@@ -54,15 +54,22 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// Whether `destination` is the source file itself: by its text, or by the host's identity (any
-// alias, case, "." or "..", hard link, symlinked or bind-mounted directory).
-bool IsSourceItself(Program& p, const std::string& source, const std::string& destination) {
+enum class Destination : uint8_t { kMissing, kExists, kSource };
+
+// What `destination` is to the source: missing, another file, or the source itself by its text
+// or by the host's identity (any alias, case, "." or "..", hard link, symlinked or bind-mounted
+// directory). Missing counts only once the source is known to exist.
+Destination Identify(Program& p, const std::string& source, const std::string& destination) {
   std::string inCurrent = p.state.CurrentPath;
   nav::AddBackslash(inCurrent);
   inCurrent += source;
-  if (destination == source || destination == inCurrent) return true;
+  if (destination == source || destination == inCurrent) return Destination::kSource;
   bool same = false;
-  return p.system.SameFile(source, destination, same) == sys::dos::kOk && same;
+  switch (p.system.SameFile(source, destination, same)) {
+    case sys::dos::kOk: return same ? Destination::kSource : Destination::kExists;
+    case sys::dos::kFileNotFound: return Destination::kMissing;
+    default: return Destination::kExists;
+  }
 }
 
 // The destination a file keeps its long name under: the same directory with the source's host
@@ -153,7 +160,8 @@ void CopyOne(Program& p, const std::string& sourceIn, const std::string& destina
     RecordCall(p, fn::kOpen, sys::dos::kPathNotFound);
     return;
   }
-  if (IsSourceItself(p, source, destination)) return;
+  Destination found = Identify(p, source, destination);
+  if (found == Destination::kSource) return;
 
   const sys::Handle in = OpenFile(p, source, kSourceMode);
   if (p.state.dos.Failed) return;
@@ -163,8 +171,11 @@ void CopyOne(Program& p, const std::string& sourceIn, const std::string& destina
   if (p.state.dos.Failed) return closeSource();
 
   std::string target = LongDestination(p, source, destination);
-  if (target != destination && IsSourceItself(p, source, target)) return closeSource();
-  if (replace == Replace::kAsk && !OverwriteWarning(p, stamp, DestinationStamp(p, target))) {
+  if (target != destination) found = Identify(p, source, target);
+  if (found == Destination::kSource) return closeSource();
+  // Only an existing destination has a stamp to look for; the search costs a directory read.
+  if (replace == Replace::kAsk && found == Destination::kExists &&
+      !OverwriteWarning(p, stamp, DestinationStamp(p, target))) {
     return closeSource();
   }
 
@@ -288,11 +299,13 @@ bool MoveFile(Program& p, const std::string& destinationIn, int index) {
     return false;
   }
   // Checked before any rename or copy: a bind mount makes the rename fail as across devices.
-  if (IsSourceItself(p, name, destination)) return false;
+  Destination found = Identify(p, name, destination);
+  if (found == Destination::kSource) return false;
   std::string target = LongDestination(p, name, destination);
-  if (target != destination && IsSourceItself(p, name, target)) return false;
+  if (target != destination) found = Identify(p, name, target);
+  if (found == Destination::kSource) return false;
 
-  const uint32_t existing = DestinationStamp(p, target);
+  const uint32_t existing = found == Destination::kExists ? DestinationStamp(p, target) : 0;
   if (static_cast<int32_t>(existing) > 0 && !OverwriteWarning(p, entry.stamp, existing)) {
     return false;
   }

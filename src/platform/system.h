@@ -118,6 +118,10 @@ class System {
   virtual DosCode DeleteFile(const std::string& path) = 0;
   // Renames or moves within one drive; kNotSameDevice across drives or host file systems.
   virtual DosCode RenameFile(const std::string& from, const std::string& to) = 0;
+  // Removes a directory and everything in it. Links are removed as links, never followed; a
+  // directory with another file system mounted on it is not entered. Stops at the first entry
+  // that cannot be removed and names it in `failed` (relative, from the directory's own name).
+  virtual DosCode RemoveTree(const std::string& path, std::string& failed) = 0;
   // Gives an entry's host name the case of `name` when the two differ in case only.
   virtual DosCode RenameCase(const std::string& path, const std::string& name) = 0;
   virtual DosCode GetAttributes(const std::string& path, uint8_t& attributes) = 0;

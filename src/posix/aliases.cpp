@@ -414,4 +414,16 @@ void AliasTable::Renamed(const std::string& hostDir, const std::string& oldHost,
   TakeAsRead(hostDir, dir);
 }
 
+void AliasTable::CaseChanged(const std::string& hostDir, const std::string& oldHost,
+                             const std::string& newHost) {
+  Dir& dir = Of(hostDir);
+  const uint32_t old = dir.FindHost(oldHost);
+  if (old == Dir::kNone || dir.FindHost(newHost) != Dir::kNone) {
+    Made(hostDir, newHost);
+    return;
+  }
+  dir.Rename(old, newHost);
+  TakeAsRead(hostDir, dir);
+}
+
 }  // namespace sys

@@ -89,6 +89,9 @@ class AliasTable {
   // A file renamed inside one directory from a plain short name to a long name keeps its alias,
   // as a copy named short and then given its long name does.
   void Renamed(const std::string& hostDir, const std::string& oldHost, const std::string& newHost);
+  // Only the case of a host name changed: the entry keeps its alias.
+  void CaseChanged(const std::string& hostDir, const std::string& oldHost,
+                   const std::string& newHost);
 
  private:
   // After the program's own change: the directory's new mtime counts as read when every name

@@ -107,7 +107,7 @@ class ExtentCopier {
   }
 
   int64_t Buffered(int64_t at, int64_t want) {
-    if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferBytes);
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferBytes);
     int64_t got = 0;
     while (got < want) {
       size_t ask = static_cast<size_t>(std::min<int64_t>(want - got, kBufferBytes));
@@ -145,12 +145,12 @@ class ExtentCopier {
 // Puts the DOS attributes on an open file the way the attribute services read them back: the
 // owner's write permission for read-only, user.DOSATTRIB for the rest (none needed when only
 // archive is set, which is what a file without it reads as).
-void ApplyAttributes(int fd, uint8_t attributes) {
+void ApplyAttributes(int fd, uint8_t attributes, bool mayHaveStored) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return;
   const uint8_t stored = attributes & kStoredBits;
   if (stored == attr::kArchive) {
-    ::fremovexattr(fd, kDosAttribName);
+    if (mayHaveStored) ::fremovexattr(fd, kDosAttribName);
   } else {
     char text[8];
     int len = std::snprintf(text, sizeof text, "0x%x",
@@ -244,7 +244,8 @@ DosCode PosixSystem::PutStagedInPlace(OpenFileEntry& stagedFile, const std::stri
     }
   }
   const bool hidden = !finalName.empty() && finalName[0] == '.';
-  ApplyAttributes(entry->fd, hidden ? attributes | attr::kHidden : attributes);
+  ApplyAttributes(entry->fd, hidden ? attributes | attr::kHidden : attributes,
+                  entry->dosAttribCopied);
   if (flush && ::fsync(entry->fd) != 0) return WriteErrorCode(errno);
 
   const std::string target = JoinHost(dir, finalName);
@@ -311,7 +312,7 @@ DosCode PosixSystem::CopyData(Handle source, Handle target, const CopyProgress& 
   if (::fstat(in->fd, &st) != 0) return ReadErrorCode(errno);
   if (out->isPipe || out->isDevice) {
     // A device takes a stream: read and write in order.
-    auto buffer = std::make_unique<char[]>(kBufferBytes);
+    auto buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
     uint64_t done = 0;
     for (;;) {
       uint32_t got = 0, written = 0;
@@ -331,8 +332,9 @@ DosCode PosixSystem::CopyData(Handle source, Handle target, const CopyProgress& 
   ExtentCopier copier(in->fd, out->fd, progress, static_cast<uint64_t>(size));
   // Only the data extents are copied, so the holes of a sparse file stay holes; where the file
   // system cannot tell, the whole file is one extent.
-  int64_t at = 0;
-  bool seekable = true;
+  int64_t at = 0, end = 0;
+  // Only a file with fewer blocks than its size can hold holes; the others go as one extent.
+  bool seekable = st.st_blocks * 512 < size;
   while (at < size) {
     int64_t data = seekable ? ::lseek(in->fd, at, SEEK_DATA) : at;
     if (data < 0) {
@@ -345,9 +347,11 @@ DosCode PosixSystem::CopyData(Handle source, Handle target, const CopyProgress& 
     hole = std::min(hole, size);
     if (data >= hole) break;
     if (DosCode code = copier.Copy(data, hole); code != dos::kOk) return code;
-    at = hole;
+    at = end = hole;
   }
-  if (::ftruncate(out->fd, size) != 0) return WriteErrorCode(errno);
+  // A hole at the end has no data to write; the size says where the file ends. (Setting the size
+  // a file already has costs ext4 a pass over its cached pages.)
+  if (end < size && ::ftruncate(out->fd, size) != 0) return WriteErrorCode(errno);
   return dos::kOk;
 }
 
@@ -361,7 +365,8 @@ DosCode PosixSystem::CopyHostMetadata(Handle source, Handle target) {
   // Only a privileged program can give the copy the source's owner; the set-id bits are kept
   // only with it, as cp -p does.
   mode_t keep = 0777;
-  if (::geteuid() == 0 && ::fchown(out->fd, st.st_uid, st.st_gid) == 0) keep = 07777;
+  static const bool privileged = ::geteuid() == 0;
+  if (privileged && ::fchown(out->fd, st.st_uid, st.st_gid) == 0) keep = 07777;
   if (::fchmod(out->fd, st.st_mode & keep) != 0) return DosCodeOfErrno(errno);
 
   // The user's extended attributes; one the target's file system refuses is left off.
@@ -378,7 +383,10 @@ DosCode PosixSystem::CopyHostMetadata(Handle source, Handle target) {
       if (n < 0) continue;
       value.resize(static_cast<size_t>(n) + 1);
       n = ::fgetxattr(in->fd, name, value.data(), value.size());
-      if (n >= 0) ::fsetxattr(out->fd, name, value.data(), static_cast<size_t>(n), 0);
+      if (n >= 0 && ::fsetxattr(out->fd, name, value.data(), static_cast<size_t>(n), 0) == 0 &&
+          std::strcmp(name, kDosAttribName) == 0) {
+        out->dosAttribCopied = true;
+      }
     }
   }
 

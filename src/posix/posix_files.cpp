@@ -475,7 +475,7 @@ DosCode PosixSystem::RenameCase(const std::string& path, const std::string& name
                   RENAME_NOREPLACE) != 0) {
     return errno == EEXIST ? dos::kAccessDenied : DosCodeOfErrno(errno, false);
   }
-  aliases_.Renamed(dir, loc.name, newName);
+  aliases_.CaseChanged(dir, loc.name, newName);
   return dos::kOk;
 }
 

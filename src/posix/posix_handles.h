@@ -41,6 +41,7 @@ struct PosixSystem::OpenFileEntry {
   bool staged = false;
   std::string stagedDir;
   std::string tempName;
+  bool dosAttribCopied = false;  // the source's stored DOS attributes came along
   ~OpenFileEntry() {
     if (fd >= 0) ::close(fd);
     if (staged && !tempName.empty()) ::unlink(JoinHost(stagedDir, tempName).c_str());

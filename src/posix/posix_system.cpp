@@ -220,9 +220,37 @@ DosCode PosixSystem::Locate(const std::string& path, Located& out) {
   out.drive = drive;
   std::string typedLast;
   bool named = false;
-  for (size_t i = 0; i < parts.size(); ++i) {
+  // The directories on the way were found before: one stat of the directory (is it still the
+  // same one?) stands for a lookup and a stat per component. A copy of many files asks for the
+  // same target directory again and again.
+  std::string dirKey;
+  size_t first = 0;
+  if (parts.size() > 1) {
+    dirKey = std::to_string(drive);
+    if (!comps.empty()) {
+      for (const auto& c : comps) dirKey += "/" + c;
+    }
+    dirKey += '|';
+    for (size_t i = 0; i + 1 < parts.size(); ++i) dirKey += DosUpper(parts[i]) + '\\';
+    auto hit = dirCache_.find(dirKey);
+    struct stat st;
+    if (hit != dirCache_.end() && ::stat(HostDir(drive, hit->second.comps).c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode) && st.st_dev == hit->second.dev && st.st_ino == hit->second.ino) {
+      comps = hit->second.comps;
+      first = parts.size() - 1;
+      dirKey.clear();
+    }
+  }
+  for (size_t i = first; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     bool last = i + 1 == parts.size();
+    if (last && !dirKey.empty()) {
+      struct stat st;
+      if (::stat(HostDir(drive, comps).c_str(), &st) == 0) {
+        if (dirCache_.size() >= kDirCacheSize) dirCache_.clear();
+        dirCache_[dirKey] = DirCacheEntry{comps, st.st_dev, st.st_ino};
+      }
+    }
     if (part == ".") continue;
     if (part == "..") {
       // A path never climbs above its drive's root.

@@ -68,6 +68,7 @@ class PosixSystem : public System {
   DosCode DeleteFile(const std::string& path) override;
   DosCode RenameFile(const std::string& from, const std::string& to) override;
   DosCode RenameCase(const std::string& path, const std::string& name) override;
+  DosCode RemoveTree(const std::string& path, std::string& failed) override;
   DosCode GetAttributes(const std::string& path, uint8_t& attributes) override;
   DosCode SetAttributes(const std::string& path, uint8_t attributes) override;
   DosCode GetFileStamp(Handle handle, uint32_t& stamp) override;
@@ -166,6 +167,14 @@ class PosixSystem : public System {
   AliasTable aliases_;
   std::string cwdHost_;         // the host directory the process is in, "" when unknown
   std::map<dev_t, bool> xattrByDevice_;
+  // Directory parts of paths already resolved: the typed text -> host names below the root.
+  struct DirCacheEntry {
+    std::vector<std::string> comps;
+    dev_t dev = 0;
+    ino_t ino = 0;
+  };
+  static constexpr size_t kDirCacheSize = 64;
+  std::map<std::string, DirCacheEntry> dirCache_;
   WorkPool pool_;  // last, so that its threads stop before what they read goes
   std::vector<std::shared_ptr<OpenFileEntry>> handles_;  // handle = index + kFirstHandle
   TerminalControl* terminal_ = nullptr;

@@ -99,10 +99,11 @@ class Viewer {
  private:
   // Wide mode once any line is wider than the normal text area; a file read ahead may
   // switch to it when a longer line turns up.
-  void Layout() {
+  // True when the layout changed.
+  bool Layout() {
     const int cols = t_.Cols();
     const bool wide = text_.Longest() > cols - 4;
-    if (wide == wide_ && laidOut_) return;
+    if (wide == wide_ && laidOut_) return false;
     laidOut_ = true;
     wide_ = wide;
     textCol_ = wide ? 1 : 3;
@@ -116,6 +117,7 @@ class Viewer {
       t_.FastWrite(lower, t_.Rows() - 1, 1, border);
       t_.FastWrite(lower, t_.Rows() - 1, cols, border);
     }
+    return true;
   }
 
   void DrawHeader() {
@@ -146,7 +148,7 @@ class Viewer {
     t_.Flush();
     while (!text_.Complete() && !t_.KeyPressed()) {
       if (!text_.ReadAhead()) break;
-      Layout();
+      if (Layout()) DrawRows();
       DrawHeader();
     }
   }
@@ -268,7 +270,10 @@ void ViewText(Program& p, int source) {
     opened = !p.state.dos.Failed;
     if (opened) {
       file = std::make_unique<FileText>(p.system, handle);
+      // A first page, and as much more as takes no noticeable time: a file of usual size is
+      // read whole before it is shown.
       file->EnsureLines(t.Rows() - 4);
+      file->ReadAhead(true);
     }
   } else {
     DeliverHelpTopic(p, static_cast<HelpTopic>(source));

@@ -16,6 +16,7 @@ constexpr uint32_t kChunkBytes = 64 * 1024;
 constexpr uint32_t kWindowBytes = 16 * 1024;
 // One step of reading ahead: about a millisecond of work, so a key never waits behind it.
 constexpr int kChunksPerStep = 16;
+constexpr int kChunksPerSmallStep = 4;
 
 constexpr char kMissingChar = '?';
 
@@ -199,9 +200,10 @@ void FileText::EnsureLines(int n) {
   while (!complete_ && Count() < n) ScanChunk();
 }
 
-bool FileText::ReadAhead() {
+bool FileText::ReadAhead(bool small) {
   if (complete_) return false;
-  for (int k = 0; k < kChunksPerStep && !complete_; ++k) ScanChunk();
+  const int chunks = small ? kChunksPerSmallStep : kChunksPerStep;
+  for (int k = 0; k < chunks && !complete_; ++k) ScanChunk();
   return true;
 }
 

@@ -34,8 +34,9 @@ class ViewerText {
   // Reads on until at least n lines are known or the text ends.
   virtual void EnsureLines(int n) = 0;
   void ReadAll() { EnsureLines(kMaxViewLines); }
-  // One bounded step of reading ahead; true when it learned anything.
-  virtual bool ReadAhead() = 0;
+  // One bounded step of reading ahead (about a megabyte, or a quarter of one when `small`); true
+  // when it learned anything.
+  virtual bool ReadAhead(bool small = false) = 0;
   // Line n (1-based); empty beyond the text.
   virtual std::string Line(int n) = 0;
 };
@@ -47,7 +48,7 @@ class LineText : public ViewerText {
   int Longest() const override { return longest_; }
   bool Complete() const override { return true; }
   void EnsureLines(int) override {}
-  bool ReadAhead() override { return false; }
+  bool ReadAhead(bool = false) override { return false; }
   std::string Line(int n) override;
 
  private:
@@ -63,7 +64,7 @@ class FileText : public ViewerText {
   int Longest() const override { return longest_; }
   bool Complete() const override { return complete_; }
   void EnsureLines(int n) override;
-  bool ReadAhead() override;
+  bool ReadAhead(bool small = false) override;
   std::string Line(int n) override;
   // The first read failure, if any (reading stops there, as at the end of the file).
   sys::DosCode error() const { return error_; }

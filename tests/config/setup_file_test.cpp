@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/settings.h"
+#include "exec/fkey_table.h"
 #include "calls/dos_call.h"
 #include "ui/error_report.h"
 #include "support/test_program.h"
@@ -241,6 +242,24 @@ TEST_F(SetupFileOnDisk, AFileThatCannotBeOpenedIsReportedAndChangesNothing) {
   EXPECT_EQ(p.state.dos.ReportCode, sys::dos::kFileNotFound);
   EXPECT_EQ(fileops::ActivityName(p.state.dos.ReportFunction), "Opening File");
   EXPECT_EQ(Block(s), before);
+}
+
+}  // namespace
+}  // namespace config
+
+namespace config {
+namespace {
+
+TEST_F(SetupFileOnDisk, KeywordLinesOfTheFunctionKeyFileSetTheSettingsForTheRun) {
+  tp.tree.File("BV9.SET",
+               "ALT-F3 = echo {File}\r\nEcho it\r\nexplode on\r\nMINIHELP 300\r\n"
+               "VIEW LESS\r\nVIEW MORE ;" + std::string(250, 'x') + "\r\n");
+  exec::LoadFKeyTable(p);
+  EXPECT_EQ(s.Explode, 1);
+  EXPECT_TRUE(p.toolkit.explode);
+  EXPECT_EQ(s.MiniHelp, 0);
+  EXPECT_EQ(s.View.str(), "LESS") << "a line over 255 characters is not cut and applied";
+  EXPECT_EQ(exec::FKeyLabel(p, 33), "Echo it");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -283,6 +285,91 @@ TEST(ExecE2e, F9WithoutAPickerSaysSoAndAPickerMovesTheListToItsDirectory) {
   s = d.Start();
   Type(*s, keys::kF9);
   ASSERT_TRUE(s->WaitFor("TARGET~1")) << s->Screen();
+}
+
+TEST(ExecE2e, AChildHasTheTerminalInTheShellsModes) {
+  ExecDrive d;
+  d.Set("ALT-F1 = stty -a > stty.txt\nModes\n");
+  auto s = d.Start();
+  Type(*s, keys::AltF(1));
+  ASSERT_TRUE(WaitUntil(*s, [&] { return Contains(Slurp(d.tree.Path("work/stty.txt")), "icanon"); }));
+  std::istringstream words(Slurp(d.tree.Path("work/stty.txt")));
+  std::vector<std::string> modes;
+  for (std::string word; words >> word;) modes.push_back(word);
+  for (const char* mode : {"icanon", "echo", "isig", "icrnl", "opost"}) {
+    EXPECT_NE(std::find(modes.begin(), modes.end(), mode), modes.end()) << mode;
+  }
+}
+
+TEST(ExecE2e, AnEmptyCommandStartsTheLineRunner) {
+  ExecDrive d;
+  auto s = d.Start();
+  Type(*s, keys::kF4);
+  ASSERT_TRUE(s->WaitFor("Execute Dos Command:"));
+  s->Send(keys::kEnter);
+  ASSERT_TRUE(s->WaitFor("velkor> ")) << s->Screen();
+  s->Send("touch from-velkor\r");
+  ASSERT_TRUE(WaitUntil(*s, [&] { return Exists(d.tree.Path("work/from-velkor")); }));
+  s->Send("exit\r");
+  EXPECT_TRUE(s->WaitFor("FROM-V~1")) << s->Screen();
+}
+
+// velkor on its own: one argument per line whatever the line holds, the quoted form of BV9.TMP,
+// the final @Q, and its manual.
+struct Velkor {
+  static std::string Path() {
+    const std::string bv9 = ProgramPath();
+    return bv9.substr(0, bv9.find_last_of('/') + 1) + "velkor";
+  }
+};
+
+TEST(VelkorE2e, EachLineIsOneArgumentAndAQuotedLineMayHoldALineEnd) {
+  TempTree tree;
+  tree.File("list", "plain\nwith space\n-dash\n$(x) `y` ;|&\n'two\nlines'\n'it'\\''s'\n");
+  const std::string command = "cd '" + tree.root() + "' && '" + Velkor::Path() +
+                              "' sh -c 'printf \"[%s]\\n\" \"$1\" >> out' sh pre-@L-post < list";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(Slurp(tree.Path("out")),
+            "[pre-plain-post]\n[pre-with space-post]\n[pre--dash-post]\n[pre-$(x) `y` ;|&-post]\n"
+            "[pre-two\nlines-post]\n[pre-it's-post]\n");
+}
+
+TEST(VelkorE2e, AListedFileRunsAsTheProgramFromTheCurrentDirectory) {
+  TempTree tree;
+  tree.File("tool", "#!/bin/sh\ntouch ran\n");
+  ::chmod(tree.Path("tool").c_str(), 0755);
+  tree.File("list", "tool\n");
+  const std::string command =
+      "cd '" + tree.root() + "' && PATH=/usr/bin:/bin '" + Velkor::Path() + "' @L < list";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_TRUE(Exists(tree.Path("ran")));
+}
+
+TEST(VelkorE2e, AFinalQWaitsForAKeyOnTheTerminal) {
+  TempTree tree;
+  tree.File("list", "a\n");
+  Options o;
+  o.binary = "/bin/sh";
+  o.args = {"-c", "'" + Velkor::Path() + "' true @L @Q < list; echo done-now"};
+  o.cwd = tree.root();
+  Session s(o);
+  ASSERT_TRUE(s.WaitFor("Press any key")) << s.Screen();
+  s.WaitQuiet(200);
+  EXPECT_FALSE(Contains(s.Screen(), "done-now"));
+  s.Send("k");
+  EXPECT_TRUE(s.WaitFor("done-now")) << s.Screen();
+}
+
+TEST(VelkorE2e, HelpReadsLikeAManualPage) {
+  Options o;
+  o.binary = Velkor::Path();
+  o.args = {"--help"};
+  o.rows = 50;
+  Session s(o);
+  ASSERT_TRUE(s.WaitFor("SYNOPSIS")) << s.Screen();
+  for (const char* part : {"NAME", "DESCRIPTION", "EXIT STATUS", "@L", "@Q"}) {
+    EXPECT_TRUE(Contains(s.Screen(), part)) << part;
+  }
 }
 
 }  // namespace

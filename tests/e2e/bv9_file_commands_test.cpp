@@ -99,7 +99,21 @@ void CopyTo(Session& s, const std::string& target, const char* command = "c") {
   Type(s, keys::kEnter);
 }
 
-void ExpectNoErrorShown(const Session& s) {
+// A command has ended when the main loop draws the pointer again: every popup hides it.
+bool PointerShown(const Session& s) {
+  for (int row = kFirstListRow; row <= kLastListRow; ++row) {
+    if (s.Cell(3, row).ch == U'\u25BA') return true;
+  }
+  return false;
+}
+
+void WaitForPointer(Session& s) {
+  for (int i = 0; i < 500 && !PointerShown(s); ++i) s.WaitQuiet(10, 20);
+  s.WaitQuiet();
+}
+
+void ExpectNoErrorShown(Session& s) {
+  WaitForPointer(s);
   EXPECT_FALSE(Contains(s.Screen(), "Error")) << s.Screen();
 }
 
@@ -121,6 +135,7 @@ TEST(SelectPath, EightRowsWithOneDirectoryTenWithThePreviousOneAndF2TakesIt) {
   EXPECT_FALSE(Contains(shown, "F8"));
   Type(*s, "sub");
   Type(*s, keys::kEnter);
+  WaitForPointer(*s);
   EXPECT_EQ(Slurp(drive.Path("sub/a.txt")), "alpha");
   ExpectNoErrorShown(*s);
 
@@ -132,6 +147,7 @@ TEST(SelectPath, EightRowsWithOneDirectoryTenWithThePreviousOneAndF2TakesIt) {
   EXPECT_TRUE(Contains(s->Screen(), "Press F8 for Directory Stack"));
   ::unlink(drive.Path("sub/a.txt").c_str());
   Type(*s, keys::kF2);
+  WaitForPointer(*s);
   EXPECT_EQ(Slurp(drive.Path("sub/a.txt")), "alpha");
   EXPECT_EQ(ListedNames(*s), std::vector<std::string>{"A.TXT"});
 }
@@ -144,6 +160,7 @@ TEST(SelectPath, APathTypedInAnyFormReachesItsDirectory) {
   for (const std::string form : {"sub", "SUB\\", "c:\\sub", ".\\sub\\deep\\..", "C:/SUB"}) {
     SCOPED_TRACE(form);
     CopyTo(*s, form);
+    WaitForPointer(*s);
     EXPECT_EQ(Slurp(drive.Path("sub/a.txt")), "alpha") << s->Screen();
     ExpectNoErrorShown(*s);
     ::unlink(drive.Path("sub/a.txt").c_str());
@@ -161,6 +178,7 @@ TEST(SelectPath, TheCurrentDirectoryInAnyFormIsRefusedWithoutAMessage) {
   for (const std::string form : {"C:\\W", ".", "c:\\w\\", "..\\W", "\\w"}) {
     SCOPED_TRACE(form);
     CopyTo(*s, form);
+    WaitForPointer(*s);
     EXPECT_FALSE(Contains(s->Screen(), kDialogTitle));
     ExpectNoErrorShown(*s);
     EXPECT_EQ(Slurp(drive.Path("w/a.txt")), "alpha");
@@ -185,12 +203,14 @@ TEST(SelectPath, AMissingDirectoryIsMadeWithOneOrCopiedToAsAFileWithTwo) {
   EXPECT_TRUE(Contains(question, "ESC Abort"));
   EXPECT_TRUE(Contains(question, "Select:"));
   Type(*s, "1");
+  WaitForPointer(*s);
   EXPECT_EQ(Slurp(drive.Path("NEWDIR/a.txt")), "alpha") << s->Screen();
   ExpectNoErrorShown(*s);
 
   CopyTo(*s, "copy.txt");
   ASSERT_TRUE(s->WaitFor("Directory COPY.TXT doesn't Exist!"));
   Type(*s, "2");
+  WaitForPointer(*s);
   EXPECT_EQ(Slurp(drive.Path("COPY.TXT")), "alpha");
   EXPECT_EQ(ListedNames(*s), (std::vector<std::string>{"A.TXT", "COPY.TXT"}));
   EXPECT_EQ(PointedName(*s), "A.TXT");
@@ -213,8 +233,7 @@ TEST(SelectPath, AMarkedCopyAsksWhetherToMakeAMissingDirectory) {
   ASSERT_TRUE(s->WaitFor("Directory MADE doesn't Exist!")) << s->Screen();
   EXPECT_TRUE(Contains(s->Screen(), "Make new Directory? (Y/N)"));
   Type(*s, "y");
-  ASSERT_TRUE(s->WaitFor(kReady));
-  s->WaitQuiet(300);
+  WaitForPointer(*s);
   EXPECT_EQ(Slurp(drive.Path("MADE/a.txt")), "alpha") << s->Screen();
   EXPECT_EQ(Slurp(drive.Path("MADE/b.txt")), "beta");
   EXPECT_EQ(MarkedNames(*s), (std::vector<std::string>{"A.TXT", "B.TXT"}));
@@ -228,6 +247,7 @@ TEST(SelectPath, PrnCopiesToThePrinterWithoutAQuestion) {
   auto s = StartBv9(drive, {.env = {{"BV9_PRN", printer}}});
   for (const char* form : {"PRN", "LPT1"}) {
     CopyTo(*s, form);
+    WaitForPointer(*s);
     s->WaitQuiet(200);
     EXPECT_FALSE(Contains(s->Screen(), "Exist!")) << s->Screen();
     ExpectNoErrorShown(*s);
@@ -250,6 +270,7 @@ TEST(SelectPath, F1ShowsTheHelpAndKeepsWhatWasTyped) {
   EXPECT_TRUE(Contains(s->Screen(), " > SU")) << s->Screen();
   Type(*s, "b");
   Type(*s, keys::kEnter);
+  WaitForPointer(*s);
   EXPECT_EQ(Slurp(drive.Path("sub/a.txt")), "alpha");
 }
 
@@ -260,6 +281,7 @@ TEST(SelectPath, EnterOnAnEmptyFieldChoosesWithFernwalkOrEndsSilentlyWithoutIt) 
   auto s = StartBv9(drive);
   Type(*s, "c");
   Type(*s, keys::kEnter);
+  WaitForPointer(*s);
   EXPECT_FALSE(Contains(s->Screen(), kDialogTitle));
   ExpectNoErrorShown(*s);
   EXPECT_FALSE(Exists(drive.Path("picked/a.txt")));
@@ -275,7 +297,7 @@ TEST(SelectPath, EnterOnAnEmptyFieldChoosesWithFernwalkOrEndsSilentlyWithoutIt) 
   s = StartBv9(drive, {.env = {{"PATH", drive.Path("bin") + ":/usr/bin:/bin"}}});
   Type(*s, "c");
   Type(*s, keys::kEnter);
-  s->WaitQuiet(300);
+  WaitForPointer(*s);
   EXPECT_EQ(Slurp(drive.Path("picked/a.txt")), "alpha") << s->Screen();
   EXPECT_TRUE(Contains(s->Screen(), "Path: C:\\*.*")) << s->Screen();
   ExpectNoErrorShown(*s);
@@ -283,7 +305,7 @@ TEST(SelectPath, EnterOnAnEmptyFieldChoosesWithFernwalkOrEndsSilentlyWithoutIt) 
   CopyTo(*s, "by picker");
   ASSERT_TRUE(s->WaitFor("doesn't Exist!"));
   Type(*s, "1");
-  s->WaitQuiet(300);
+  WaitForPointer(*s);
   EXPECT_EQ(Slurp(drive.Path("BY PICKER/a.txt")), "alpha") << s->Screen();
   ExpectNoErrorShown(*s);
 }
@@ -302,12 +324,14 @@ TEST(SelectPath, F5TakesADrivesDirectoryAndF8AnEntryOfTheStack) {
   EXPECT_TRUE(Contains(s->Screen(), "Path: C:\\*.*"));
 
   CopyTo(*s, "sub");
+  WaitForPointer(*s);
   ::unlink(drive.Path("sub/a.txt").c_str());
   Type(*s, "c");
   Type(*s, keys::kF8);
   ASSERT_TRUE(s->WaitFor("Choose Directory")) << s->Screen();
   EXPECT_TRUE(Contains(s->Screen(), "1 C:\\SUB"));
   Type(*s, "1");
+  WaitForPointer(*s);
   EXPECT_EQ(Slurp(drive.Path("sub/a.txt")), "alpha") << s->Screen();
   ExpectNoErrorShown(*s);
 }
@@ -321,8 +345,10 @@ TEST(FileCommands, CopyKeepsBytesStampAndTheEntrysAttributes) {
   drive.Dir("sub");
   auto s = StartBv9(drive);
   CopyTo(*s, "sub");
+  WaitForPointer(*s);
   Type(*s, keys::kDown);
   CopyTo(*s, "sub");
+  WaitForPointer(*s);
   ExpectNoErrorShown(*s);
 
   const struct stat copied = StatOf(drive.Path("sub/a.txt"));
@@ -340,20 +366,23 @@ TEST(FileCommands, MoveWithinADriveRenamesAndToAnotherDriveCopiesAndDeletes) {
   testing_support::TempTree other;
   drive.File("a.txt", "alpha", kOldStamp);
   drive.File("b.txt", "beta", kOldStamp);
+  drive.File("c.txt", "stays");  // keeps the list, and its pointer, on screen
   ::chmod(drive.Path("b.txt").c_str(), 0444);
   drive.Dir("sub");
   const ino_t inode = StatOf(drive.Path("a.txt")).st_ino;
   auto s = StartBv9(drive, {.env = {{"BV9_DRIVE_D", other.root()}}});
 
   CopyTo(*s, "sub", "m");
+  WaitForPointer(*s);
   ExpectNoErrorShown(*s);
   EXPECT_FALSE(Exists(drive.Path("a.txt")));
   EXPECT_EQ(StatOf(drive.Path("sub/a.txt")).st_ino, inode);
   EXPECT_EQ(StatOf(drive.Path("sub/a.txt")).st_mtime, kOldStamp);
-  EXPECT_EQ(ListedNames(*s), std::vector<std::string>{"B.TXT"});
+  EXPECT_EQ(ListedNames(*s), (std::vector<std::string>{"B.TXT", "C.TXT"}));
 
   // A read-only source leaves too.
   CopyTo(*s, "D:\\", "m");
+  WaitForPointer(*s);
   ExpectNoErrorShown(*s);
   EXPECT_FALSE(Exists(drive.Path("b.txt")));
   EXPECT_EQ(Slurp(other.Path("b.txt")), "beta");
@@ -372,7 +401,7 @@ TEST(FileCommands, DeleteAsksForThePointedFile) {
   EXPECT_TRUE(Exists(drive.Path("a.txt")));
   Type(*s, "d");
   Type(*s, "y");
-  s->WaitQuiet(300);
+  WaitForPointer(*s);
   EXPECT_FALSE(Exists(drive.Path("a.txt")));
   EXPECT_EQ(ListedNames(*s), std::vector<std::string>{"B.TXT"});
   ExpectNoErrorShown(*s);
@@ -392,8 +421,7 @@ TEST(FileCommands, DeletingMarkedFilesKeepsThePointerByName) {
   Type(*s, keys::kAltD);
   ASSERT_TRUE(s->WaitFor("Ready to Delete Marked Files? (Y/N)")) << s->Screen();
   Type(*s, "y");
-  ASSERT_TRUE(s->WaitFor(kReady));
-  s->WaitQuiet(300);
+  WaitForPointer(*s);
   EXPECT_EQ(ListedNames(*s), (std::vector<std::string>{"A", "C", "E"}));
   EXPECT_EQ(PointedName(*s), "C");
   EXPECT_FALSE(Exists(drive.Path("b")));
@@ -405,9 +433,32 @@ TEST(FileCommands, DeletingMarkedFilesKeepsThePointerByName) {
   Type(*s, keys::kUp);
   Type(*s, keys::kAltD);
   Type(*s, "y");
-  s->WaitQuiet(300);
+  WaitForPointer(*s);
   EXPECT_EQ(ListedNames(*s), (std::vector<std::string>{"A", "E"}));
   EXPECT_EQ(PointedName(*s), "E");
+}
+
+TEST(FileCommands, EscStopsAMarkedDeleteAndTheListStaysInStepWithTheDisk) {
+  testing_support::TempTree drive;
+  constexpr int kFiles = 120;
+  for (int i = 0; i < kFiles; ++i) drive.File("f" + std::to_string(1000 + i), "x");
+  auto s = StartBv9(drive);
+  Type(*s, keys::kCtrlRight);
+  Type(*s, keys::kAltD);
+  ASSERT_TRUE(s->WaitFor("Ready to Delete Marked Files? (Y/N)"));
+  s->Send("y");
+  ASSERT_TRUE(s->WaitFor("* Deleting *"));
+  s->WaitQuiet(200, 400);
+  s->Send(keys::kEsc);
+  WaitForPointer(*s);
+  EXPECT_FALSE(Contains(s->Screen(), "Deleting"));
+  int left = 0;
+  for (int i = 0; i < kFiles; ++i) left += Exists(drive.Path("f" + std::to_string(1000 + i)));
+  EXPECT_GT(left, 0);
+  EXPECT_LT(left, kFiles);
+  EXPECT_TRUE(Contains(s->Screen(), "Files:  [" + std::string(7 - std::to_string(left).size(), ' ') +
+                                        std::to_string(left) + " | " + std::to_string(left)))
+      << s->Screen();
 }
 
 TEST(FileCommands, AMarkedCopyStoppedByAnErrorUnmarksOnlyWhatItCopied) {
@@ -418,8 +469,7 @@ TEST(FileCommands, AMarkedCopyStoppedByAnErrorUnmarksOnlyWhatItCopied) {
   auto s = StartBv9(drive);
   Type(*s, keys::kCtrlRight);
   CopyTo(*s, "one", keys::kAltC);
-  ASSERT_TRUE(s->WaitFor(kReady));
-  s->WaitQuiet(300);
+  WaitForPointer(*s);
   ExpectNoErrorShown(*s);
   for (const char* name : {"a", "b", "c"}) {
     EXPECT_EQ(Slurp(drive.Path(std::string("one/") + name)), std::string(name) + " data");
@@ -434,6 +484,7 @@ TEST(FileCommands, AMarkedCopyStoppedByAnErrorUnmarksOnlyWhatItCopied) {
   EXPECT_FALSE(Exists(drive.Path("two/b")));
   EXPECT_FALSE(Exists(drive.Path("two/c")));
   Type(*s, " ");
+  WaitForPointer(*s);
   EXPECT_EQ(MarkedNames(*s), (std::vector<std::string>{"B", "C"})) << s->Screen();
 }
 
@@ -446,8 +497,7 @@ TEST(FileCommands, AMarkedMoveTakesEachEntryOutOfTheList) {
   Type(*s, keys::kDown);
   Type(*s, keys::kRight);
   CopyTo(*s, "d:\\", keys::kAltM);
-  ASSERT_TRUE(s->WaitFor(kReady));
-  s->WaitQuiet(300);
+  WaitForPointer(*s);
   ExpectNoErrorShown(*s);
   EXPECT_EQ(ListedNames(*s), std::vector<std::string>{"B"});
   EXPECT_EQ(Slurp(other.Path("a")), "a");
@@ -456,6 +506,64 @@ TEST(FileCommands, AMarkedMoveTakesEachEntryOutOfTheList) {
   EXPECT_FALSE(Exists(drive.Path("a")));
   EXPECT_FALSE(Exists(drive.Path("c")));
   EXPECT_TRUE(Exists(drive.Path("b")));
+}
+
+TEST(FileCommands, OverwriteAllInAMarkedRunAsksOnceAndTheNextCopyAsksAgain) {
+  testing_support::TempTree drive;
+  for (const char* name : {"a", "b", "c"}) {
+    drive.File(name, std::string("new ") + name, kOldStamp);
+    drive.File(std::string("sub/") + name, "old", kOldStamp + 3600);
+  }
+  auto s = StartBv9(drive);
+  Type(*s, keys::kCtrlRight);
+  CopyTo(*s, "sub", keys::kAltC);
+  ASSERT_TRUE(s->WaitFor("Overwrite Warning")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "is Older than the destination"));
+  EXPECT_TRUE(Contains(s->Screen(), "C - OverWrite all Files"));
+  Type(*s, "c");
+  WaitForPointer(*s);
+  EXPECT_FALSE(Contains(s->Screen(), "Overwrite Warning")) << s->Screen();
+  for (const char* name : {"a", "b", "c"}) {
+    EXPECT_EQ(Slurp(drive.Path(std::string("sub/") + name)), std::string("new ") + name);
+  }
+
+  // The run's "all" is over: a single copy asks again, without the third answer.
+  drive.File("sub/a", "old", kOldStamp + 3600);
+  CopyTo(*s, "sub");
+  ASSERT_TRUE(s->WaitFor("Overwrite Warning")) << s->Screen();
+  EXPECT_FALSE(Contains(s->Screen(), "OverWrite all Files"));
+  Type(*s, "a");
+  WaitForPointer(*s);
+  EXPECT_EQ(Slurp(drive.Path("sub/a")), "old");
+}
+
+TEST(FileCommands, EscAsAnOverwriteAnswerStopsAMarkedCopyAndAMarkedMove) {
+  testing_support::TempTree drive;
+  for (const char* name : {"a", "b", "c"}) drive.File(name, std::string("new ") + name, kOldStamp);
+  drive.File("sub/b", "old", kOldStamp + 3600);
+  auto s = StartBv9(drive);
+  Type(*s, keys::kCtrlRight);
+  CopyTo(*s, "sub", keys::kAltC);
+  ASSERT_TRUE(s->WaitFor("Overwrite Warning")) << s->Screen();
+  Type(*s, keys::kEsc);
+  WaitForPointer(*s);
+  EXPECT_EQ(Slurp(drive.Path("sub/a")), "new a");
+  EXPECT_EQ(Slurp(drive.Path("sub/b")), "old");
+  EXPECT_FALSE(Exists(drive.Path("sub/c")));
+  ExpectNoErrorShown(*s);
+  EXPECT_EQ(MarkedNames(*s), (std::vector<std::string>{"A", "B", "C"}));
+
+  CopyTo(*s, "sub", keys::kAltM);
+  ASSERT_TRUE(s->WaitFor("Overwrite Warning")) << s->Screen();
+  Type(*s, keys::kEsc);
+  WaitForPointer(*s);
+  EXPECT_EQ(ListedNames(*s), (std::vector<std::string>{"B", "C"}));
+  EXPECT_FALSE(Exists(drive.Path("a")));
+  EXPECT_EQ(Slurp(drive.Path("sub/a")), "new a");
+  EXPECT_EQ(Slurp(drive.Path("sub/b")), "old");
+  EXPECT_EQ(Slurp(drive.Path("b")), "new b");
+  EXPECT_FALSE(Exists(drive.Path("sub/c")));
+  ExpectNoErrorShown(*s);
 }
 
 // A drive on a 64 KiB file system, unmounted afterwards.
@@ -507,6 +615,7 @@ TEST(FileCommands, TheSpaceQuestionStopsAOneFileCopyWithAMessageAndAMarkedOneSil
   ASSERT_TRUE(s->WaitFor("Output Disk Full!")) << s->Screen();
   EXPECT_FALSE(Exists(small.tree().Path("big")));
   Type(*s, " ");
+  WaitForPointer(*s);
   EXPECT_EQ(MarkedNames(*s), std::vector<std::string>{"BIG"});
 }
 

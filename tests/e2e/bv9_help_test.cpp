@@ -150,5 +150,17 @@ TEST(Help, APrinterCommandGetsTheTextOnItsInput) {
   EXPECT_TRUE(s->WaitFor(kReady));
 }
 
+TEST(Help, APrinterThatCannotBeOpenedIsReported) {
+  testing_support::TempTree drive;
+  Bv9Start start;
+  start.env["BV9_PRN"] = drive.Path("no/such/dir/printer.out");
+  auto s = StartBv9(drive, start);
+  Type(*s, keys::kAltP);
+  ASSERT_TRUE(s->WaitFor("Are you ready to print"));
+  Type(*s, "y");
+  EXPECT_TRUE(s->WaitFor("Opening File")) << s->Screen();
+  EXPECT_FALSE(Contains(s->Screen(), "Printing ..."));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -129,6 +129,19 @@ TEST(Viewer, AWideFileUsesTheWholeWidthAndStopsAtTheEndOfItsLongestLine) {
   EXPECT_TRUE(Contains(Header(*s), "Col: 1 ")) << Header(*s);
 }
 
+TEST(Viewer, AWideLineFarDownTheFileSwitchesToWideModeWithTheTextRedrawn) {
+  testing_support::TempTree drive;
+  // Beyond what is read before the first page, so it turns up while the viewer reads ahead.
+  std::string text;
+  for (int i = 1; i <= 40000; ++i) text += "line " + std::to_string(i) + " " + std::string(40, '.') + "\n";
+  text += std::string(200, 'w') + "\n";
+  auto s = ViewFile(drive, text);
+  ASSERT_TRUE(s->WaitFor("Lines: 40001")) << s->Row(1);
+  s->WaitQuiet();
+  EXPECT_EQ(TextRow(*s, 1, 1).substr(0, 7), "line 1 ") << s->Row(3);
+  EXPECT_EQ(s->Cell(1, 2).ch, U'\u2580');
+}
+
 TEST(Viewer, AnEmptyFileSaysSoForTwoSecondsAndCloses) {
   testing_support::TempTree drive;
   drive.File("empty.txt", "");

@@ -13,21 +13,6 @@ struct FKeys : ExecFixture {
   }
 };
 
-TEST(Wildcards, MatchAsDosMatchesTheParts) {
-  struct Case {
-    const char* name;
-    const char* wildcard;
-    bool matches;
-  } cases[] = {
-      {"A.TXT", "*.TXT", true},    {"A.TXT", "*.*", true},    {"README", "*.*", true},
-      {"README", "*", true},       {"README", "*.", true},       {"A.TXT", "*", false},     {"A.C", "A?.C", false},
-      {"AB.C", "A?.C", true},      {"ABC.C", "A?.C", false},  {"a.txt", "*.TXT", true},
-      {"REPORT.DOC", "R*.D*", true}, {"REPORT.DOC", "*.TXT", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(WildcardMatches(c.name, c.wildcard), c.matches)
-      << c.name << " " << c.wildcard;
-}
-
 TEST_F(FKeys, KeyDefinitionsTakeTheNextLineAsTheirLabel) {
   Load("ALT-F3 = COPY {Marked} A:\nCopy to A:\nalt-f4=lower\nLower\nSHFT-F10 = ten\nTen\n"
        "CTRL-F11 = none\nCTRL-F2 = two\n");
@@ -73,6 +58,13 @@ TEST_F(FKeys, AFullPoolRefusesFurtherTextsAndKeepsTheStoredOnes) {
   int rules = 0;
   for (int slot = kFirstRuleSlot; slot <= kSlotCount && table.used[slot]; ++slot) ++rules;
   EXPECT_LT(rules, 90);
+}
+
+TEST_F(FKeys, SetupKeywordsInTheFileHoldForThisRun) {
+  t.settings.Explode = 0;
+  Load("EXPLODE ON\nALT-F1 = x\nEXPLODE OFF\n");
+  EXPECT_EQ(t.settings.Explode, 1) << "the label line is no keyword line";
+  EXPECT_EQ(FKeyLabel(p, 31), "EXPLODE OFF");
 }
 
 TEST_F(FKeys, NoFileMeansOnlyTheBuiltInRules) {

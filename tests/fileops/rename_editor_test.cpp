@@ -125,6 +125,9 @@ TEST_F(Editor, RetypingANameInUpperCaseRenamesTheHostFile) {
   EXPECT_EQ(p.state.dos.ReportCode, 0);
   EXPECT_TRUE(HostExists("README.TXT"));
   EXPECT_FALSE(HostExists("readme.txt"));
+  // The entry keeps its name, and the name still reaches the file.
+  uint8_t attributes = 0;
+  EXPECT_EQ(p.system.GetAttributes("README.TXT", attributes), sys::dos::kOk);
 }
 
 TEST_F(Editor, NewDateAndTimeReachTheDiskInLocalTime) {
