@@ -102,8 +102,14 @@ void RemoveFullDirectory(Program& p, const std::string& name, ui::PopupWindow& p
     return;
   }
   std::string failed;
+  const bool reportFree = p.state.dos.ReportCode == 0;
   const sys::DosCode code = p.system.RemoveTree(name, failed);
   RecordCall(p, fn::kRemoveDir, code);
+  // The removal stopped at this entry: the report names it.
+  if (code != sys::dos::kOk && reportFree && p.state.dos.QuietDepth == 0) {
+    std::replace(failed.begin(), failed.end(), '/', '\\');
+    p.state.dos.reportEntry = failed;
+  }
 }
 
 void RecordRefusal(Program& p, uint8_t function) {

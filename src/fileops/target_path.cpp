@@ -114,9 +114,7 @@ Missing AskAboutMissing(Program& p, std::string& path, const std::string& start,
   const int width = static_cast<int>(path.size()) + kAskExtraWidth;
   ui::PopupWindow popup = nullptr;
   core::KeyCode choice;
-  std::string upper = path;
-  nav::UpcaseStr(upper);
-  if (p.state.target.SingleFileTarget && nav::FileExists(p, upper)) {
+  if (p.state.target.SingleFileTarget && nav::FileExists(p, path)) {
     // A device or an existing file is a file target without a question.
     choice = '3';
   } else if (p.state.target.SingleFileTarget) {

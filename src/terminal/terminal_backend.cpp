@@ -363,6 +363,11 @@ struct TerminalBackend::Impl {
   int outFd = 1;
   KeyDecoder decoder;
   int escapeDelay = kDefaultEscapeDelay;
+  // BV9_WAIT_MARK: each time the program blocks for a key it says so, with the count of input
+  // bytes taken so far, in an application command string that terminals ignore. A test harness
+  // waits for it instead of for a pause in the output.
+  bool waitMark = false;
+  uint64_t inputBytes = 0;
   uint64_t lastByteAt = 0;
 
   Caps caps;
@@ -660,6 +665,7 @@ struct TerminalBackend::Impl {
     char buf[256];
     ssize_t n = read(inFd, buf, sizeof buf);
     if (n > 0) {
+      inputBytes += static_cast<uint64_t>(n);
       decoder.Feed(std::string_view(buf, static_cast<size_t>(n)));
       lastByteAt = SteadyMilliseconds();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -675,6 +681,12 @@ struct TerminalBackend::Impl {
     if (n == 0) return;
     if (fds[1].revents & POLLIN) TakeResize();
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
+  }
+
+  void MarkWaitingForKey() {
+    if (!waitMark) return;
+    out += "\x1b_bv9-wait;" + std::to_string(inputBytes) + "\x1b\\";
+    Flush();
   }
 
   int EscapeTimeLeft() const {
@@ -772,6 +784,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
   tcsetattr(impl->inFd, TCSANOW, &modes);
   gProgramModes = modes;
 
+  const char* mark = std::getenv("BV9_WAIT_MARK");
+  impl->waitMark = mark != nullptr && mark[0] != 0;
   impl->caps.Load();
   impl->utf8 = LocaleIsUtf8();
   impl->InitColours();
@@ -902,6 +916,7 @@ KeyPair TerminalBackend::ReadKey() {
       }
       m.Wait(left);
     } else {
+      m.MarkWaitingForKey();
       m.Wait(-1);
     }
   }
@@ -975,6 +990,8 @@ KeyPair TerminalBackend::ReadKeyReleased() {
         m.decoder.Expire();
         continue;
       }
+    } else {
+      m.MarkWaitingForKey();
     }
     struct pollfd fd = {m.inFd, POLLIN, 0};
     if (poll(&fd, 1, timeout) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) m.ReadInput();

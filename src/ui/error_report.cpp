@@ -86,15 +86,30 @@ void ShowErrorReport(Program& p) {
                           : "| While: " + activity;
   line1.resize(std::min(line1.size(), kErrorLineWidth));
   line2.resize(std::min(line2.size(), kErrorLineWidth));
+  // A long name shows its end, where the entry itself is named.
+  std::string line3;
+  if (!dos.reportEntry.empty()) {
+    const std::string_view at = "| At: ";
+    std::string entry = dos.reportEntry;
+    const std::size_t room = kErrorLineWidth - at.size();
+    if (entry.size() > room) entry = "..." + entry.substr(entry.size() - (room - 3));
+    line3 = std::string(at) + entry;
+  }
 
-  const int width = static_cast<int>(std::max(line1.size(), line2.size())) + 1;
+  const int width =
+      static_cast<int>(std::max({line1.size(), line2.size(), line3.size()})) + 1;
   ui::OpenPopup(p, dos.errorPopup, p.state.core.listRightEdge + kErrorPopupColumn,
-                kErrorPopupRow, width, kErrorPopupHeight, kErrorTitle);
+                kErrorPopupRow, width, kErrorPopupHeight + (line3.empty() ? 0 : 1), kErrorTitle);
   p.toolkit.WriteLn();
   ui::HiWriteLn(p, line1);
   ui::HiWrite(p, line2);
+  if (!line3.empty()) {
+    p.toolkit.WriteLn();
+    ui::HiWrite(p, line3);
+  }
 
   dos.ReportCode = 0;
+  dos.reportEntry.clear();
   RecordResult(p, 0);
   ui::UseMainQuadruple(p);
   if (previous != nullptr) ui::SelectWindow(p, previous);

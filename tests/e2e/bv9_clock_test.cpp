@@ -23,7 +23,7 @@ std::string ClockOnScreen(const Session& s) {
 TEST(Clock, ZShowsTheTimeLiveAndTheKeyThatEndsItDoesNothingElse) {
   testing_support::TempTree drive;
   auto s = StartBv9(drive);
-  Type(*s, "z");
+  s->Send("z");  // the clock looks for a key between its redraws, never waiting for one
   ASSERT_TRUE(s->WaitForRegex(kClockLine)) << s->Screen();
   const std::string first = ClockOnScreen(*s);
   // Redrawn each second without a key.

@@ -204,7 +204,7 @@ TEST(ExecE2e, CtrlCStopsTheChildAndNotTheProgram) {
   ExecDrive d;
   d.Set("ALT-F1 = sleep 30\nSleep\n");
   auto s = d.Start();
-  Type(*s, keys::AltF(1));
+  s->Send(keys::AltF(1));  // the program waits for the child, not for a key
   ASSERT_TRUE(s->WaitFor("Executing: ")) << s->Screen();
   s->WaitQuiet(200);
   s->Send(keys::Ctrl('C'));

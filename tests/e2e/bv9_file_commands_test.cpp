@@ -2,8 +2,10 @@
 // popups, and the disk afterwards (names, bytes, stamps, attributes).
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -342,14 +344,24 @@ TEST(FileCommands, CopyKeepsBytesStampAndTheEntrysAttributes) {
   drive.File("run.sh", "#!/bin/sh\n", kOldStamp);
   ::chmod(drive.Path("a.txt").c_str(), 0444);
   ::chmod(drive.Path("run.sh").c_str(), 0755);
+  drive.File("sys.dat", "system");
+  const char systemArchive[] = "0x24";
+  const bool xattrs = ::setxattr(drive.Path("sys.dat").c_str(), "user.DOSATTRIB", systemArchive,
+                                 sizeof systemArchive, 0) == 0;
   drive.Dir("sub");
   auto s = StartBv9(drive);
-  CopyTo(*s, "sub");
-  WaitForPointer(*s);
-  Type(*s, keys::kDown);
-  CopyTo(*s, "sub");
-  WaitForPointer(*s);
+  for (int entry = 0; entry < 3; ++entry) {
+    CopyTo(*s, "sub");
+    WaitForPointer(*s);
+    Type(*s, keys::kDown);
+  }
   ExpectNoErrorShown(*s);
+  if (xattrs) {
+    char value[64] = {};
+    ASSERT_GT(::getxattr(drive.Path("sub/sys.dat").c_str(), "user.DOSATTRIB", value,
+                         sizeof value - 1), 0);
+    EXPECT_NE(std::strtoul(value, nullptr, 16) & 0x04, 0u) << value << ": the system bit";
+  }
 
   const struct stat copied = StatOf(drive.Path("sub/a.txt"));
   EXPECT_EQ(Slurp(drive.Path("sub/a.txt")), "alpha");

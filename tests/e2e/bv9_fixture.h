@@ -31,18 +31,20 @@ inline std::unique_ptr<Session> StartBv9(const testing_support::TempTree& drive,
   o.args = start.args;
   o.env = start.env;
   o.env["BV9_DRIVE_C"] = drive.root();
+  o.env["BV9_WAIT_MARK"] = "1";
   o.cwd = drive.root() + (start.cwd.empty() ? "" : "/" + start.cwd);
   o.rows = start.rows;
   auto s = std::make_unique<Session>(o);
   EXPECT_TRUE(s->WaitFor(kReady)) << s->Screen();
-  s->WaitQuiet();
+  EXPECT_TRUE(s->WaitForKeyWait()) << s->Screen();
   return s;
 }
 
-// Sends keys and waits until the program has answered them.
+// Sends keys and waits until the program has answered them and waits for the next key. A screen
+// that polls for keys (the clock, a long copy) never blocks: read it with WaitFor instead.
 inline void Type(Session& s, const std::string& keys) {
   s.Send(keys);
-  s.WaitQuiet(60, 2000);
+  s.WaitForKeyWait(2000);
 }
 
 inline bool Contains(const std::string& haystack, const std::string& needle) {

@@ -190,7 +190,7 @@ TEST(SetupE2e, SaveToBv9PutsTheSettingsIntoThatCopyOfTheProgram) {
     ASSERT_TRUE(s->WaitFor("Overwrite Mode (1,2,3): 2")) << s->Screen();
     Type(*s, "3");
     s->WaitQuiet(600);
-    Type(*s, "s");
+    s->Send("s");  // the saving popup shows for a second, and Type would wait it out
     EXPECT_TRUE(s->WaitFor("Saving Setup in")) << s->Screen();
     s->WaitQuiet(1500);
     Type(*s, keys::kEsc);

@@ -1,5 +1,6 @@
 // Tree mode as a user meets it: F7 and its help, moving down and up through the directories, the
 // placeholder entries, making and removing directories; the disk is checked after each change.
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,6 +183,33 @@ TEST(TreeMode, RemovingATreeLeavesWhatItsLinksPointToUntouched) {
   Answer(*s, "Y");
   EXPECT_FALSE(HostExists(t.drive.Path("full")));
   EXPECT_EQ(Slurp(outside.Path("keep/precious.txt")), "precious contents");
+}
+
+TEST(TreeMode, AMountInsideStopsTheRemovalAndTheReportNamesIt) {
+  TreeDrive t;
+  testing_support::TempTree outside;
+  outside.File("other.txt", "another file system");
+  t.drive.Dir("full/mnt");
+  if (::mount(outside.root().c_str(), t.drive.Path("full/mnt").c_str(), nullptr, MS_BIND,
+              nullptr) != 0) {
+    GTEST_SKIP() << "bind mounts need privileges this run does not have";
+  }
+  auto s = StartBv9(t.drive);
+  Type(*s, keys::kF7);
+  const bool pointed = PointAt(*s, "FULL");
+  if (pointed) {
+    Type(*s, "D");
+    Answer(*s, "Y");
+    Answer(*s, "Y");
+  }
+  const std::string screen = s->Screen();
+  s.reset();
+  ::umount(t.drive.Path("full/mnt").c_str());
+  ASSERT_TRUE(pointed) << screen;
+  EXPECT_TRUE(Contains(screen, "Error: Access Denied!")) << screen;
+  EXPECT_TRUE(Contains(screen, "At: full\\mnt")) << screen;
+  EXPECT_EQ(Slurp(outside.Path("other.txt")), "another file system");
+  EXPECT_TRUE(HostExists(t.drive.Path("full")));
 }
 
 TEST(TreeMode, TheDirectoryPickerIsAskedToMakeAndToRemove) {

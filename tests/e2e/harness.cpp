@@ -174,8 +174,7 @@ bool Session::Pump(int timeoutMs) const {
   for (;;) {
     ssize_t r = read(master_, buf, sizeof buf);
     if (r > 0) {
-      bytes_ += static_cast<size_t>(r);
-      vterm_input_write(vt_, buf, static_cast<size_t>(r));
+      Take(std::string_view(buf, static_cast<size_t>(r)));
       any = true;
       continue;
     }
@@ -185,6 +184,63 @@ bool Session::Pump(int timeoutMs) const {
     break;
   }
   return any;
+}
+
+namespace {
+
+constexpr std::string_view kMarkStart = "\x1b_bv9-wait;";
+constexpr std::string_view kMarkEnd = "\x1b\\";
+
+}  // namespace
+
+void Session::Take(std::string_view bytes) const {
+  std::string data = held_ + std::string(bytes);
+  held_.clear();
+  std::string_view rest = data;
+  std::string screen;
+  while (!rest.empty()) {
+    const size_t esc = rest.find('\x1b');
+    if (esc == std::string_view::npos) {
+      screen += rest;
+      break;
+    }
+    screen += rest.substr(0, esc);
+    rest.remove_prefix(esc);
+    const size_t prefix = std::min(rest.size(), kMarkStart.size());
+    if (rest.substr(0, prefix) != kMarkStart.substr(0, prefix)) {
+      screen += rest[0];
+      rest.remove_prefix(1);
+      continue;
+    }
+    const size_t end = rest.size() > kMarkStart.size() ? rest.find(kMarkEnd, kMarkStart.size())
+                                                       : std::string_view::npos;
+    if (end == std::string_view::npos) {
+      held_ = std::string(rest);  // the rest of the mark is still to come
+      break;
+    }
+    const std::string count(rest.substr(kMarkStart.size(), end - kMarkStart.size()));
+    markedInput_ = std::strtoull(count.c_str(), nullptr, 10);
+    ++keyWaits_;
+    rest.remove_prefix(end + kMarkEnd.size());
+  }
+  bytes_ += screen.size();
+  if (!screen.empty()) vterm_input_write(vt_, screen.data(), screen.size());
+}
+
+bool Session::WaitForKeyWait(int ms) {
+  const uint64_t end = Now() + static_cast<uint64_t>(ms);
+  // The counts only grow: a mark that covers every byte sent came after the last of them.
+  auto answered = [this] { return keyWaits_ > 0 && markedInput_ >= sent_; };
+  Pump(0);
+  while (!answered()) {
+    const uint64_t now = Now();
+    if (now >= end || eof_ || !Running()) {
+      Pump(0);  // what it wrote before it ended
+      return false;
+    }
+    Pump(static_cast<int>(std::min<uint64_t>(end - now, 20)));
+  }
+  return true;
 }
 
 void Session::Send(std::string_view bytes) {
@@ -199,6 +255,7 @@ void Session::Send(std::string_view bytes) {
       return;
     }
     bytes.remove_prefix(static_cast<size_t>(n));
+    sent_ += static_cast<uint64_t>(n);
   }
 }
 

@@ -49,6 +49,11 @@ class Session {
   bool WaitForRegex(const std::string& re, int ms = 3000);
   // Waits until no output came for quietMs, or maxMs passed.
   void WaitQuiet(int quietMs = 50, int maxMs = 2000);
+  // With BV9_WAIT_MARK set the program marks each moment it blocks for a key, with the count of
+  // input bytes it has taken. Waits for a mark that covers every byte sent so far: the program
+  // has answered all of them and waits for the next. False when none came within the time.
+  bool WaitForKeyWait(int ms = 3000);
+  int KeyWaits() const { return keyWaits_; }
 
   std::string Row(int row) const;  // UTF-8, trailing blanks kept
   std::string Screen() const;
@@ -56,6 +61,7 @@ class Session {
   int Cols() const { return cols_; }
   int Rows() const { return rows_; }
 
+  // Output bytes, the program's wait marks not counted.
   size_t BytesReceived() const { return bytes_; }
   // Raw wait status in `status` (WIFEXITED, WEXITSTATUS, WIFSIGNALED ...); false on timeout.
   bool WaitExit(int ms, int& status);
@@ -67,6 +73,7 @@ class Session {
 
  private:
   bool Pump(int timeoutMs) const;  // reads what came within the time; true when anything did
+  void Take(std::string_view bytes) const;  // the screen's bytes to the emulator, marks noted
   void Reap(bool block);
 
   pid_t pid_ = -1;
@@ -76,6 +83,10 @@ class Session {
   VTermScreen* screen_ = nullptr;
   mutable size_t bytes_ = 0;
   mutable bool eof_ = false;
+  uint64_t sent_ = 0;
+  mutable std::string held_;  // the start of a mark cut off by the end of a read
+  mutable uint64_t markedInput_ = 0;
+  mutable int keyWaits_ = 0;
   bool exited_ = false;
   int status_ = 0;
 };

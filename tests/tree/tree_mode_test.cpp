@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/main_loop.h"
 #include "fileops/directories.h"
 #include "paths/dir_stack.h"
 #include "support/list_program.h"
@@ -125,3 +126,20 @@ TEST_F(TreeMode, MadeDirectoriesKeepTheTypedCaseAndArePointedAt) {
 
 }  // namespace
 }  // namespace tree
+
+namespace core_startup {
+
+struct SavedInTreeMode : testing_support::ListProgram, ::testing::Test {};
+
+TEST_F(SavedInTreeMode, StartsInTreeMode) {
+  tree.Dir("dos");
+  tree.File("a.txt");
+  settings.TreeMode = 1;
+  core::StartUp(p);
+  EXPECT_TRUE(p.state.view.treeModeActive);
+  EXPECT_TRUE(settings.TreeMode);
+  EXPECT_NE(p.state.view.treeHelpWindow, nullptr);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"DOS"}));
+}
+
+}  // namespace core_startup

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/window_handle.h"
 
@@ -15,6 +16,8 @@ struct DosStatus {
   uint8_t QuietDepth = 0;
   uint16_t LastDosError = 0;
   tk::WindowHandle errorPopup = nullptr;
+  // The entry the held failure concerns, when it is not the one the command was given.
+  std::string reportEntry;
 };
 
 }  // namespace fileops
