@@ -82,8 +82,11 @@ void WriteBlockIntoFile(Program& p) {
 }  // namespace
 
 void SaveSetupToProgramFile(Program& p) {
-  const std::string message =
-      std::string(kSavingText) + p.state.core.ProgramPath.substr(0, kMaxPathLength);
+  std::string path = p.state.core.ProgramPath.substr(0, kMaxPathLength);
+  // The popup's one row holds at most the screen's width: a long path keeps its end.
+  const std::size_t room = static_cast<std::size_t>(p.toolkit.Cols() - 4) - kSavingText.size();
+  if (path.size() > room) path = "..." + path.substr(path.size() - (room - 3));
+  const std::string message = std::string(kSavingText) + path;
   const int length = static_cast<int>(message.size());
   ui::PopupWindow popup = nullptr;
   ui::OpenPopup(p, popup, std::min(38, 74 - length), kSavePopupRow, length + 3, 2, "");

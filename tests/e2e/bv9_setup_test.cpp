@@ -166,9 +166,9 @@ TEST(SetupE2e, SaveToBv9PatchesTheRunningCopyAlsoPastEightyCharacters) {
     ASSERT_TRUE(s->WaitFor("Overwrite Mode (1,2,3): 2")) << s->Screen();
     Type(*s, "3");
     s->WaitQuiet(600);
-    Type(*s, "s");
-    EXPECT_TRUE(s->WaitFor("Saving Setup in")) << s->Screen();
-    s->WaitQuiet(1500);
+    s->Send("s");
+    EXPECT_TRUE(s->WaitFor("Saving Setup in ...", 15000)) << s->Screen();
+    s->WaitForKeyWait(5000);
     EXPECT_FALSE(Contains(s->Screen(), "* Error *")) << s->Screen();
     Type(*s, keys::kEsc);
     Type(*s, keys::kAltX);
