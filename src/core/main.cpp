@@ -6,12 +6,14 @@
 #include "base/program.h"
 #include "base/settings.h"
 #include "core/main_loop.h"
+#include "core/usage.h"
 #include "posix/posix_system.h"
 #include "posix/shell_bridge.h"
 #include "terminal/terminal_backend.h"
 #include "ui/toolkit/toolkit.h"
 
 int main(int argc, char** argv) {
+  if (core::AnswerInformationOptions(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
   sys::PosixSystem system(sys::PosixSystem::FromProcess());
   int exitCode = 0;
   std::string endPath;

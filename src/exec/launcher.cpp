@@ -206,7 +206,9 @@ std::string FindProgram(Program& p, const std::string& name) {
     const std::string e = ext;
     program = program || (upper.size() > e.size() && upper.ends_with(e));
   }
-  return p.system.LocateFile(name, program, true);
+  // A program is never taken from the listed directory by its bare name: a file there must not
+  // stand in for the picker or the line runner. A plain file such as BV9.SET is looked for there.
+  return p.system.LocateFile(name, program, !program);
 }
 
 uint32_t ListSignature(const Program& p) {
@@ -313,6 +315,8 @@ uint8_t RunQuietly(Program& p, std::string command) {
   p.toolkit.ClrScr();
   filelist::BuildMainScreen(p);
   filelist::RereadList(p);
+  // Tree mode goes on after the run, its help with it.
+  if (p.state.view.treeModeActive) filelist::OpenTreeModeHelp(p);
   RestoreList(p, saved);
   core::RequestRedraw(p, core::kRedrawDisk);
   return 0;

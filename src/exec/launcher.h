@@ -10,9 +10,10 @@ struct Program;
 
 namespace exec {
 
-// The host path of the file the name stands for, searched in the current directory, then PATH,
-// then the directory bv9 is installed in; a DOS program name such as "FW.EXE" also finds the
-// host program "fw". Empty when there is none. Quote it with ShellQuote to put it in a command.
+// The host path of the file the name stands for: a program on PATH, then in the directory bv9 is
+// installed in (a DOS program name such as "FW.EXE" also finds the host program "fw"); any other
+// file in the current directory first. Empty when there is none. Quote it with ShellQuote to put
+// it in a command.
 std::string FindProgram(Program& p, const std::string& name);
 
 // Runs one command template (empty: the line runner, or a shell when it is not found).

@@ -103,6 +103,50 @@ bool WriteListFile(Program& p) {
   return written && !p.state.dos.Failed;
 }
 
+// Where sh stands at the end of a command: outside quotes, inside '...' or "...", or just after
+// a backslash that escapes the next character.
+enum class ShellContext { kPlain, kSingle, kDouble, kEscape };
+
+ShellContext ContextAtEnd(std::string_view command) {
+  ShellContext context = ShellContext::kPlain;
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    const char c = command[i];
+    switch (context) {
+      case ShellContext::kSingle:
+        if (c == '\'') context = ShellContext::kPlain;
+        break;
+      case ShellContext::kDouble:
+        if (c == '\\') ++i;
+        else if (c == '"') context = ShellContext::kPlain;
+        break;
+      case ShellContext::kEscape:
+        context = ShellContext::kPlain;
+        break;
+      case ShellContext::kPlain:
+        if (c == '\'') context = ShellContext::kSingle;
+        else if (c == '"') context = ShellContext::kDouble;
+        else if (c == '\\') context = ShellContext::kEscape;
+        break;
+    }
+  }
+  return context;
+}
+
+// A field's text added to the command as one quoted piece whatever quotes the template has
+// opened around it: a template writer's '{File}' must not turn the name's quoting inside out.
+void AppendQuoted(std::string& command, std::string_view text) {
+  const std::string quoted = ShellQuote(text);
+  switch (ContextAtEnd(command)) {
+    case ShellContext::kPlain: command += quoted; break;
+    case ShellContext::kSingle: command += "'" + quoted + "'"; break;
+    case ShellContext::kDouble: command += "\"" + quoted + "\""; break;
+    case ShellContext::kEscape:
+      command.pop_back();
+      command += quoted;
+      break;
+  }
+}
+
 struct Expansion {
   Program& p;
   std::string result;
@@ -116,7 +160,7 @@ struct Expansion {
         host.find('/') == std::string::npos) {
       host = "./" + host;
     }
-    result += ShellQuote(host);
+    AppendQuoted(result, host);
   }
 
   std::string Pointed() { return HasPointedEntry(p) ? HostNameOf(p, p.state.list.pointer) : ""; }
@@ -173,11 +217,11 @@ struct Expansion {
     if (w == "DRIVE") {
       // The host directory comes whole from PATH: a drive letter means nothing to a child.
     } else if (w == "PATH") {
-      result += ShellQuote(HostDirectory(p));
+      AppendQuoted(result, HostDirectory(p));
     } else if (w == "NAME" || w == "EXT") {
       std::string base, ext;
       SplitHostName(Pointed(), base, ext);
-      result += w == "NAME" ? ShellQuote(SafeName(base)) : ShellQuote(ext);
+      AppendQuoted(result, w == "NAME" ? SafeName(base) : ext);
     } else if (w == "LONGNAME" || w == "FILE") {
       AppendName(Pointed());
     } else if (w == "WAIT") {

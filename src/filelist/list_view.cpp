@@ -253,7 +253,30 @@ void DrawEmptyList(Program& p) {
   l.count = 1;
 }
 
+constexpr int kTreeHelpColumnOffset = 3;  // right of the list window's edge
+constexpr int kTreeHelpRow = 12;
+constexpr int kTreeHelpWidth = 38;
+constexpr int kTreeHelpHeight = 9;
+constexpr const char* kTreeHelpTitle = "Tree Mode Help";
+
 }  // namespace
+
+void OpenTreeModeHelp(Program& p) {
+  const tk::WindowHandle previous = p.toolkit.Current();
+  ui::OpenPopup(p, p.state.view.treeHelpWindow,
+                p.state.core.listRightEdge + kTreeHelpColumnOffset, kTreeHelpRow, kTreeHelpWidth,
+                kTreeHelpHeight, kTreeHelpTitle);
+  ui::HiWriteLn(p, "|  F7|Exit Tree Mode");
+  ui::HiWriteLn(p, "|   R|Rename Directory");
+  ui::HiWriteLn(p, "|   D|Delete Directory");
+  ui::HiWriteLn(p, "|   M|Make Directory");
+  ui::HiWriteLn(p, "|   \x1A|Jump to Directory");
+  ui::HiWriteLn(p, "|   \x1B|Jump to Dir towards Root");
+  ui::HiWriteLn(p, "|   \\|Jump to Root Directory");
+  ui::HiWrite(p, "| RET|Jump to Dir and Exit Tree Mode");
+  ui::UseMainQuadruple(p);
+  if (previous != nullptr) ui::SelectWindow(p, previous);
+}
 
 void WriteSortOrder(Program& p) {
   tk::Toolkit& t = p.toolkit;

@@ -13,6 +13,8 @@ struct Program;
 namespace filelist {
 
 void BuildMainScreen(Program& p);
+// The tree-mode help: one window above the main screen's own while tree mode lasts.
+void OpenTreeModeHelp(Program& p);
 void UpdateScreen(Program& p);
 bool MayRedrawNow(Program& p);
 void DrawList(Program& p);

@@ -74,11 +74,26 @@ Destination Identify(Program& p, const std::string& source, const std::string& d
 
 // The destination a file keeps its long name under: the same directory with the source's host
 // name, when the destination takes the source's own name. A copy to another name keeps that.
-std::string LongDestination(Program& p, const std::string& source, const std::string& destination) {
-  std::string longName = LastPart(LongPathName(p, source));
-  if (longName.empty() || longName == source || p.state.dos.LastDosError != 0) return destination;
+std::string LongDestination(const std::string& longName, const std::string& source,
+                            const std::string& destination) {
+  if (longName.empty() || longName == source) return destination;
   if (Upper(LastPart(destination)) != Upper(source)) return destination;
   return DirPart(destination) + longName;
+}
+
+std::string LongNameOf(Program& p, const std::string& source) {
+  std::string longName = LastPart(LongPathName(p, source));
+  return p.state.dos.LastDosError == 0 ? longName : std::string();
+}
+
+// Identify for an open source: its identity is at hand, so only the destination is looked up.
+Destination IdentifyOpen(Program& p, sys::Handle source, const std::string& destination) {
+  bool same = false;
+  switch (p.system.SameAsOpenFile(source, destination, same)) {
+    case sys::dos::kOk: return same ? Destination::kSource : Destination::kExists;
+    case sys::dos::kFileNotFound: return Destination::kMissing;
+    default: return Destination::kExists;
+  }
 }
 
 // The stamp of an existing destination, found by its short name: the search matches aliases.
@@ -160,18 +175,25 @@ void CopyOne(Program& p, const std::string& sourceIn, const std::string& destina
     RecordCall(p, fn::kOpen, sys::dos::kPathNotFound);
     return;
   }
-  Destination found = Identify(p, source, destination);
-  if (found == Destination::kSource) return;
+  std::string inCurrent = p.state.CurrentPath;
+  nav::AddBackslash(inCurrent);
+  if (destination == source || destination == inCurrent + source) return;
 
+  // Reading the source does it no harm, and its handle answers the questions below without
+  // looking it up again.
   const sys::Handle in = OpenFile(p, source, kSourceMode);
   if (p.state.dos.Failed) return;
   auto closeSource = [&] { p.system.CloseFile(in); };
+  Destination found = IdentifyOpen(p, in, destination);
+  if (found == Destination::kSource) return closeSource();
   uint32_t stamp = 0;
   RecordCall(p, fn::kFileStamp, p.system.GetFileStamp(in, stamp));
   if (p.state.dos.Failed) return closeSource();
 
-  std::string target = LongDestination(p, source, destination);
-  if (target != destination) found = Identify(p, source, target);
+  std::string longName;
+  if (p.system.LongNameOfOpenFile(in, longName) != sys::dos::kOk) longName.clear();
+  std::string target = LongDestination(longName, source, destination);
+  if (target != destination) found = IdentifyOpen(p, in, target);
   if (found == Destination::kSource) return closeSource();
   // Only an existing destination has a stamp to look for; the search costs a directory read.
   if (replace == Replace::kAsk && found == Destination::kExists &&
@@ -301,7 +323,7 @@ bool MoveFile(Program& p, const std::string& destinationIn, int index) {
   // Checked before any rename or copy: a bind mount makes the rename fail as across devices.
   Destination found = Identify(p, name, destination);
   if (found == Destination::kSource) return false;
-  std::string target = LongDestination(p, name, destination);
+  std::string target = LongDestination(LongNameOf(p, name), name, destination);
   if (target != destination) found = Identify(p, name, target);
   if (found == Destination::kSource) return false;
 

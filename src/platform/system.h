@@ -130,6 +130,10 @@ class System {
   virtual DosCode SetFileStamp(Handle handle, uint32_t stamp) = 0;
   // Whether two paths name the same host file (device and inode), whatever their spelling.
   virtual DosCode SameFile(const std::string& a, const std::string& b, bool& same) = 0;
+  // The same for an open file and a path: kFileNotFound when the path names nothing.
+  virtual DosCode SameAsOpenFile(Handle handle, const std::string& path, bool& same) = 0;
+  // The host name an open file was opened by, as its long name.
+  virtual DosCode LongNameOfOpenFile(Handle handle, std::string& longName) = 0;
 
   // Whole-file copies. A staged file is a new file for `destination`, made in the destination's
   // directory, readable and writable by its owner only and under no name anyone takes for the

@@ -343,10 +343,11 @@ bool AliasTable::ReadMore(const std::string& hostDir, Dir& dir, int fd) {
   return true;
 }
 
-void AliasTable::Refresh(const std::string& hostDir, Dir& dir) {
+void AliasTable::Refresh(const std::string& hostDir, Dir& dir, const struct stat* known) {
   if (!dir.complete) return;
   struct stat st;
-  if (::stat(PathOf(hostDir), &st) == 0 && !SameTime(st.st_mtim, dir.scanned)) {
+  if (known != nullptr) st = *known;
+  if ((known != nullptr || ::stat(PathOf(hostDir), &st) == 0) && !SameTime(st.st_mtim, dir.scanned)) {
     dir.complete = false;
     dir.resumeAt = 0;
   }

@@ -1,6 +1,8 @@
 // 8.3 aliases for host names, handed out once per directory and kept for the whole run.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <sys/types.h>
 #include <time.h>
 
@@ -72,7 +74,8 @@ class AliasTable {
   // directory's own descriptor to read with. False when every name was already read.
   bool ReadMore(const std::string& hostDir, Dir& dir, int fd = -1);
   // Starts a new pass over a directory read to its end that changed since.
-  void Refresh(const std::string& hostDir, Dir& dir);
+  // `known`: the directory's stat, taken just now by the caller.
+  void Refresh(const std::string& hostDir, Dir& dir, const struct stat* known = nullptr);
   // The entry of a host name, reading on until it is seen or the directory ends.
   uint32_t Find(const std::string& hostDir, Dir& dir, std::string_view host);
   // Gives every name not yet known an alias, in the order given: a valid 8.3 name keeps its

@@ -145,9 +145,13 @@ class ExtentCopier {
 // Puts the DOS attributes on an open file the way the attribute services read them back: the
 // owner's write permission for read-only, user.DOSATTRIB for the rest (none needed when only
 // archive is set, which is what a file without it reads as).
-void ApplyAttributes(int fd, uint8_t attributes, bool mayHaveStored) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return;
+// `mode`: the file's permission bits, -1 when not known; kept up to date.
+void ApplyAttributes(int fd, int& knownMode, uint8_t attributes, bool mayHaveStored) {
+  if (knownMode < 0) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return;
+    knownMode = static_cast<int>(st.st_mode & 07777);
+  }
   const uint8_t stored = attributes & kStoredBits;
   if (stored == attr::kArchive) {
     if (mayHaveStored) ::fremovexattr(fd, kDosAttribName);
@@ -158,9 +162,9 @@ void ApplyAttributes(int fd, uint8_t attributes, bool mayHaveStored) {
     // A file system without extended attributes keeps what it can, as a create does.
     ::fsetxattr(fd, kDosAttribName, text, static_cast<size_t>(len) + 1, 0);
   }
-  mode_t mode = st.st_mode & 07777;
-  mode = (attributes & attr::kReadOnly) ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
-  if (mode != (st.st_mode & 07777)) ::fchmod(fd, mode);
+  const auto old = static_cast<mode_t>(knownMode);
+  const mode_t mode = (attributes & attr::kReadOnly) ? (old & ~mode_t{0222}) : (old | S_IWUSR);
+  if (mode != old && ::fchmod(fd, mode) == 0) knownMode = static_cast<int>(mode);
 }
 
 bool ProcFdWorks() {
@@ -186,6 +190,10 @@ DosCode PosixSystem::CreateStaged(const std::string& destination, Handle& handle
   auto entry = std::make_shared<OpenFileEntry>();
   entry->staged = true;
   entry->stagedDir = dir;
+  if (!loc.exists) {
+    entry->stagedFor = destination;
+    entry->stagedNewName = loc.name;
+  }
   entry->canRead = entry->canWrite = true;
   // An unnamed file vanishes with the process, whatever ends it.
   if (ProcFdWorks()) entry->fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -226,25 +234,32 @@ DosCode PosixSystem::PutStagedInPlace(OpenFileEntry& stagedFile, const std::stri
                                       uint8_t attributes, bool flush) {
   OpenFileEntry* entry = &stagedFile;
   Located loc;
-  if (Locate(destination, loc) != dos::kOk) return dos::kPathNotFound;
-  const std::string dir = HostDir(loc.drive, loc.parent);
-  if (loc.isRoot || dir != entry->stagedDir) return dos::kAccessDenied;
-  std::string finalName = loc.name;
+  std::string dir = entry->stagedDir;
+  std::string finalName;
   std::string caseName;  // the written spelling, when it changes only the case of the entry
-  if (loc.exists) {
-    struct stat st;
-    if (::lstat(HostPath(loc).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-      return dos::kAccessDenied;
-    }
-    std::string typed = LastPart(destination);
-    std::string typedHost = cp437::ToUtf8(typed);
-    if (typedHost != loc.name && typed != aliases_.AliasOf(dir, loc.name) &&
-        DosUpper(typed) == DosUpper(cp437::FromUtf8(loc.name))) {
-      caseName = typedHost;
+  if (destination == entry->stagedFor && !entry->stagedNewName.empty()) {
+    // Still a new name, as when the file was staged; the no-replace link below finds out if not.
+    finalName = entry->stagedNewName;
+  } else {
+    if (Locate(destination, loc) != dos::kOk) return dos::kPathNotFound;
+    dir = HostDir(loc.drive, loc.parent);
+    if (loc.isRoot || dir != entry->stagedDir) return dos::kAccessDenied;
+    finalName = loc.name;
+    if (loc.exists) {
+      struct stat st;
+      if (::lstat(HostPath(loc).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        return dos::kAccessDenied;
+      }
+      std::string typed = LastPart(destination);
+      std::string typedHost = cp437::ToUtf8(typed);
+      if (typedHost != loc.name && typed != aliases_.AliasOf(dir, loc.name) &&
+          DosUpper(typed) == DosUpper(cp437::FromUtf8(loc.name))) {
+        caseName = typedHost;
+      }
     }
   }
   const bool hidden = !finalName.empty() && finalName[0] == '.';
-  ApplyAttributes(entry->fd, hidden ? attributes | attr::kHidden : attributes,
+  ApplyAttributes(entry->fd, entry->mode, hidden ? attributes | attr::kHidden : attributes,
                   entry->dosAttribCopied);
   if (flush && ::fsync(entry->fd) != 0) return WriteErrorCode(errno);
 
@@ -309,7 +324,7 @@ DosCode PosixSystem::CopyData(Handle source, Handle target, const CopyProgress& 
   if (!in->canRead || !out->canWrite) return dos::kAccessDenied;
   if (out->hasStamp) out->writtenAfterStamp = true;
   struct stat st;
-  if (::fstat(in->fd, &st) != 0) return ReadErrorCode(errno);
+  if (in->Stat(st) != 0) return ReadErrorCode(errno);
   if (out->isPipe || out->isDevice) {
     // A device takes a stream: read and write in order.
     auto buffer = std::make_unique_for_overwrite<char[]>(kBufferBytes);
@@ -361,13 +376,14 @@ DosCode PosixSystem::CopyHostMetadata(Handle source, Handle target) {
   if (in == nullptr || out == nullptr) return dos::kInvalidHandle;
   if (out->isPipe || out->isDevice) return dos::kOk;
   struct stat st;
-  if (::fstat(in->fd, &st) != 0) return DosCodeOfErrno(errno);
+  if (in->Stat(st) != 0) return DosCodeOfErrno(errno);
   // Only a privileged program can give the copy the source's owner; the set-id bits are kept
   // only with it, as cp -p does.
   mode_t keep = 0777;
   static const bool privileged = ::geteuid() == 0;
   if (privileged && ::fchown(out->fd, st.st_uid, st.st_gid) == 0) keep = 07777;
   if (::fchmod(out->fd, st.st_mode & keep) != 0) return DosCodeOfErrno(errno);
+  out->mode = static_cast<int>(st.st_mode & keep);
 
   // The user's extended attributes; one the target's file system refuses is left off.
   ssize_t listSize = ::flistxattr(in->fd, nullptr, 0);
@@ -394,6 +410,28 @@ DosCode PosixSystem::CopyHostMetadata(Handle source, Handle target) {
   if (::futimens(out->fd, times) != 0) return DosCodeOfErrno(errno);
   // DOS keeps a stamp once set; later writes through the handle must not move it.
   out->hasStamp = false;
+  return dos::kOk;
+}
+
+DosCode PosixSystem::SameAsOpenFile(Handle handle, const std::string& path, bool& same) {
+  OpenFileEntry* entry = EntryOf(handle);
+  if (entry == nullptr) return dos::kInvalidHandle;
+  same = false;
+  if (entry->isPipe || entry->isDevice || NamesDevice(path)) return dos::kOk;
+  Located loc;
+  DosCode code = LocateExisting(path, loc);
+  if (code != dos::kOk) return code;
+  struct stat st;
+  if (::stat(HostPath(loc).c_str(), &st) != 0) return DosCodeOfErrno(errno);
+  same = st.st_dev == entry->dev && st.st_ino == entry->ino;
+  return dos::kOk;
+}
+
+DosCode PosixSystem::LongNameOfOpenFile(Handle handle, std::string& longName) {
+  OpenFileEntry* entry = EntryOf(handle);
+  if (entry == nullptr) return dos::kInvalidHandle;
+  if (entry->hostName.empty()) return dos::kFileNotFound;
+  longName = cp437::FromUtf8(entry->hostName);
   return dos::kOk;
 }
 

@@ -167,6 +167,11 @@ DosCode PosixSystem::OpenHost(const std::string& path, int flags, bool mustBeNew
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto entry = std::make_shared<OpenFileEntry>();
   entry->fd = fd;
+  entry->hostName = loc.name;
+  entry->dev = st.st_dev;
+  entry->ino = st.st_ino;
+  entry->hasOpenStat = true;
+  entry->openStat = st;
   entry->canRead = (flags & O_ACCMODE) != O_WRONLY;
   entry->canWrite = writing;
   if (creating) {
@@ -209,7 +214,20 @@ DosCode PosixSystem::CloseFile(Handle handle) {
     struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
     ::futimens(entry->fd, times);
   }
-  handles_[handle - kFirstHandle].reset();
+  std::shared_ptr<OpenFileEntry>& slot = handles_[handle - kFirstHandle];
+  // The last handle of a printer command: a command that failed (no lpr, a refused job) lost
+  // the text, and the program must not report the printing as done.
+  std::shared_ptr<PrinterChild> printer = slot.use_count() == 1 ? entry->printer : nullptr;
+  slot.reset();  // closes the pipe, so the command sees the end of its input
+  if (printer && printer->pid > 0) {
+    const pid_t pid = printer->pid;
+    printer->pid = -1;
+    int status = 0;
+    pid_t waited;
+    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    }
+    if (waited == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return dos::kWriteFault;
+  }
   return dos::kOk;
 }
 
@@ -315,7 +333,7 @@ DosCode PosixSystem::GetFileStamp(Handle handle, uint32_t& stamp) {
     return dos::kOk;
   }
   struct stat st;
-  if (::fstat(entry->fd, &st) != 0) return DosCodeOfErrno(errno);
+  if (entry->Stat(st) != 0) return DosCodeOfErrno(errno);
   stamp = PackStamp(st.st_mtime);
   return dos::kOk;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,12 +37,33 @@ struct PosixSystem::OpenFileEntry {
   bool writtenAfterStamp = false;
   uint32_t stamp = 0;
   std::shared_ptr<PrinterChild> printer;
+  // The host name the file was opened by, and its identity.
+  std::string hostName;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  // For a file opened only for reading: its stat at the open, which later questions take.
+  bool hasOpenStat = false;
+  struct stat openStat {};
+  // The permission bits last given to the file, -1 when not known.
+  int mode = -1;
+  // The file's stat: the one taken at the open for a file only read, else a fresh one.
+  int Stat(struct stat& st) const {
+    if (hasOpenStat && !canWrite) {
+      st = openStat;
+      return 0;
+    }
+    return ::fstat(fd, &st);
+  }
   // A staged file: the directory it will be linked into, and its temporary name there ("" for
   // an unnamed file). Until it is committed, closing it leaves nothing behind.
   bool staged = false;
   std::string stagedDir;
   std::string tempName;
   bool dosAttribCopied = false;  // the source's stored DOS attributes came along
+  // The destination it was staged for and the new host name it takes there, when that name was
+  // free at the time.
+  std::string stagedFor;
+  std::string stagedNewName;  // the source's stored DOS attributes came along
   ~OpenFileEntry() {
     if (fd >= 0) ::close(fd);
     if (staged && !tempName.empty()) ::unlink(JoinHost(stagedDir, tempName).c_str());

@@ -175,7 +175,9 @@ PosixSystem::Lookup PosixSystem::FindComponent(const std::string& hostDir,
       }
       if (byName()) return Lookup::kFound;
     } while (aliases_.ReadMore(hostDir, dir));
-    if (pass == 0) aliases_.Refresh(hostDir, dir);
+    if (pass == 0) {
+      aliases_.Refresh(hostDir, dir, hostDir == checkedDir_.host ? &checkedDir_.st : nullptr);
+    }
   }
   // A DOS program name answers to a host executable without an extension (FW.EXE -> fw).
   if (EndsWithProgramExtension(upper)) {
@@ -218,6 +220,7 @@ DosCode PosixSystem::Locate(const std::string& path, Located& out) {
 
   out = Located{};
   out.drive = drive;
+  checkedDir_.host.clear();
   std::string typedLast;
   bool named = false;
   // The directories on the way were found before: one stat of the directory (is it still the
@@ -239,6 +242,8 @@ DosCode PosixSystem::Locate(const std::string& path, Located& out) {
       comps = hit->second.comps;
       first = parts.size() - 1;
       dirKey.clear();
+      checkedDir_.host = HostDir(drive, comps);
+      checkedDir_.st = st;
     }
   }
   for (size_t i = first; i < parts.size(); ++i) {

@@ -74,6 +74,8 @@ class PosixSystem : public System {
   DosCode GetFileStamp(Handle handle, uint32_t& stamp) override;
   DosCode SetFileStamp(Handle handle, uint32_t stamp) override;
   DosCode SameFile(const std::string& a, const std::string& b, bool& same) override;
+  DosCode SameAsOpenFile(Handle handle, const std::string& path, bool& same) override;
+  DosCode LongNameOfOpenFile(Handle handle, std::string& longName) override;
 
   DosCode CreateStaged(const std::string& destination, Handle& handle) override;
   DosCode CommitStaged(Handle staged, const std::string& destination, uint8_t attributes,
@@ -175,6 +177,11 @@ class PosixSystem : public System {
   };
   static constexpr size_t kDirCacheSize = 64;
   std::map<std::string, DirCacheEntry> dirCache_;
+  // The directory a lookup has just found unchanged, so that its stat serves the alias table too.
+  struct CheckedDir {
+    std::string host;
+    struct stat st {};
+  } checkedDir_;
   WorkPool pool_;  // last, so that its threads stop before what they read goes
   std::vector<std::shared_ptr<OpenFileEntry>> handles_;  // handle = index + kFirstHandle
   TerminalControl* terminal_ = nullptr;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "base/cp437.h"
@@ -336,7 +338,29 @@ LegacyGlyph LegacyGlyphOf(uint8_t b) {
   return {0, static_cast<char>(b)};
 }
 
+// The character set named in a locale name ("en_US.UTF-8", "C.utf8"), when it names one.
+std::optional<bool> Utf8ByName(std::string_view locale) {
+  if (locale.empty()) return std::nullopt;
+  if (locale == "C" || locale == "POSIX") return false;
+  const size_t dot = locale.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  std::string codeset;
+  for (char c : locale.substr(dot + 1)) {
+    if (c == '@') break;
+    if (c != '-') codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return codeset == "utf8";
+}
+
+// The environment usually names the character set; only a locale name without one is looked up,
+// as loading a locale costs its tables in memory.
 bool LocaleIsUtf8() {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    if (std::optional<bool> byName = Utf8ByName(value)) return *byName;
+    break;
+  }
   const char* current = setlocale(LC_CTYPE, nullptr);
   const std::string saved = current ? current : "C";
   bool utf8 = false;

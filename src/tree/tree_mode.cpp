@@ -5,6 +5,7 @@
 
 #include "base/program.h"
 #include "filelist/file_list.h"
+#include "filelist/list_view.h"
 #include "fileops/directories.h"
 #include "paths/dir_stack.h"
 #include "ui/popups.h"
@@ -13,28 +14,7 @@
 namespace tree {
 namespace {
 
-constexpr int kHelpColumnOffset = 3;  // right of the list window's edge
-constexpr int kHelpRow = 12;
-constexpr int kHelpWidth = 38;
-constexpr int kHelpHeight = 9;
-constexpr const char* kHelpTitle = "Tree Mode Help";
 constexpr std::size_t kRootLength = 3;  // "C:\"
-
-void OpenTreeHelp(Program& p) {
-  const tk::WindowHandle previous = p.toolkit.Current();
-  ui::OpenPopup(p, p.state.view.treeHelpWindow, p.state.core.listRightEdge + kHelpColumnOffset,
-                kHelpRow, kHelpWidth, kHelpHeight, kHelpTitle);
-  ui::HiWriteLn(p, "|  F7|Exit Tree Mode");
-  ui::HiWriteLn(p, "|   R|Rename Directory");
-  ui::HiWriteLn(p, "|   D|Delete Directory");
-  ui::HiWriteLn(p, "|   M|Make Directory");
-  ui::HiWriteLn(p, "|   \x1A|Jump to Directory");
-  ui::HiWriteLn(p, "|   \x1B|Jump to Dir towards Root");
-  ui::HiWriteLn(p, "|   \\|Jump to Root Directory");
-  ui::HiWrite(p, "| RET|Jump to Dir and Exit Tree Mode");
-  ui::UseMainQuadruple(p);
-  if (previous != nullptr) ui::SelectWindow(p, previous);
-}
 
 std::string PointedName(Program& p) {
   auto& list = p.state.list;
@@ -67,7 +47,7 @@ void ToggleTreeMode(Program& p) {
     return;
   }
   filelist::RefreshList(p, false);
-  OpenTreeHelp(p);
+  filelist::OpenTreeModeHelp(p);
 }
 
 void TreeLeft(Program& p) {

@@ -284,7 +284,6 @@ void ViewText(Program& p, int source) {
 
   if (shown != nullptr) {
     if (shown->Count() == 0) {
-      t.ClrScr();
       t.WriteLn(kEmptyFile);
       t.Delay(kEmptyFileDelayMs);
     } else {

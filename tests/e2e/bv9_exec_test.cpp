@@ -314,6 +314,20 @@ TEST(ExecE2e, AnEmptyCommandStartsTheLineRunner) {
   EXPECT_TRUE(s->WaitFor("FROM-V~1")) << s->Screen();
 }
 
+TEST(ExecE2e, TreeModeComesBackAfterARun) {
+  ExecDrive d;
+  d.tree.Dir("work/sub");
+  d.Set("ALT-F1 = touch ran\nRun\n");
+  auto s = d.Start();
+  Type(*s, keys::kF7);
+  ASSERT_TRUE(s->WaitFor("Tree Mode Help")) << s->Screen();
+  Type(*s, keys::AltF(1));
+  ASSERT_TRUE(WaitUntil(*s, [&] { return Exists(d.tree.Path("work/ran")); }));
+  EXPECT_TRUE(s->WaitFor("Tree Mode Help")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "SUB")) << s->Screen();
+  EXPECT_FALSE(Contains(s->Screen(), "RAN ")) << "the list holds directories only\n" << s->Screen();
+}
+
 // velkor on its own: one argument per line whatever the line holds, the quoted form of BV9.TMP,
 // the final @Q, and its manual.
 struct Velkor {

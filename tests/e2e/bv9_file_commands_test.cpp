@@ -1,11 +1,15 @@
 // Copy, move and delete as a user sees them: the Select Path dialog, the questions and progress
 // popups, and the disk afterwards (names, bytes, stamps, attributes).
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -312,6 +316,20 @@ TEST(SelectPath, EnterOnAnEmptyFieldChoosesWithFernwalkOrEndsSilentlyWithoutIt) 
   ExpectNoErrorShown(*s);
 }
 
+TEST(SelectPath, AProgrammableFunctionKeyChoosesTheDirectoryItsCommandGoesTo) {
+  testing_support::TempTree drive;
+  drive.File("a.txt", "alpha");
+  drive.Dir("by key");
+  drive.File("bin/BV9.SET", "ALT-F1 = {NoCls}cd '" + drive.Path("by key") + "'\nGo there\n");
+  auto s = StartBv9(drive, {.env = {{"PATH", drive.Path("bin") + ":/usr/bin:/bin"}}});
+  Type(*s, "c");
+  Type(*s, keys::AltF(1));
+  WaitForPointer(*s);
+  EXPECT_EQ(Slurp(drive.Path("by key/a.txt")), "alpha") << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Path: C:\\*.*")) << s->Screen();
+  ExpectNoErrorShown(*s);
+}
+
 TEST(SelectPath, F5TakesADrivesDirectoryAndF8AnEntryOfTheStack) {
   testing_support::TempTree drive;
   testing_support::TempTree other;
@@ -473,6 +491,50 @@ TEST(FileCommands, EscStopsAMarkedDeleteAndTheListStaysInStepWithTheDisk) {
       << s->Screen();
 }
 
+// A file that not even root may delete, for as long as the guard lives.
+class Immutable {
+ public:
+  explicit Immutable(const std::string& path) : path_(path) { set_ = Flag(true); }
+  ~Immutable() {
+    if (set_) Flag(false);
+  }
+  bool set() const { return set_; }
+
+ private:
+  bool Flag(bool on) {
+    const int fd = ::open(path_.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+  }
+  std::string path_;
+  bool set_ = false;
+};
+
+TEST(FileCommands, AMarkedDeleteStopsAtAFileThatCannotBeDeleted) {
+  testing_support::TempTree drive;
+  for (const char* name : {"a", "b", "c"}) drive.File(name, name);
+  Immutable locked(drive.Path("b"));
+  if (!locked.set()) GTEST_SKIP() << "this file system has no immutable files";
+  auto s = StartBv9(drive);
+  Type(*s, keys::kCtrlRight);
+  Type(*s, keys::kAltD);
+  Type(*s, "y");
+  ASSERT_TRUE(s->WaitFor("Error")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Deleting File")) << s->Screen();
+  Type(*s, " ");
+  WaitForPointer(*s);
+  EXPECT_FALSE(Exists(drive.Path("a")));
+  EXPECT_TRUE(Exists(drive.Path("b")));
+  EXPECT_TRUE(Exists(drive.Path("c")));
+  EXPECT_EQ(ListedNames(*s), (std::vector<std::string>{"B", "C"}));
+  EXPECT_EQ(MarkedNames(*s), (std::vector<std::string>{"B", "C"}));
+}
+
 TEST(FileCommands, AMarkedCopyStoppedByAnErrorUnmarksOnlyWhatItCopied) {
   testing_support::TempTree drive;
   for (const char* name : {"a", "b", "c"}) drive.File(name, std::string(name) + " data");
@@ -629,6 +691,31 @@ TEST(FileCommands, TheSpaceQuestionStopsAOneFileCopyWithAMessageAndAMarkedOneSil
   Type(*s, " ");
   WaitForPointer(*s);
   EXPECT_EQ(MarkedNames(*s), std::vector<std::string>{"BIG"});
+}
+
+TEST(FileCommands, AMarkedCopyOntoAFullDiskUnmarksTheCopiesMadeBeforeIt) {
+  SmallDrive small;
+  if (!small.mounted()) GTEST_SKIP() << "mounting a tmpfs was refused";
+  testing_support::TempTree drive;
+  for (const char* name : {"a", "b", "c"}) drive.File(name, std::string(24 * 1024, name[0]));
+  auto s = StartBv9(drive, {.env = {{"BV9_DRIVE_D", small.tree().root()}}});
+  Type(*s, keys::kCtrlRight);
+  CopyTo(*s, "D:\\", keys::kAltC);
+  ASSERT_TRUE(s->WaitFor("Want to Copy Anyway? (Y/N)")) << s->Screen();
+  Type(*s, "y");
+  ASSERT_TRUE(s->WaitFor("Output Disk Full!")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Writing File"));
+  Type(*s, " ");
+  WaitForPointer(*s);
+  EXPECT_EQ(MarkedNames(*s), std::vector<std::string>{"C"}) << s->Screen();
+  EXPECT_EQ(Slurp(small.tree().Path("a")), std::string(24 * 1024, 'a'));
+  EXPECT_EQ(Slurp(small.tree().Path("b")), std::string(24 * 1024, 'b'));
+  EXPECT_FALSE(Exists(small.tree().Path("c")));
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(small.tree().root())) {
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2) << "a partial or temporary file was left";
 }
 
 }  // namespace

@@ -162,5 +162,21 @@ TEST(Help, APrinterThatCannotBeOpenedIsReported) {
   EXPECT_FALSE(Contains(s->Screen(), "Printing ..."));
 }
 
+TEST(Help, APrinterCommandThatFailsIsReported) {
+  testing_support::TempTree drive;
+  Bv9Start start;
+  // It takes the whole text, then fails, as lpr does when it cannot queue the job.
+  start.env["BV9_PRN"] = "|cat >/dev/null; exit 3";
+  auto s = StartBv9(drive, start);
+  Type(*s, keys::kAltP);
+  ASSERT_TRUE(s->WaitFor("Are you ready to print"));
+  Type(*s, "y");
+  EXPECT_TRUE(s->WaitFor("DOS Error Code: 29")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "While: Closing File")) << s->Screen();
+  EXPECT_TRUE(s->Running());
+  Type(*s, keys::kEsc);
+  EXPECT_TRUE(s->WaitFor(kReady));
+}
+
 }  // namespace
 }  // namespace e2e

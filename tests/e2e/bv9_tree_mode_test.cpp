@@ -260,6 +260,9 @@ TEST(TreeMode, WithoutThePickerTheTreeRemovalUtilityRemovesAFullDirectory) {
   s->WaitQuiet(300);
   EXPECT_FALSE(HostExists(t.drive.Path("full"))) << s->Screen();
   EXPECT_TRUE(Contains(Slurp(log), "/R/H " + t.drive.Path("full"))) << Slurp(log);
+  // The screen comes back in tree mode, its help with it.
+  EXPECT_TRUE(s->WaitFor("Tree Mode Help")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Row(2), "BIN")) << s->Screen();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "exec/exec_fixture.h"
+#include "exec/fkey_table.h"
 
 namespace exec {
 namespace {
@@ -18,7 +19,23 @@ struct Launcher : ExecFixture {
   }
 };
 
-TEST_F(Launcher, FindProgramLooksInTheCurrentDirectoryThenPathAndAnswersToDosNames) {
+// The same drive with C:\BIN on PATH, where the companion programs are put.
+struct OnPath {
+  explicit OnPath(testing_support::TestProgram& t)
+      : system(sys::PosixSystem::Environment{
+            {{"BV9_DRIVE_C", t.tree.root()}, {"PATH", t.tree.Path("bin") + ":/usr/bin:/bin"}},
+            t.tree.root()}),
+        p(t.settings, system, t.toolkit) {
+    system.SetTerminalControl(&t.backend);
+    nav::NoteCurrentDir(p);
+    filelist::BuildMainScreen(p);
+    filelist::RefreshList(p, false);
+  }
+  sys::PosixSystem system;
+  Program p;
+};
+
+TEST_F(Launcher, FindProgramLooksOnPathAndAnswersToDosNames) {
   Script("bin/fw", "true\n");
   Script("work/zaptree", "true\n");
   t.tree.File("bin/BV9.SET");
@@ -28,8 +45,11 @@ TEST_F(Launcher, FindProgramLooksInTheCurrentDirectoryThenPathAndAnswersToDosNam
   nav::NoteCurrentDir(other);
   EXPECT_EQ(FindProgram(other, "FW.EXE"), t.tree.Path("bin/fw"));
   EXPECT_EQ(FindProgram(other, "fw"), t.tree.Path("bin/fw"));
-  EXPECT_EQ(FindProgram(other, "ZAPTREE.EXE"), t.tree.Path("work/zaptree"));
+  EXPECT_EQ(FindProgram(other, "ZAPTREE.EXE"), "") << "not from the listed directory";
+  EXPECT_EQ(FindProgram(other, ".\\ZAPTREE"), t.tree.Path("work/zaptree"));
   EXPECT_EQ(FindProgram(other, "BV9.SET"), t.tree.Path("bin/BV9.SET"));
+  t.tree.File("work/BV9.SET");
+  EXPECT_EQ(FindProgram(other, "BV9.SET"), t.tree.Path("work/BV9.SET")) << "a file is";
   EXPECT_EQ(FindProgram(other, "C:\\BIN\\FW"), t.tree.Path("bin/fw"));
   EXPECT_EQ(FindProgram(other, "NOSUCH.EXE"), "");
   EXPECT_EQ(FindProgram(other, "BV9.SET.EXE"), "");
@@ -101,10 +121,44 @@ TEST_F(Launcher, AListFileThatCannotBeWrittenRunsNothingAndIsReported) {
 TEST_F(Launcher, RunFernwalkIsFalseWithoutAPickerAndAPickerMovesTheProgram) {
   t.tree.Dir("target");
   Read();
-  EXPECT_FALSE(RunFernwalk(p, ""));
-  Script("fw", "printf '%s\\n' \"$PWD/target\" > \"$BV9_CHOOSEDIR\"\n");
-  EXPECT_TRUE(RunFernwalk(p, ""));
-  EXPECT_EQ(p.state.CurrentPath, "C:\\TARGET");
+  Script("fw", "true\n");
+  EXPECT_FALSE(RunFernwalk(p, "")) << "not from the listed directory";
+  Script("bin/fw", "printf '%s\\n' \"$PWD/target\" > \"$BV9_CHOOSEDIR\"\n");
+  OnPath on(t);
+  EXPECT_TRUE(RunFernwalk(on.p, ""));
+  EXPECT_EQ(on.p.state.CurrentPath, "C:\\TARGET");
+}
+
+TEST_F(Launcher, TheMenuProgramsBatchFileRunsAndIsDeleted) {
+  Read();
+  MenuCommand(p);  // no menu program: nothing runs
+  EXPECT_EQ(t.backend.releasedOutput, "");
+  Script("bin/zoltmenu",
+         "echo \"$1 $2\" > menu.args\nprintf 'touch from-menu\\n' > BV9MENU.BAT\n");
+  OnPath on(t);
+  MenuCommand(on.p);
+  EXPECT_EQ(Slurp("menu.args"), "BV9MAIN.ZLT BV9MENU\n");
+  EXPECT_TRUE(Exists("from-menu"));
+  EXPECT_FALSE(Exists("BV9MENU.BAT"));
+  EXPECT_EQ(t.backend.releasedOutput.find("Executing: "), std::string::npos)
+      << "the menu's batch file runs without the Executing line";
+}
+
+TEST_F(Launcher, F3AddsTypedTextToTheRuleAndEscRunsNothing) {
+  t.tree.File("notes.txt");
+  t.tree.File("BV9.SET", "RUN *.TXT = touch {Name}\n");
+  Read();
+  LoadFKeyTable(p);
+  Point("notes.txt");
+  t.backend.PushChars("Added\r");
+  RunAutorun(p, "RUN", true);
+  EXPECT_TRUE(Exists("notes"));
+  EXPECT_TRUE(Exists("Added"));
+  Read();
+  Point("notes.txt");
+  t.backend.PushChars("Other\x1b");
+  RunAutorun(p, "RUN", true);
+  EXPECT_FALSE(Exists("Other"));
 }
 
 }  // namespace

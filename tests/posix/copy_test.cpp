@@ -237,3 +237,38 @@ TEST_F(CopyTest, SameFileSeesThroughHardLinksAndSymlinkedDirectories) {
 
 }  // namespace
 }  // namespace sys
+
+namespace sys {
+namespace {
+
+TEST_F(CopyTest, ADirectoryReplacedBehindTheProgramsBackIsLookedUpAgain) {
+  tree.File("d/a.txt", "a");
+  uint8_t attributes = 0;
+  ASSERT_EQ(Sys().GetAttributes("C:\\D\\A.TXT", attributes), dos::kOk);
+  ASSERT_EQ(::rename(tree.Path("d").c_str(), tree.Path("e").c_str()), 0);
+  tree.File("d/b.txt", "b");
+  EXPECT_EQ(Sys().GetAttributes("C:\\D\\A.TXT", attributes), dos::kFileNotFound);
+  EXPECT_EQ(Sys().GetAttributes("C:\\D\\B.TXT", attributes), dos::kOk);
+  EXPECT_EQ(Sys().GetAttributes("C:\\E\\A.TXT", attributes), dos::kOk);
+}
+
+TEST_F(CopyTest, AnOpenFileKnowsItsIdentityAndItsHostName) {
+  tree.File("My Report.txt", "r");
+  ASSERT_EQ(::link(tree.Path("My Report.txt").c_str(), tree.Path("other.txt").c_str()), 0);
+  tree.File("third.txt", "t");
+  Handle h = 0;
+  ASSERT_EQ(Sys().OpenFile("C:\\MYREPO~1.TXT", open_mode::kRead, h), dos::kOk);
+  std::string name;
+  ASSERT_EQ(Sys().LongNameOfOpenFile(h, name), dos::kOk);
+  EXPECT_EQ(name, "My Report.txt");
+  bool same = false;
+  ASSERT_EQ(Sys().SameAsOpenFile(h, "C:\\OTHER.TXT", same), dos::kOk);
+  EXPECT_TRUE(same);
+  ASSERT_EQ(Sys().SameAsOpenFile(h, "C:\\THIRD.TXT", same), dos::kOk);
+  EXPECT_FALSE(same);
+  EXPECT_EQ(Sys().SameAsOpenFile(h, "C:\\NONE.TXT", same), dos::kFileNotFound);
+  Sys().CloseFile(h);
+}
+
+}  // namespace
+}  // namespace sys

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/dispatch.h"
 #include "core/main_loop.h"
 #include "fileops/directories.h"
 #include "paths/dir_stack.h"
@@ -143,3 +144,46 @@ TEST_F(SavedInTreeMode, StartsInTreeMode) {
 }
 
 }  // namespace core_startup
+
+namespace tree {
+namespace {
+
+struct TreeKeys : testing_support::ListProgram, ::testing::Test {};
+
+TEST_F(TreeKeys, FileModeKeysDoNothingInTreeModeAndRRenamesTheDirectory) {
+  tree.Dir("old");
+  tree.File("old/a.txt");
+  Read();
+  ToggleTreeMode(p);
+  Point("OLD");
+  Keys("X");  // a key any dialog would read
+  for (core::KeyCode k : {core::KeyCode{'+'}, core::KeyCode{'W'}, core::KeyCode{'A'},
+                          core::KeyCode{'T'}, core::key::kCtrlRight}) {
+    core::DispatchCommand(p, k);
+    EXPECT_EQ(p.state.list.markedCount, 0u) << int(k);
+    EXPECT_EQ(backend.PendingKeys(), 1u) << int(k);
+  }
+  // R works in both modes: in tree mode only the name is edited, Tab stays on it.
+  Keys("\x19NEW\t\r");
+  core::DispatchCommand(p, 'R');
+  EXPECT_TRUE(HostExists("NEW/a.txt"));
+  EXPECT_FALSE(HostExists("old"));
+  EXPECT_GT(IndexOf("NEW"), 0);
+}
+
+TEST_F(TreeKeys, AttributeKeysAreIgnoredForNovices) {
+  tree.File("a.txt");
+  settings.Novice = 1;
+  Read();
+  filelist::MarkEntry(p, 1);
+  Keys("  S\r");
+  core::DispatchCommand(p, 'A');
+  core::DispatchCommand(p, core::key::kAltA);
+  EXPECT_EQ(backend.PendingKeys(), 4u);  // no form read them
+  uint8_t attributes = 0;
+  ASSERT_EQ(p.system.GetAttributes("A.TXT", attributes), 0);
+  EXPECT_FALSE(attributes & sys::attr::kReadOnly);
+}
+
+}  // namespace
+}  // namespace tree

@@ -1,0 +1,56 @@
+#include "view/help_topics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_program.h"
+
+namespace {
+
+struct TopicCase {
+  ui::HelpTopic topic;
+  const char* title;
+  std::vector<std::string> headings;  // in this order
+};
+
+TEST(HelpTopics, EachTopicHasItsTitleAndItsHeadingsInOrderInLinesOf80) {
+  const TopicCase cases[] = {
+      {ui::HelpTopic::kMain, "Main Help",
+       {"General Information & What You Need to Know:", "Commands:",
+        "Screen Display Explanations:", "Advanced Features:", "How to Print this Help Text:"}},
+      {ui::HelpTopic::kSetup, "Setup Help",
+       {"BV9 Setup Help", "BV9 Setup Commands:", "Other saved information:"}},
+      {ui::HelpTopic::kChoose, "Choose Help", {"Choosing a Directory:", "Advanced Techniques:"}},
+      {ui::HelpTopic::kOther, "Other Help", {"Other File Select Options:"}},
+      {ui::HelpTopic::kCompare, "Compare Help",
+       {"Compare Directories Help:", "The Display:", "Comparison Selections:", "Action Menu:"}},
+      {ui::HelpTopic::kWild, "Wild Help", {"WildCard Selection Help:"}},
+  };
+  for (const TopicCase& c : cases) {
+    testing_support::TestProgram t;
+    ui::DeliverHelpTopic(t.p, c.topic);
+    const ui::ViewerState& v = t.p.state.ui.viewer;
+    EXPECT_EQ(v.fileName, c.title);
+    EXPECT_EQ(ui::HelpTopicTitle(c.topic), c.title);
+    EXPECT_EQ(v.helpLineCount, static_cast<int>(v.helpLines.size()));
+    size_t next = 0;
+    for (size_t i = 0; i < v.helpLines.size(); ++i) {
+      const std::string& line = v.helpLines[i];
+      EXPECT_LE(line.size(), 80u) << line;
+      EXPECT_EQ(line.find('\f'), std::string::npos) << "a page break shows as an empty line";
+      if (next < c.headings.size() && line.find(c.headings[next]) != std::string::npos) {
+        // Underlined by dashes of its own length.
+        if (i + 1 < v.helpLines.size() && v.helpLines[i + 1].find('-') != std::string::npos) {
+          EXPECT_EQ(v.helpLines[i + 1].find_first_not_of(' '), line.find_first_not_of(' '));
+        }
+        ++next;
+      }
+    }
+    EXPECT_EQ(next, c.headings.size()) << c.title;
+    EXPECT_GT(v.helpLines.size(), 10u) << c.title;
+  }
+}
+
+}  // namespace
