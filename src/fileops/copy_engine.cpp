@@ -1,5 +1,6 @@
 #include "fileops/copy_engine.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/limits.h"
@@ -371,14 +372,17 @@ bool SpaceCheck(Program& p, const std::string& verb, const std::string& destinat
   const double freeK = p.state.disk.free / 1024.0;
   if (static_cast<double>(k) <= freeK) return false;
 
+  const auto roundedFree = static_cast<int64_t>(freeK + 0.5);
+  const std::string figures = " " + std::to_string(k) + "k Marked " +
+                              std::to_string(roundedFree) + "k on Destination.";
+  // Figures of many gigabytes widen the box rather than run over its frame.
+  const int width = std::max<int>(kSpaceWidth, static_cast<int>(figures.size()) + 2);
   ui::PopupWindow popup = nullptr;
-  ui::OpenPopup(p, popup, p.state.core.listRightEdge + kSpaceColumn, kSpaceRow, kSpaceWidth,
+  ui::OpenPopup(p, popup, p.state.core.listRightEdge + kSpaceColumn, kSpaceRow, width,
                 kSpaceHeight, "");
   tk::Toolkit& t = p.toolkit;
   t.TextAttr = p.state.ui.live.subHi;
-  const auto roundedFree = static_cast<int64_t>(freeK + 0.5);
-  t.Write(" " + std::to_string(k) + "k Marked " + std::to_string(roundedFree) +
-          "k on Destination.");
+  t.Write(figures);
   t.WriteLn();
   t.WriteLn();
   t.Write(" You may not have Enough Room.");

@@ -96,7 +96,7 @@ void OneFileCommand(Program& p, const Verb& verb, bool move) {
   const bool toFile = !target.empty() && target[0] == kFileTargetMark;
   if (toFile) target.erase(0, 1);
 
-  const int64_t k = static_cast<uint32_t>(Entry(p, index).size) / kBytesPerK;
+  const int64_t k = Entry(p, index).size / kBytesPerK;
   if (SpaceCheck(p, std::string(verb.name), target, k)) RecordResult(p, code::kNoRoom);
 
   ui::PopupWindow popup = nullptr;

@@ -693,6 +693,24 @@ TEST(FileCommands, TheSpaceQuestionStopsAOneFileCopyWithAMessageAndAMarkedOneSil
   EXPECT_EQ(MarkedNames(*s), std::vector<std::string>{"BIG"});
 }
 
+TEST(FileCommands, TheSpaceQuestionCountsAFileOfMoreThanFourGigabytesWhole) {
+  SmallDrive small;
+  if (!small.mounted()) GTEST_SKIP() << "mounting a tmpfs was refused";
+  testing_support::TempTree drive;
+  drive.File("huge");
+  // Sparse: 4 GiB and 8 KiB, which a 32-bit size would take for 8 KiB.
+  ASSERT_EQ(::truncate(drive.Path("huge").c_str(), (off_t{4} << 30) + 8 * 1024), 0);
+  auto s = StartBv9(drive, {.env = {{"BV9_DRIVE_D", small.tree().root()}}});
+
+  CopyTo(*s, "D:\\");
+  ASSERT_TRUE(s->WaitFor("Want to Copy Anyway? (Y/N)")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "4194312k Marked 64k on Destination.")) << s->Screen();
+  Type(*s, "n");
+  ASSERT_TRUE(s->WaitFor("Error: Not Enough Room on Destina")) << s->Screen();
+  Type(*s, " ");
+  EXPECT_FALSE(Exists(small.tree().Path("huge")));
+}
+
 TEST(FileCommands, AMarkedCopyOntoAFullDiskUnmarksTheCopiesMadeBeforeIt) {
   SmallDrive small;
   if (!small.mounted()) GTEST_SKIP() << "mounting a tmpfs was refused";

@@ -73,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   p.state.keys.NotAborted = true;
   p.state.keys.PendingKey = core::kNoPendingKey;
+  // Each text prompt is answered by the empty script's Esc; the back end counts those reads.
+  tp.backend.exhaustedReads = 0;
   p.state.dos = {};
   return 0;
 }

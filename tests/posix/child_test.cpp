@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -72,6 +73,31 @@ TEST_F(ChildTest, AProgramThatCannotStartIsNotFound) {
   ::chmod(tree.Path("bin/broken").c_str(), 0644);
   int exitCode = -1;
   EXPECT_EQ(Sys().RunProgram(tree.Path("bin/broken"), {}, exitCode), kFileNotFound);
+}
+
+// An executable without "#!" is a shell script to the user, as execvp and every shell take it.
+TEST_F(ChildTest, AScriptWithoutAnInterpreterLineRunsThroughTheShell) {
+  tree.File("bin/plain", "echo \"ran $1\" > \"$0.out\"\nexit 4\n");
+  ::chmod(tree.Path("bin/plain").c_str(), 0755);
+  Start("", {{"PATH", tree.Path("bin")}});
+  int exitCode = -1;
+  ASSERT_EQ(Sys().RunProgram("PLAIN", {"it"}, exitCode), kOk);
+  EXPECT_EQ(exitCode, 4);
+  EXPECT_EQ(Slurp(tree.Path("bin/plain.out")), "ran it\n");
+}
+
+// Ctrl-C belongs to the child while it runs: the interrupt the terminal sends to the whole
+// foreground group must not end the program, and the program's own handling comes back after.
+TEST_F(ChildTest, AnInterruptWhileAChildRunsLeavesTheProgramAndItsHandlerAlone) {
+  struct sigaction before {};
+  ASSERT_EQ(::sigaction(SIGINT, nullptr, &before), 0);
+  Script("bin/interrupt", "kill -INT $PPID\nexit 0\n");
+  int exitCode = -1;
+  ASSERT_EQ(Sys().RunProgram(tree.Path("bin/interrupt"), {}, exitCode), kOk);
+  EXPECT_EQ(exitCode, 0);  // still here to see it
+  struct sigaction after {};
+  ASSERT_EQ(::sigaction(SIGINT, nullptr, &after), 0);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 }  // namespace

@@ -178,5 +178,38 @@ TEST_F(DrivesTest, ClockAndEnvironmentSpeakDos) {
   EXPECT_EQ(now.dayOfWeek, local.tm_wday);
 }
 
+// A drive's current directory names the directory, not its old spelling: renaming it or a
+// directory above it takes the current directory along, and a sibling that only begins alike is
+// left where it was.
+TEST_F(DrivesTest, CurrentDirectoriesFollowARenamedDirectory) {
+  struct Case {
+    const char* cwd;
+    const char* from;
+    const char* to;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"OLD", "C:\\OLD", "C:\\NEW", "NEW"},
+      {"OLD\\SUB", "C:\\OLD", "C:\\NEW", "NEW\\SUB"},
+      {"OLD\\SUB", "C:\\OLD\\SUB", "C:\\OTHER\\SUB", "OTHER\\SUB"},
+      {"OLDER", "C:\\OLD", "C:\\NEW", "OLDER"},
+      {"OTHER", "C:\\OLD", "C:\\OTHER\\OLD", "OTHER"},
+  };
+  for (const Case& c : cases) {
+    TempTree fresh;
+    fresh.Dir("OLD/SUB");
+    fresh.Dir("OLDER");
+    fresh.Dir("OTHER");
+    sys::PosixSystem dos({{{"BV9_DRIVE_C", fresh.root()}}, fresh.root()});
+    ASSERT_EQ(dos.ChangeDirectory(std::string("C:\\") + c.cwd), kOk) << c.cwd;
+    ASSERT_EQ(dos.RenameFile(c.from, c.to), kOk) << c.from;
+    std::string dir;
+    ASSERT_EQ(dos.GetCurrentDirectory(3, dir), kOk);
+    EXPECT_EQ(dir, c.expected) << c.cwd << " after " << c.from << " -> " << c.to;
+    std::string canonical;
+    EXPECT_EQ(dos.TrueName(".", canonical), kOk) << c.cwd;
+  }
+}
+
 }  // namespace
 }  // namespace testing_support

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -194,11 +195,38 @@ TEST_F(FilesTest, AStampSetBeforeTheLastWritesSurvivesTheClose) {
   EXPECT_EQ(found.stamp, stamp);
 }
 
-TEST_F(FilesTest, TimesBefore1980ReadAsTheFirstDosDay) {
-  tree.File("OLD.TXT", "", 86400 * 365);
-  sys::FindData found;
-  ASSERT_EQ(Sys().FindFirst("C:\\OLD.TXT", 0, found), kOk);
-  EXPECT_EQ(found.stamp, (1u << 5 | 1u) << 16);
+time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day;
+  t.tm_hour = hour, t.tm_min = minute, t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+constexpr uint32_t Stamp(int year, int month, int day, int hour, int minute, int second) {
+  return static_cast<uint32_t>((year - 1980) << 9 | month << 5 | day) << 16 |
+         static_cast<uint32_t>(hour << 11 | minute << 5 | second / 2);
+}
+
+// A DOS stamp holds 1980 to 2107: a time outside reads as the nearest end of that range.
+TEST_F(FilesTest, TimesOutsideTheDosYearsReadAsTheNearestDosDay) {
+  struct Case {
+    time_t mtime;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      {86400 * 365, Stamp(1980, 1, 1, 0, 0, 0)},
+      {LocalTime(1980, 1, 1, 0, 0, 0), Stamp(1980, 1, 1, 0, 0, 0)},
+      {LocalTime(2107, 12, 31, 23, 59, 58), Stamp(2107, 12, 31, 23, 59, 58)},
+      {LocalTime(2108, 1, 1, 0, 0, 0), Stamp(2107, 12, 31, 23, 59, 58)},
+      {LocalTime(2300, 6, 15, 12, 0, 0), Stamp(2107, 12, 31, 23, 59, 58)},
+  };
+  for (const Case& c : cases) {
+    tree.File("T.TXT", "", c.mtime);
+    sys::FindData found;
+    ASSERT_EQ(Sys().FindFirst("C:\\T.TXT", 0, found), kOk);
+    EXPECT_EQ(found.stamp, c.expected) << c.mtime;
+  }
 }
 
 TEST_F(FilesTest, AFifoIsRefusedWithoutWaiting) {

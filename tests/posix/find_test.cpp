@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <map>
 
 #include "system_fixture.h"
 
@@ -116,6 +118,71 @@ TEST_F(FindTest, SearchesRelativeToTheCurrentDirectoryOfADrive) {
   EXPECT_EQ(Names("*.TXT", 0), Names_{"IN.TXT"});
   EXPECT_EQ(Names("C:*.TXT", 0), Names_{"IN.TXT"});
   EXPECT_EQ(Sorted(Names("..\\A*.C", 0)), (Names_{"A.C", "AB.C"}));
+}
+
+// The names are read again after the directory changed: a new file is found, a removed one is
+// gone, the files that stayed keep their aliases, and the removed file's alias is never given
+// to another file, so a command on it cannot reach the wrong one.
+TEST_F(FindTest, ADirectoryThatChangesBetweenTwoReadsIsReadAfresh) {
+  tree.File("Long name one.txt");
+  tree.File("Long name two.txt");
+  ASSERT_EQ(AliasOf("Long name one.txt"), "LONGNA~1.TXT");
+  ASSERT_EQ(AliasOf("Long name two.txt"), "LONGNA~2.TXT");
+  ASSERT_EQ(::unlink(tree.Path("Long name one.txt").c_str()), 0);
+  tree.File("Long name three.txt");
+  EXPECT_EQ(Sorted(Names("C:\\LONG*.*", 0)), (Names_{"LONGNA~2.TXT", "LONGNA~3.TXT"}));
+  EXPECT_EQ(AliasOf("Long name two.txt"), "LONGNA~2.TXT");
+  EXPECT_EQ(AliasOf("Long name three.txt"), "LONGNA~3.TXT");
+  sys::Handle h;
+  EXPECT_EQ(Sys().OpenFile("C:\\LONGNA~1.TXT", sys::open_mode::kRead, h), kFileNotFound);
+}
+
+// A directory that changes while a search reads it, between two reads of its names: each name
+// that was there throughout comes exactly once, whatever the change did to the read offsets.
+TEST_F(FindTest, ADirectoryThatChangesDuringASearchGivesEachLastingNameOnce) {
+  constexpr int kFiles = 3000;  // several reads of names
+  for (int i = 0; i < kFiles; ++i) tree.File("BIG/K" + std::to_string(i) + ".DAT");
+  sys::FindData found;
+  ASSERT_EQ(Sys().FindFirst("C:\\BIG\\*.DAT", 0, found), kOk);
+  std::map<std::string, int> seen;
+  ++seen[found.name];
+  for (int i = 0; i < 100; ++i) tree.File("BIG/NEW" + std::to_string(i) + ".DAT");
+  for (int i = 0; i < 100; ++i) ::unlink(tree.Path("BIG/K" + std::to_string(i * 7) + ".DAT").c_str());
+  while (Sys().FindNext(found) == kOk) ++seen[found.name];
+  for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "K" + std::to_string(i) + ".DAT";
+    if (i % 7 != 0 || i / 7 >= 100) {
+      EXPECT_EQ(seen.count(name), 1u) << name;
+    }
+  }
+}
+
+// A search goes on in the directory it began in when the current directory changes between its
+// calls: every entry of a large directory (read ahead by several threads) keeps its own size and
+// stored attributes, not those of the same name in the new current directory.
+TEST_F(FindTest, ASearchKeepsToItsDirectoryWhenTheCurrentDirectoryChanges) {
+  constexpr int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "F" + std::to_string(i) + ".DAT";
+    tree.File("ONE/" + name, std::string(static_cast<size_t>(i), 'x'));
+    tree.File("TWO/" + name, std::string(static_cast<size_t>(i) + 1000, 'y'));
+  }
+  if (Sys().SetAttributes("C:\\TWO\\F7.DAT", attr::kSystem) != kOk) {
+    GTEST_SKIP() << "no extended attributes here";
+  }
+  ASSERT_EQ(Sys().ChangeDirectory("C:\\ONE"), kOk);
+  sys::FindData found;
+  ASSERT_EQ(Sys().FindFirst("*.DAT", attr::kSystem, found), kOk);
+  ASSERT_EQ(Sys().ChangeDirectory("C:\\TWO"), kOk);
+  int seen = 0;
+  do {
+    const int i = std::stoi(found.name.substr(1));
+    EXPECT_EQ(found.size, static_cast<uint64_t>(i)) << found.name;
+    EXPECT_EQ(found.attr & attr::kSystem, 0) << found.name;
+    ++seen;
+  } while (Sys().FindNext(found) == kOk);
+  EXPECT_EQ(seen, kFiles);
 }
 
 }  // namespace
