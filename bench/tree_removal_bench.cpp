@@ -53,17 +53,23 @@ int main(int argc, char** argv) {
     MakeTree(scratch + "/theirs");
     ::sync();
     sys::PosixSystem system(sys::PosixSystem::Environment{{{"BV9_DRIVE_C", scratch}}, scratch});
-    std::string failed;
-    auto start = std::chrono::steady_clock::now();
-    const sys::DosCode code = system.RemoveTree("C:\\MINE", failed);
-    ours.push_back(Seconds(start));
-    if (code != 0) {
-      std::fprintf(stderr, "RemoveTree failed with %d at %s\n", code, failed.c_str());
-      return 1;
+    // Turn about: the first removal after the trees are made may pay for the other's writeback.
+    for (int turn = 0; turn < 2; ++turn) {
+      if ((turn == 0) == (round % 2 == 0)) {
+        std::string failed;
+        const auto start = std::chrono::steady_clock::now();
+        const sys::DosCode code = system.RemoveTree("C:\\MINE", failed);
+        ours.push_back(Seconds(start));
+        if (code != 0) {
+          std::fprintf(stderr, "RemoveTree failed with %d at %s\n", code, failed.c_str());
+          return 1;
+        }
+      } else {
+        const auto start = std::chrono::steady_clock::now();
+        if (std::system(("rm -r '" + scratch + "/theirs'").c_str()) != 0) return 1;
+        rm.push_back(Seconds(start));
+      }
     }
-    start = std::chrono::steady_clock::now();
-    if (std::system(("rm -r '" + scratch + "/theirs'").c_str()) != 0) return 1;
-    rm.push_back(Seconds(start));
   }
   ::rmdir(scratch.c_str());
   const double a = Median(ours), b = Median(rm);

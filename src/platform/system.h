@@ -132,7 +132,8 @@ class System {
   virtual DosCode SameFile(const std::string& a, const std::string& b, bool& same) = 0;
   // The same for an open file and a path: kFileNotFound when the path names nothing.
   virtual DosCode SameAsOpenFile(Handle handle, const std::string& path, bool& same) = 0;
-  // The host name an open file was opened by, as its long name.
+  // The host name an open file was opened by, as its long name; kFileNotFound when the name
+  // has characters the code page cannot hold.
   virtual DosCode LongNameOfOpenFile(Handle handle, std::string& longName) = 0;
 
   // Whole-file copies. A staged file is a new file for `destination`, made in the destination's

@@ -267,8 +267,18 @@ DosCode PosixSystem::PutStagedInPlace(OpenFileEntry& stagedFile, const std::stri
   int rc = 0;
   if (entry->tempName.empty()) {
     std::string proc = "/proc/self/fd/" + std::to_string(entry->fd);
-    rc = loc.exists ? -1 : ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target.c_str(),
-                                    AT_SYMLINK_FOLLOW);
+    rc = -1;
+    if (!loc.exists) {
+      // Linking by the descriptor itself spares the walk through /proc where it is allowed.
+      static bool emptyPathLinks = true;
+      if (emptyPathLinks) {
+        rc = ::linkat(entry->fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH);
+        if (rc != 0 && errno != EEXIST) emptyPathLinks = false;
+      }
+      if (rc != 0 && errno != EEXIST) {
+        rc = ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW);
+      }
+    }
     if (loc.exists || (rc != 0 && errno == EEXIST)) {
       // Replacing needs a name to rename from; it lives only until the rename.
       for (int attempt = 0; attempt < 100; ++attempt) {
@@ -380,8 +390,13 @@ DosCode PosixSystem::CopyHostMetadata(Handle source, Handle target) {
   // Only a privileged program can give the copy the source's owner; the set-id bits are kept
   // only with it, as cp -p does.
   mode_t keep = 0777;
-  static const bool privileged = ::geteuid() == 0;
-  if (privileged && ::fchown(out->fd, st.st_uid, st.st_gid) == 0) keep = 07777;
+  static const uid_t user = ::geteuid();
+  static const gid_t group = ::getegid();
+  if (st.st_uid == user && st.st_gid == group) {
+    keep = 07777;  // the new file has the source's owner already
+  } else if (user == 0 && ::fchown(out->fd, st.st_uid, st.st_gid) == 0) {
+    keep = 07777;
+  }
   if (::fchmod(out->fd, st.st_mode & keep) != 0) return DosCodeOfErrno(errno);
   out->mode = static_cast<int>(st.st_mode & keep);
 
@@ -432,6 +447,9 @@ DosCode PosixSystem::LongNameOfOpenFile(Handle handle, std::string& longName) {
   if (entry == nullptr) return dos::kInvalidHandle;
   if (entry->hostName.empty()) return dos::kFileNotFound;
   longName = cp437::FromUtf8(entry->hostName);
+  // A name with characters the code page lacks cannot be written back as it is: there is no
+  // long name to give a copy, rather than a wrong one.
+  if (cp437::ToUtf8(longName) != entry->hostName) return dos::kFileNotFound;
   return dos::kOk;
 }
 

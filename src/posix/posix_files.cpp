@@ -164,7 +164,8 @@ DosCode PosixSystem::OpenHost(const std::string& path, int flags, bool mustBeNew
     ::close(fd);
     return dos::kAccessDenied;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK only kept a FIFO from holding up the open; reads and writes of a regular file do
+  // not look at it, so it stays rather than cost two calls per file in a copy of many.
   auto entry = std::make_shared<OpenFileEntry>();
   entry->fd = fd;
   entry->hostName = loc.name;

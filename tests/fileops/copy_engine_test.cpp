@@ -77,7 +77,8 @@ struct EngineTest : ::testing::Test {
     return other->ok();
   }
   Program& Start() {
-    std::map<std::string, std::string> vars{{"BV9_DRIVE_C", tree.root()}};
+    std::map<std::string, std::string> vars{{"BV9_DRIVE_C", tree.root()},
+                                            {"BV9_PRN", tree.root() + "-printed"}};
     if (other) vars.emplace("BV9_DRIVE_D", other->path());
     system = std::make_unique<sys::PosixSystem>(sys::PosixSystem::Environment{vars, tree.root()});
     system->SetTerminalControl(&backend);
@@ -92,6 +93,7 @@ struct EngineTest : ::testing::Test {
   ~EngineTest() override {
     program.reset();
     system.reset();
+    ::unlink((tree.root() + "-printed").c_str());
     if (other) {
       other.reset();
       ::rmdir((tree.root() + "-d").c_str());
@@ -214,6 +216,16 @@ TEST_F(EngineTest, ACopyKeepsStampLongNameAndTheGivenAttributes) {
   uint8_t attributes = 0;
   ASSERT_EQ(system->GetAttributes("C:\\DST\\MYDOCU~1.TXT", attributes), 0);
   EXPECT_EQ(attributes, sys::attr::kReadOnly | 0x20);
+}
+
+TEST_F(EngineTest, ACopyToThePrinterSendsTheBytesWithoutAQuestion) {
+  tree.File("note.txt", PatternBytes(3000, 9));
+  Start();
+  settings.Overwrite = '3';
+  CopyFile(P(), "NOTE.TXT", "PRN", 0x20);
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_TRUE(backend.shots.empty());
+  EXPECT_EQ(FileChecksum(tree.root() + "-printed"), ChecksumOf(PatternBytes(3000, 9)));
 }
 
 TEST_F(EngineTest, ACopyToAnotherNameKeepsThatName) {

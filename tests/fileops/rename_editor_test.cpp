@@ -183,6 +183,23 @@ TEST_F(Editor, F4SpreadsTheFirstDateDownTheList) {
   EXPECT_EQ(HostTime("C.TXT").tm_year + 1900, 1995);
 }
 
+TEST_F(Editor, F2SetsTodayAndGoesOnToTheNextFile) {
+  for (const char* n : {"A.TXT", "B.TXT"}) tree.File(n, "x", 1000000000);
+  Read();
+  Point("A.TXT");
+  Key(scan::kF2);
+  Keys("\x1b");
+  RenameRedateEditor(p, kEditDate);
+  EXPECT_EQ(p.state.list.entries[p.state.list.pointer].name.str(), "B.TXT");
+  const uint32_t stamp = p.state.list.entries[IndexOf("A.TXT")].stamp;
+  EXPECT_EQ(stamp >> 16, stamp::PackDate(TodayText(p)));
+  const time_t now = std::time(nullptr);
+  struct tm today {};
+  localtime_r(&now, &today);
+  EXPECT_EQ(HostTime("A.TXT").tm_yday, today.tm_yday);
+  EXPECT_EQ(HostTime("B.TXT").tm_year + 1900, 2001);  // Esc on the next file wrote nothing
+}
+
 TEST_F(Editor, F3TakesTheNamePartOfTheFileAbove) {
   tree.File("REPORT.DOC", "r");
   tree.File("NEW.TXT", "n");

@@ -6,6 +6,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "base/cp437.h"
 #include "posix/system_fixture.h"
 #include "support/host_files.h"
 
@@ -267,6 +268,28 @@ TEST_F(CopyTest, AnOpenFileKnowsItsIdentityAndItsHostName) {
   ASSERT_EQ(Sys().SameAsOpenFile(h, "C:\\THIRD.TXT", same), dos::kOk);
   EXPECT_FALSE(same);
   EXPECT_EQ(Sys().SameAsOpenFile(h, "C:\\NONE.TXT", same), dos::kFileNotFound);
+  Sys().CloseFile(h);
+}
+
+}  // namespace
+}  // namespace sys
+
+namespace sys {
+namespace {
+
+TEST_F(CopyTest, ANameTheCodePageCannotHoldIsNoLongName) {
+  tree.File("\xe6\x97\xa5\xe6\x9c\xac.txt", "x");  // two CJK characters
+  tree.File("caf\xc3\xa9.txt", "y");              // e acute is in code page 437
+  std::string alias = AliasOf(cp437::FromUtf8("\xe6\x97\xa5\xe6\x9c\xac.txt"));
+  ASSERT_FALSE(alias.empty());
+  Handle h = 0;
+  ASSERT_EQ(Sys().OpenFile("C:\\" + alias, open_mode::kRead, h), dos::kOk);
+  std::string name;
+  EXPECT_EQ(Sys().LongNameOfOpenFile(h, name), dos::kFileNotFound);
+  Sys().CloseFile(h);
+  ASSERT_EQ(Sys().OpenFile("C:\\" + AliasOf("caf\x82.txt"), open_mode::kRead, h), dos::kOk);
+  ASSERT_EQ(Sys().LongNameOfOpenFile(h, name), dos::kOk);
+  EXPECT_EQ(name, "caf\x82.txt");
   Sys().CloseFile(h);
 }
 
