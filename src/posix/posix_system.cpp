@@ -218,6 +218,11 @@ DosCode PosixSystem::Locate(const std::string& path, Located& out) {
 
   out = Located{};
   out.drive = drive;
+  // The checked directory serves only this lookup: afterwards the directory may change.
+  struct ForgetChecked {
+    CheckedDir& checked;
+    ~ForgetChecked() { checked.host.clear(); }
+  } forget{checkedDir_};
   checkedDir_.host.clear();
   std::string typedLast;
   bool named = false;
