@@ -15,6 +15,7 @@
 #include "platform/system.h"
 #include "posix/posix_system.h"
 #include "support/temp_tree.h"
+#include "support/test_program.h"
 #include "ui/error_report.h"
 #include "ui/keyboard.h"
 #include "ui/toolkit/headless_backend.h"
@@ -70,14 +71,9 @@ time_t Local(int year, int month, int day, int hour, int minute, int second) {
   return std::mktime(&t);
 }
 
-struct StampFixture : ::testing::Test {
-  StampFixture()
-      : system(sys::PosixSystem::Environment{{{"BV9_DRIVE_C", tree.root()}}, tree.root()}),
-        backend(80, 25),
-        toolkit(backend),
-        settings(config::DefaultSettings()),
-        p(settings, system, toolkit) {
-    system.SetTerminalControl(&backend);
+struct StampFixture : ::testing::Test,
+                      testing_support::BasicTestProgram<tk::HeadlessBackend, StampFailingSystem> {
+  StampFixture() {
     system.SetClock([] { return static_cast<int64_t>(Local(2005, 6, 15, 10, 30, 0)); });
   }
 
@@ -101,12 +97,6 @@ struct StampFixture : ::testing::Test {
   }
   uint32_t ListStamp(const std::string& name) { return p.state.list.entries[IndexOf(name)].stamp; }
 
-  testing_support::TempTree tree;
-  StampFailingSystem system;
-  tk::HeadlessBackend backend;
-  tk::Toolkit toolkit;
-  config::Settings settings;
-  Program p;
   const time_t old = Local(2001, 2, 3, 4, 5, 6);
   const time_t offered = Local(2005, 6, 15, 10, 30, 0);
   const uint32_t offeredStamp = (((2005 - 1980) << 9 | 6 << 5 | 15) << 16) | (10 << 11 | 30 << 5);

@@ -9,6 +9,7 @@
 #include "e2e/bv9_fixture.h"
 #include "platform/system.h"
 #include "posix/posix_system.h"
+#include "support/test_program.h"
 #include "ui/toolkit/headless_backend.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -25,17 +26,12 @@ TEST(SavedSettings, ASavedOrderAndMiniHelpPageAreInForceAtTheNextStartOfThatCopy
   chmod(copy.c_str(), 0751);
 
   {
-    sys::PosixSystem system(sys::PosixSystem::Environment{{{"BV9_DRIVE_C", drive.root()}},
-                                                          drive.root()});
-    tk::HeadlessBackend backend(80, 25);
-    tk::Toolkit toolkit(backend);
-    config::Settings settings = config::DefaultSettings();
-    settings.Order = '3';
-    settings.MiniHelp = 2;
-    Program p(settings, system, toolkit);
-    p.state.core.ProgramPath = copy;
-    config::SaveSetupToProgramFile(p);
-    ASSERT_EQ(p.state.dos.ReportCode, 0);
+    testing_support::TestProgram tp({{{"BV9_DRIVE_C", drive.root()}}, drive.root()});
+    tp.settings.Order = '3';
+    tp.settings.MiniHelp = 2;
+    tp.p.state.core.ProgramPath = copy;
+    config::SaveSetupToProgramFile(tp.p);
+    ASSERT_EQ(tp.p.state.dos.ReportCode, 0);
   }
   struct stat st {};
   ASSERT_EQ(stat(copy.c_str(), &st), 0);

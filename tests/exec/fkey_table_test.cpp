@@ -79,11 +79,11 @@ TEST_F(FKeys, TheFileIsFoundOnPath) {
   t.tree.File("etc/bv9.set", "ALT-F1 = found\nFound\n");
   Read();
   std::string host = t.tree.Path("etc");
-  // A fresh system with this PATH.
-  sys::PosixSystem system(
-      sys::PosixSystem::Environment{{{"BV9_DRIVE_C", t.tree.root()}, {"PATH", host}},
-                                    t.tree.root()});
-  Program other(t.settings, system, t.toolkit);
+  // A fresh program on the same drive with this PATH.
+  testing_support::TestProgram fresh({{{"BV9_DRIVE_C", t.tree.root()}, {"PATH", host}},
+                                      t.tree.root()});
+  fresh.settings = t.settings;
+  Program& other = fresh.p;
   nav::NoteCurrentDir(other);
   LoadFKeyTable(other);
   EXPECT_EQ(FKeyLabel(other, 1), "found");

@@ -39,9 +39,10 @@ TEST_F(Launcher, FindProgramLooksOnPathAndAnswersToDosNames) {
   Script("bin/fw", "true\n");
   Script("work/zaptree", "true\n");
   t.tree.File("bin/BV9.SET");
-  sys::PosixSystem system(sys::PosixSystem::Environment{
-      {{"BV9_DRIVE_C", t.tree.root()}, {"PATH", t.tree.Path("bin")}}, t.tree.Path("work")});
-  Program other(t.settings, system, t.toolkit);
+  testing_support::TestProgram fresh(
+      {{{"BV9_DRIVE_C", t.tree.root()}, {"PATH", t.tree.Path("bin")}}, t.tree.Path("work")});
+  fresh.settings = t.settings;
+  Program& other = fresh.p;
   nav::NoteCurrentDir(other);
   EXPECT_EQ(FindProgram(other, "FW.EXE"), t.tree.Path("bin/fw"));
   EXPECT_EQ(FindProgram(other, "fw"), t.tree.Path("bin/fw"));

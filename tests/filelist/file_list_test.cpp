@@ -369,15 +369,11 @@ struct SlowClockBackend : tk::HeadlessBackend {
 };
 
 bool PopupSeenWhileReading(uint64_t stepMs) {
-  testing_support::TempTree tree;
-  for (int i = 0; i < 600; ++i) tree.File("f" + std::to_string(i));
-  sys::PosixSystem system(sys::PosixSystem::Environment{{{"BV9_DRIVE_C", tree.root()}},
-                                                        tree.root()});
-  SlowClockBackend backend;
+  testing_support::BasicTestProgram<SlowClockBackend> tp;
+  for (int i = 0; i < 600; ++i) tp.tree.File("f" + std::to_string(i));
+  SlowClockBackend& backend = tp.backend;
   backend.stepMs = stepMs;
-  tk::Toolkit toolkit(backend);
-  config::Settings settings = config::DefaultSettings();
-  Program p(settings, system, toolkit);
+  Program& p = tp.p;
   nav::NoteCurrentDir(p);
   filelist::RereadList(p);
   EXPECT_EQ(p.state.list.count, 600);

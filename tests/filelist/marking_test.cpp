@@ -20,17 +20,8 @@ using testing_support::ShotBackend;
 
 // Six files A.TXT .. F.TXT of 1..6 KB on drive C:, read into the list in name order on the
 // main screen.
-struct MarkingFixture : ::testing::Test {
-  testing_support::TempTree tree;
-  sys::PosixSystem system{sys::PosixSystem::Environment{{{"BV9_DRIVE_C", tree.root()}},
-                                                        tree.root()}};
-  ShotBackend backend;
-  tk::Toolkit toolkit{backend};
-  config::Settings settings = config::DefaultSettings();
-  Program p{settings, system, toolkit};
-
+struct MarkingFixture : ::testing::Test, testing_support::BasicTestProgram<ShotBackend> {
   void SetUp() override {
-    system.SetTerminalControl(&backend);
     p.state.keys.upcase = true;
     settings.Order = '1';
     settings.ReverseOrder = 0;
@@ -42,7 +33,7 @@ struct MarkingFixture : ::testing::Test {
   }
   void Read() {
     nav::NoteCurrentDir(p);
-    BuildMainScreen(p);
+    filelist::BuildMainScreen(p);
     RefreshList(p, false);
   }
   void ReadSix() {

@@ -180,17 +180,15 @@ TEST_F(NavFixture, LeavingTheStackPopupInTreeModePutsTheCurrentDirectoryBackOnTo
 using testing_support::ShotBackend;
 
 // Drive C: plus a drive D: whose current directory is D:\DATA; the program in C:\WORK.
-struct DriveFixture : ::testing::Test {
+struct DriveTrees {
   TempTree c, d;
-  sys::PosixSystem system{sys::PosixSystem::Environment{
-      {{"BV9_DRIVE_C", c.root()}, {"BV9_DRIVE_D", d.root()}}, c.root()}};
-  ShotBackend backend;
-  tk::Toolkit toolkit{backend};
-  config::Settings settings = config::DefaultSettings();
-  Program p{settings, system, toolkit};
+};
+
+struct DriveFixture : ::testing::Test, DriveTrees, testing_support::BasicTestProgram<ShotBackend> {
+  DriveFixture()
+      : BasicTestProgram({{{"BV9_DRIVE_C", c.root()}, {"BV9_DRIVE_D", d.root()}}, c.root()}) {}
 
   void SetUp() override {
-    system.SetTerminalControl(&backend);
     c.File("WORK/C.TXT");
     d.File("DATA/D.TXT");
     d.File("TOP.TXT");
@@ -300,11 +298,10 @@ TEST(DriveList, ListsAtMostNineDrivesNeverAOrBAndALetterStillReachesThem) {
     trees.back()->File("IN" + std::string(1, letter) + "/F.TXT");
     env.vars[std::string("BV9_DRIVE_") + letter] = trees.back()->root();
   }
-  sys::PosixSystem system{env};
-  ShotBackend backend;
-  tk::Toolkit toolkit{backend};
-  config::Settings settings = config::DefaultSettings();
-  Program p{settings, system, toolkit};
+  testing_support::BasicTestProgram<ShotBackend> tp(env);
+  sys::PosixSystem& system = tp.system;
+  ShotBackend& backend = tp.backend;
+  Program& p = tp.p;
   p.state.keys.upcase = true;
   for (char letter : letters) {
     const std::string dir = std::string(1, letter) + ":\\IN" + letter;

@@ -28,22 +28,8 @@ class SnapshotBackend : public tk::HeadlessBackend {
   std::vector<std::vector<std::string>> snapshots;
 };
 
-struct DiskProgram {
-  DiskProgram()
-      : system(sys::PosixSystem::Environment{{{"BV9_DRIVE_C", tree.root()}}, tree.root()}),
-        backend(80, 25),
-        toolkit(backend),
-        settings(config::DefaultSettings()),
-        p(settings, system, toolkit) {
-    system.SetTerminalControl(&backend);
-    backend.toolkit = &toolkit;
-  }
-  testing_support::TempTree tree;
-  sys::PosixSystem system;
-  SnapshotBackend backend;
-  tk::Toolkit toolkit;
-  config::Settings settings;
-  Program p;
+struct DiskProgram : testing_support::BasicTestProgram<SnapshotBackend> {
+  DiskProgram() { backend.toolkit = &toolkit; }
 };
 
 struct DiskFixture : ::testing::Test {

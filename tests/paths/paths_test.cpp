@@ -8,6 +8,7 @@
 #include "platform/system.h"
 #include "posix/posix_system.h"
 #include "support/temp_tree.h"
+#include "support/test_program.h"
 #include "ui/toolkit/headless_backend.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -29,14 +30,9 @@ struct Trees {
 };
 
 // C: current with C:\WORK as its directory; D:\DATA the current directory of D:.
-struct TwoDrives : Trees {
+struct TwoDrives : Trees, testing_support::TestProgram {
   TwoDrives()
-      : system(sys::PosixSystem::Environment{
-            {{"BV9_DRIVE_C", c.root()}, {"BV9_DRIVE_D", d.root()}}, c.root() + "/work"}),
-        backend(80, 25),
-        toolkit(backend),
-        settings(config::DefaultSettings()),
-        p(settings, system, toolkit) {
+      : testing_support::TestProgram({{{"BV9_DRIVE_C", c.root()}, {"BV9_DRIVE_D", d.root()}}, c.root() + "/work"}) {
     EXPECT_EQ(system.ChangeDirectory("D:\\DATA"), 0);
   }
 
@@ -54,11 +50,6 @@ struct TwoDrives : Trees {
            " D:\\" + ddir;
   }
 
-  sys::PosixSystem system;
-  tk::HeadlessBackend backend;
-  tk::Toolkit toolkit;
-  config::Settings settings;
-  Program p;
 };
 
 struct StringCase {

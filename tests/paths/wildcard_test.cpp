@@ -9,6 +9,7 @@
 #include "platform/system.h"
 #include "posix/posix_system.h"
 #include "support/temp_tree.h"
+#include "support/test_program.h"
 #include "ui/toolkit/headless_backend.h"
 #include "ui/toolkit/toolkit.h"
 
@@ -59,14 +60,13 @@ TEST(MatchPart, TheFirstAsteriskStandsForAnyRunIncludingNone) {
   EXPECT_TRUE(MatchPart("ABC", "?B?"));
 }
 
-struct TwoDrives {
+struct DriveTrees {
+  testing_support::TempTree c, d;
+};
+
+struct TwoDrives : DriveTrees, testing_support::TestProgram {
   TwoDrives()
-      : system(sys::PosixSystem::Environment{
-            {{"BV9_DRIVE_C", c.root()}, {"BV9_DRIVE_D", d.root()}}, c.root()}),
-        backend(80, 25),
-        toolkit(backend),
-        settings(config::DefaultSettings()),
-        p(settings, system, toolkit) {
+      : testing_support::TestProgram({{{"BV9_DRIVE_C", c.root()}, {"BV9_DRIVE_D", d.root()}}, c.root()}) {
     for (const char* dir : {"docs", "old/docs", "tp", "tp/sub", "tpx"}) c.Dir(dir);
     d.Dir("docs");
   }
@@ -74,12 +74,6 @@ struct TwoDrives {
     ChangeDir(p, dir);
     ASSERT_EQ(p.state.CurrentPath, dir);
   }
-  testing_support::TempTree c, d;
-  sys::PosixSystem system;
-  tk::HeadlessBackend backend;
-  tk::Toolkit toolkit;
-  config::Settings settings;
-  Program p;
 };
 
 TEST(MatchesSpec, NeedsTheDriveAndTheDirectoryWithinTheCurrentPath) {

@@ -1,7 +1,11 @@
-// A whole program on a temporary drive tree with the headless screen: the fixture most tests use.
+// A whole program on a temporary drive tree with a headless screen: the fixture tests use. The
+// back end and the system may be any of the tests' own (a back end that keeps its shots, a slow
+// clock, a system whose n-th call fails), so no test puts a Program together by hand.
 #pragma once
 
+#include <map>
 #include <string>
+#include <type_traits>
 
 #include "base/program.h"
 #include "base/settings.h"
@@ -14,13 +18,28 @@
 
 namespace testing_support {
 
+template <class Backend>
+Backend MakeBackend(int rows) {
+  if constexpr (std::is_constructible_v<Backend, int, int>) {
+    return Backend(80, rows);
+  } else {
+    return Backend();
+  }
+}
+
 // Drive C: is a fresh temporary directory; the process starts in its root unless told otherwise.
-struct TestProgram {
-  explicit TestProgram(const std::string& startDir = "", int rows = 25)
+template <class Backend = tk::HeadlessBackend, class System = sys::PosixSystem>
+struct BasicTestProgram {
+  explicit BasicTestProgram(const std::string& startDir = "", int rows = 25)
+      : BasicTestProgram(sys::PosixSystem::Environment{{}, {}}, startDir, rows) {}
+
+  // The variables of `env` (more drives, PATH ...) beside BV9_DRIVE_C; env.cwd, when given,
+  // instead of the start directory in the tree.
+  BasicTestProgram(sys::PosixSystem::Environment env, const std::string& startDir = "",
+                   int rows = 25)
       : tree(),
-        system(sys::PosixSystem::Environment{{{"BV9_DRIVE_C", tree.root()}},
-                                             tree.root() + startDir}),
-        backend(80, rows),
+        system(WithDriveC(std::move(env), tree, startDir)),
+        backend(MakeBackend<Backend>(rows)),
         toolkit(backend),
         settings(config::DefaultSettings()),
         p(settings, system, toolkit) {
@@ -41,11 +60,22 @@ struct TestProgram {
   uint8_t AttrAt(int col, int row) const { return toolkit.screen().at(col, row).attr; }
 
   TempTree tree;
-  sys::PosixSystem system;
-  tk::HeadlessBackend backend;
+  System system;
+  Backend backend;
   tk::Toolkit toolkit;
   config::Settings settings;
   Program p;
+
+ private:
+  static sys::PosixSystem::Environment WithDriveC(sys::PosixSystem::Environment env,
+                                                  const TempTree& tree,
+                                                  const std::string& startDir) {
+    env.vars.emplace("BV9_DRIVE_C", tree.root());
+    if (env.cwd.empty()) env.cwd = tree.root() + startDir;
+    return env;
+  }
 };
+
+using TestProgram = BasicTestProgram<>;
 
 }  // namespace testing_support

@@ -260,21 +260,17 @@ struct CapturingBackend : tk::HeadlessBackend {
 };
 
 TEST(AskYesNo, ShowsThePromptWithTheQuestionAndTheAnswerBeforeThePause) {
-  testing_support::TempTree tree;
-  sys::PosixSystem system(sys::PosixSystem::Environment{{{"BV9_DRIVE_C", tree.root()}},
-                                                        tree.root()});
-  CapturingBackend backend;
-  tk::Toolkit toolkit(backend);
-  config::Settings settings = config::DefaultSettings();
-  Program p(settings, system, toolkit);
+  testing_support::BasicTestProgram<CapturingBackend> tp;
+  CapturingBackend& backend = tp.backend;
+  Program& p = tp.p;
   p.state.core.ColourFlag = true;
-  settings.SubDimColor = 0x1E;
-  settings.SubHiColor = 0x1F;
+  tp.settings.SubDimColor = 0x1E;
+  tp.settings.SubHiColor = 0x1F;
   SetupColours(p);
   p.state.keys.upcase = true;
   PopupWindow window = nullptr;
   OpenPopup(p, window, 10, 5, 40, 3, "Ask");
-  toolkit.GotoXY(1, 2);
+  tp.toolkit.GotoXY(1, 2);
   for (const char* keys : {"t", "\x1b"}) {
     backend.frames.clear();
     backend.PushChars(keys);
@@ -288,7 +284,7 @@ TEST(AskYesNo, ShowsThePromptWithTheQuestionAndTheAnswerBeforeThePause) {
     EXPECT_EQ(before.at(12, 7).attr, 0x1E);  // "Delete"
     EXPECT_EQ(before.at(19, 7).attr, 0x1F);  // "File? (Y/N) " stays highlighted
     EXPECT_EQ(before.at(31, 7).attr, 0x1F);  // the answer in the prompt's final colour
-    toolkit.GotoXY(1, 2);
+    tp.toolkit.GotoXY(1, 2);
   }
 }
 
