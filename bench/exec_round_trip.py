@@ -43,6 +43,15 @@ fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
 os.kill(pid, 28)  # SIGWINCH
 read_until_quiet(fd, 0.5)
 
+
+def dismiss():
+    """A full list of 2,844 entries is reported as "Too many Files!": a key puts the report away."""
+    os.write(fd, b" ")
+    read_until_quiet(fd)
+
+
+dismiss()
+
 ALT_F1 = b"\x1b[1;3P"
 F4 = b"\x1bOS"
 key_ms, f4_ms, sh_ms = [], [], []
@@ -50,6 +59,7 @@ for _ in range(runs):
     t = time.perf_counter()
     os.write(fd, ALT_F1)
     key_ms.append((read_until_quiet(fd) - t) * 1000)
+    dismiss()
     t = time.perf_counter()
     subprocess.run(["sh", "-c", "true"], check=True)
     sh_ms.append((time.perf_counter() - t) * 1000)
@@ -64,6 +74,7 @@ for _ in range(5):
     t2 = time.perf_counter()
     os.write(fd, b" ")
     f4_ms.append(((prompt - t) + (read_until_quiet(fd) - t2)) * 1000)
+    dismiss()
 
 print("Alt-F1 `true` to the list drawn again: median %.2f ms (min %.2f, max %.2f)"
       % (statistics.median(key_ms), min(key_ms), max(key_ms)))
@@ -76,9 +87,12 @@ with open(os.path.join(setdir, "BV9.SET"), "a") as f:
     f.write("ALT-F2 = sleep 3\nSleep\n")
 os.write(fd, b"_")  # restart: the table is read again
 read_until_quiet(fd)
+dismiss()
 before = cpu_seconds(pid)
 os.write(fd, b"\x1b[1;3Q")
 time.sleep(0.2)
+with open(f"/proc/{pid}/task/{pid}/children") as f:
+    children = f.read().split()
 during = cpu_seconds(pid)
 time.sleep(2.5)
 running = cpu_seconds(pid) - during
@@ -86,7 +100,7 @@ read_until_quiet(fd, 0.5)
 after = cpu_seconds(pid)
 time.sleep(3)
 idle = cpu_seconds(pid) - after
-print("bv9 CPU while the child sleeps 2.5 s: %.3f s; over 3 idle s afterwards: %.3f s"
-      % (running, idle))
+print("bv9 CPU while the child (pid %s) sleeps 2.5 s: %.3f s; over 3 idle s afterwards: %.3f s"
+      % (",".join(children) or "none!", running, idle))
 os.write(fd, b"\x1bx")  # Alt-X
 os.waitpid(pid, 0)

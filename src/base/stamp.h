@@ -74,6 +74,17 @@ inline uint32_t PackStamp(std::string_view date, std::string_view time) {
   return static_cast<uint32_t>(PackDate(date)) << 16 | PackTime(time);
 }
 
+// The six parts of a packed stamp (date in the high word, time in the low, seconds halved).
+struct Parts {
+  int year, month, day, hour, minute, second;
+};
+
+inline Parts Unpack(uint32_t packed) {
+  return Parts{static_cast<int>(packed >> 25) + 1980, static_cast<int>((packed >> 21) & 0x0F),
+               static_cast<int>((packed >> 16) & 0x1F), static_cast<int>((packed >> 11) & 0x1F),
+               static_cast<int>((packed >> 5) & 0x3F),  static_cast<int>(packed & 0x1F) * 2};
+}
+
 // A number below 10 with a leading 0.
 inline std::string TwoDigits(int n) { return (n >= 0 && n < 10 ? "0" : "") + std::to_string(n); }
 

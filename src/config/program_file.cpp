@@ -19,9 +19,14 @@ constexpr std::string_view kSavingText = "Saving Setup in ";
 constexpr int kSavePopupRow = 16;
 constexpr int kSaveWaitMs = 1000;
 
-// The host file behind ProgramPath: a drive path goes through the drive map, a path outside every
-// drive is already the host's.
+// The running program's own host file; without it, the host file behind ProgramPath: a drive
+// path goes through the drive map, a path outside every drive is already the host's. ProgramPath
+// is cut to 80 characters and may name another file.
 sys::DosCode ProgramHostFile(Program& p, std::string& hostPath) {
+  if (!p.state.core.programHostPath.empty()) {
+    hostPath = p.state.core.programHostPath;
+    return sys::dos::kOk;
+  }
   const std::string& path = p.state.core.ProgramPath;
   if (path.empty()) {
     hostPath = p.system.ProgramHostPath();
@@ -77,8 +82,11 @@ void WriteBlockIntoFile(Program& p) {
 }  // namespace
 
 void SaveSetupToProgramFile(Program& p) {
-  const std::string message =
-      std::string(kSavingText) + p.state.core.ProgramPath.substr(0, kMaxPathLength);
+  std::string path = p.state.core.ProgramPath.substr(0, kMaxPathLength);
+  // The popup's one row holds at most the screen's width: a long path keeps its end.
+  const std::size_t room = static_cast<std::size_t>(p.toolkit.Cols() - 4) - kSavingText.size();
+  if (path.size() > room) path = "..." + path.substr(path.size() - (room - 3));
+  const std::string message = std::string(kSavingText) + path;
   const int length = static_cast<int>(message.size());
   ui::PopupWindow popup = nullptr;
   ui::OpenPopup(p, popup, std::min(38, 74 - length), kSavePopupRow, length + 3, 2, "");

@@ -104,6 +104,7 @@ void StartUp(Program& p) {
     programPath = p.system.ProgramHostPath();
   }
   core.ProgramPath = Cut(programPath, kMaxPathLength);
+  core.programHostPath = p.system.ProgramHostPath();
   core.CommandLine = BuildCommandLine(p);
   core.LcdOption = RemoveLcdOption(core.CommandLine);
   config::ApplySettings(p);

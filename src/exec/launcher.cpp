@@ -260,6 +260,9 @@ uint8_t RunQuietly(Program& p, std::string command) {
   if (normal) {
     saved = SaveList(p);
     core::CloseAllWindows(p);
+    // The screen the program leaves at its end now starts at the top.
+    p.state.core.savedCursorCol = 1;
+    p.state.core.savedCursorRow = 1;
     p.toolkit.TextAttr = 0x07;
     p.toolkit.ClrScr();
     p.toolkit.Flush();

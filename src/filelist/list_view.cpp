@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/dos.h"
 #include "base/program.h"
+#include "base/stamp.h"
 #include "base/redraw.h"
 #include "filelist/file_list.h"
 #include "paths/disk_info.h"
@@ -41,16 +43,11 @@ constexpr int kSizeDigits = 7;         // the size ends in the 7th column of its
 constexpr int kDiamondColumn = 31;     // inner column of the list window (screen column 32)
 constexpr int kRecolourColumn = 3;
 constexpr int kRecolourCells = 28;
-constexpr uint8_t kArchiveOnly = 0x20;
-constexpr uint8_t kFlagBits = 0x07;  // read-only, hidden, system
-constexpr uint8_t kDirectoryBit = 0x10;
-constexpr uint8_t kHiddenBit = 0x02;
-constexpr uint8_t kSystemBit = 0x04;
-constexpr uint8_t kReadOnlyBit = 0x01;
+constexpr uint8_t kFlagBits = sys::attr::kReadOnly | sys::attr::kHidden | sys::attr::kSystem;
 
 const char* const kOrderNames[] = {"Name", "Ext ", "Date", "Size", "UnSt"};
 
-const FileEntry kBlankEntry{kArchiveOnly, 0, 0, {}, 0};
+const FileEntry kBlankEntry{sys::attr::kArchive, 0, 0, {}, 0};
 
 // Keeps the current window (and so its cursor) as it was for the caller.
 class WindowScope {
@@ -86,19 +83,13 @@ std::string PadLeft(const std::string& s, size_t width) {
   return std::string(width - s.size(), ' ') + s;
 }
 
-std::string TwoDigits(unsigned value) {
-  char text[3] = {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10),
-                  0};
-  return text;
-}
-
 std::string AttrLetters(uint8_t a) {
   std::string letters;
-  if (a & kDirectoryBit) letters += 'D';
-  if (a & kHiddenBit) letters += 'H';
-  if (a & kSystemBit) letters += 'S';
-  if (a & kReadOnlyBit) letters += 'R';
-  if (!(a & kArchiveOnly)) letters += 'A';
+  if (a & sys::attr::kDirectory) letters += 'D';
+  if (a & sys::attr::kHidden) letters += 'H';
+  if (a & sys::attr::kSystem) letters += 'S';
+  if (a & sys::attr::kReadOnly) letters += 'R';
+  if (!(a & sys::attr::kArchive)) letters += 'A';
   return letters;
 }
 
@@ -190,7 +181,7 @@ void WritePointedEntry(Program& p) {
   t.GotoXY(7, 7);
   WritePadded(p, e.size, 9);
   t.GotoXY(32, 7);
-  if (e.attr != kArchiveOnly) {
+  if (e.attr != sys::attr::kArchive) {
     ui::HiWrite(p, "Attr:|");
     t.Write(AttrLetters(e.attr));
   }
@@ -530,21 +521,16 @@ std::string FitToWidth(int64_t number, int width, std::string_view units) {
   return text;
 }
 
-void FormatStamp(Program& p, uint32_t stamp) {
+void FormatStamp(Program& p, uint32_t packed) {
   ListView& v = p.state.view;
-  if (stamp == 0) {
+  if (packed == 0) {
     v.dateString.assign(8, ' ');
     v.timeString.assign(8, ' ');
     return;
   }
-  const unsigned year = (stamp >> 25) + 1980;
-  const unsigned month = (stamp >> 21) & 0x0F;
-  const unsigned day = (stamp >> 16) & 0x1F;
-  const unsigned hour = (stamp >> 11) & 0x1F;
-  const unsigned minute = (stamp >> 5) & 0x3F;
-  const unsigned second = (stamp & 0x1F) * 2;
-  v.dateString = TwoDigits(month) + "-" + TwoDigits(day) + "-" + TwoDigits(year % 100);
-  v.timeString = TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second);
+  const stamp::Parts t = stamp::Unpack(packed);
+  v.dateString = stamp::DateText(t.year, t.month, t.day);
+  v.timeString = stamp::TimeText(t.hour, t.minute, t.second);
 }
 
 void WritePadded(Program& p, int64_t number, int width, std::string_view units) {

@@ -23,17 +23,6 @@ namespace {
 constexpr uint8_t kUnmarkableAttributes =
     sys::attr::kHidden | sys::attr::kSystem | sys::attr::kVolume | sys::attr::kDirectory;
 
-constexpr std::array<std::string_view, 9> kSelectOptionLines = {
-    "| A|Reverse Marks",
-    "| B|Mark Files from Pointer Up",
-    "| C|Mark Files from Pointer Down",
-    "| D|UnMark Files from Pointer Up",
-    "| E|UnMark Files from Pointer Down",
-    "| F|Remove Files Above Pointer",
-    "| G|Remove Files Below Pointer",
-    "| H|Remove Marked Files from List",
-    "| I|Remove UnMarked Files from List",
-};
 constexpr std::string_view kSelectPrompt = "| Select>                   F1|Help";
 
 constexpr std::size_t kGotoTextMax = 12;
@@ -90,25 +79,39 @@ void RemoveBelowPointer(Program& p) {
   for (int k = p.state.list.count; k > pointer; --k) RemoveEntry(p, k);
 }
 
+// The menu as shown, and what each of its keys does.
+struct SelectOption {
+  char key;
+  std::string_view text;
+  void (*run)(Program& p);
+};
+
+constexpr SelectOption kSelectOptions[] = {
+    {'A', "Reverse Marks", ReverseMarks},
+    {'B', "Mark Files from Pointer Up", [](Program& p) { MarkRange(p, 1, PointerIn(p)); }},
+    {'C', "Mark Files from Pointer Down",
+     [](Program& p) { MarkRange(p, PointerIn(p), p.state.list.count); }},
+    {'D', "UnMark Files from Pointer Up", [](Program& p) { UnmarkRange(p, 1, PointerIn(p)); }},
+    {'E', "UnMark Files from Pointer Down",
+     [](Program& p) { UnmarkRange(p, PointerIn(p), p.state.list.count); }},
+    {'F', "Remove Files Above Pointer", RemoveAbovePointer},
+    {'G', "Remove Files Below Pointer", RemoveBelowPointer},
+    {'H', "Remove Marked Files from List", [](Program& p) { RemoveWhere(p, true); }},
+    {'I', "Remove UnMarked Files from List", [](Program& p) { RemoveWhere(p, false); }},
+};
+
 void RunSelectOption(Program& p, core::KeyCode key) {
-  const int pointer = PointerIn(p);
-  const int count = p.state.list.count;
-  switch (key) {
-    case 'A': ReverseMarks(p); break;
-    case 'B': MarkRange(p, 1, pointer); break;
-    case 'C': MarkRange(p, pointer, count); break;
-    case 'D': UnmarkRange(p, 1, pointer); break;
-    case 'E': UnmarkRange(p, pointer, count); break;
-    case 'F': RemoveAbovePointer(p); break;
-    case 'G': RemoveBelowPointer(p); break;
-    case 'H': RemoveWhere(p, true); break;
-    case 'I': RemoveWhere(p, false); break;
-    case core::key::kF1:
-      ui::ShowHelpTopic(p, ui::HelpTopic::kOther);
-      // The menu stays open after the help.
-      p.state.keys.LastKey = core::key::kSpace;
-      break;
-    default: break;
+  if (key == core::key::kF1) {
+    ui::ShowHelpTopic(p, ui::HelpTopic::kOther);
+    // The menu stays open after the help.
+    p.state.keys.LastKey = core::key::kSpace;
+    return;
+  }
+  for (const SelectOption& option : kSelectOptions) {
+    if (key == static_cast<uint8_t>(option.key)) {
+      option.run(p);
+      return;
+    }
   }
 }
 
@@ -126,7 +129,9 @@ void OtherSelectOptions(Program& p) {
   ui::PopupWindow popup = nullptr;
   ui::OpenPopup(p, popup, p.state.core.listRightEdge - 13, 5, 37, 13, "Other Select Options");
   ui::HiWriteLn(p, "");
-  for (const auto line : kSelectOptionLines) ui::HiWriteLn(p, line);
+  for (const SelectOption& option : kSelectOptions) {
+    ui::HiWriteLn(p, "| " + std::string(1, option.key) + "|" + std::string(option.text));
+  }
   ui::HiWriteLn(p, "");
   ui::HiWrite(p, kSelectPrompt);
   p.toolkit.GotoXY(10, 12);

@@ -216,7 +216,8 @@ void CopyOne(Program& p, const std::string& sourceIn, const std::string& destina
     CopyMeter meter(p);
     code = p.system.CopyData(in, out, [&](uint64_t done, uint64_t total) {
       meter.Show(done, total);
-      return !core::CheckAbort(p);
+      // A file done in one piece is left to the caller's check between files.
+      return done >= total || !core::CheckAbort(p);
     });
   }
   if (code == sys::dos::kOk) {

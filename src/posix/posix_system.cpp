@@ -6,9 +6,11 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -535,13 +537,62 @@ DosCode PosixSystem::DosPathOfHost(const std::string& hostPath, std::string& pat
 
 std::string PosixSystem::ProgramHostPath() { return RealPathOr("/proc/self/exe"); }
 
+namespace {
+
+// Every extended attribute the new file may take over from the old one (user.DOSATTRIB, ACLs,
+// labels); one the file system or the user's rights refuse is left off.
+void CopyExtendedAttributes(int from, int to) {
+  ssize_t listSize = ::flistxattr(from, nullptr, 0);
+  if (listSize <= 0) return;
+  std::vector<char> names(static_cast<size_t>(listSize));
+  listSize = ::flistxattr(from, names.data(), names.size());
+  std::vector<char> value;
+  for (ssize_t i = 0; i < listSize;) {
+    const char* name = names.data() + i;
+    i += static_cast<ssize_t>(std::strlen(name)) + 1;
+    ssize_t n = ::fgetxattr(from, name, nullptr, 0);
+    if (n < 0) continue;
+    value.resize(static_cast<size_t>(n) + 1);
+    n = ::fgetxattr(from, name, value.data(), value.size());
+    if (n >= 0) ::fsetxattr(to, name, value.data(), static_cast<size_t>(n), 0);
+  }
+}
+
+// A file that no name shows until it is complete, so that a killed save leaves nothing behind;
+// where the file system has no unnamed files, a hidden name that is removed on failure.
+int OpenUnnamedIn(const std::string& dir, std::string& fallbackName) {
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  fallbackName = dir + "/.bv9-replace-XXXXXX";
+  return ::mkstemp(fallbackName.data());
+}
+
+// Gives the unnamed file a name of its own, from which it is renamed over the target.
+int LinkUnnamed(int fd, const std::string& dir, std::string& name) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "/.bv9-replace-%d-%d", static_cast<int>(::getpid()),
+                  attempt);
+    name = dir + suffix;
+    if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+}  // namespace
+
 DosCode PosixSystem::ReplaceHostFile(const std::string& hostPath, const std::string& contents) {
-  std::string target = RealPathOr(hostPath);
+  const std::string target = RealPathOr(hostPath);
   struct stat st;
+  const bool existed = ::stat(target.c_str(), &st) == 0;
   mode_t mode;
-  if (::stat(target.c_str(), &st) == 0) {
+  if (existed) {
     // A file without its owner's write permission is read-only, also for root.
     if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) return dos::kAccessDenied;
+    // Replacing one name of several would split the file in two.
+    if (st.st_nlink > 1) return dos::kAccessDenied;
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = ::umask(0);
@@ -550,11 +601,28 @@ DosCode PosixSystem::ReplaceHostFile(const std::string& hostPath, const std::str
   }
   size_t slash = target.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : target.substr(0, slash);
-  std::string temp = (dir.empty() ? "" : dir) + "/.bv9-replace-XXXXXX";
-  int fd = ::mkstemp(temp.data());
+  if (dir.empty()) dir = "/";
+  std::string tempName;
+  const int fd = OpenUnnamedIn(dir, tempName);
   if (fd < 0) return DosCodeOfErrno(errno, false);
   int error = 0;
-  if (::fchmod(fd, mode) != 0) error = errno;
+  if (existed) {
+    // The replacement keeps the owner and group; a set-id bit is kept only with its owner.
+    struct stat mine;
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    if (::fstat(fd, &mine) != 0) {
+      error = errno;
+    } else {
+      if (mine.st_uid != st.st_uid) mode &= ~mode_t{S_ISUID};
+      if (mine.st_gid != st.st_gid) mode &= ~mode_t{S_ISGID};
+    }
+    const int old = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (old >= 0) {
+      CopyExtendedAttributes(old, fd);
+      ::close(old);
+    }
+  }
+  if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
   for (size_t done = 0; error == 0 && done < contents.size();) {
     ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -562,11 +630,12 @@ DosCode PosixSystem::ReplaceHostFile(const std::string& hostPath, const std::str
     else done += static_cast<size_t>(n);
   }
   if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (error == 0 && tempName.empty()) error = LinkUnnamed(fd, dir, tempName);
   if (::close(fd) != 0 && error == 0) error = errno;
   // The rename puts the new file in place whole, also over a program that is running.
-  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
+  if (error == 0 && ::rename(tempName.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
-    ::unlink(temp.c_str());
+    if (!tempName.empty()) ::unlink(tempName.c_str());
     return error == ENOSPC ? DosCode{dos::kWriteFault} : DosCodeOfErrno(error);
   }
   return dos::kOk;

@@ -20,18 +20,18 @@ struct CodeText {
 };
 
 constexpr std::array<CodeText, 12> kMessages{{
-    {2, "File not Found!"},
-    {3, "Path not Found!"},
-    {4, "No File Handles!"},
-    {5, "Access Denied!"},
-    {8, "Insufficent Memory!"},
-    {15, "Invalid Drive!"},
-    {20, "Output Disk Full!"},
-    {21, "Too many Files!"},
-    {22, "Bad Date!"},
-    {25, "Not Enough Room on Destination!"},
-    {32, "File in use by Someone Else!"},
-    {99, "Requires Fernwalk to Run!"},
+    {sys::dos::kFileNotFound, "File not Found!"},
+    {sys::dos::kPathNotFound, "Path not Found!"},
+    {sys::dos::kNoHandles, "No File Handles!"},
+    {sys::dos::kAccessDenied, "Access Denied!"},
+    {sys::dos::kNoMemory, "Insufficent Memory!"},
+    {sys::dos::kInvalidDrive, "Invalid Drive!"},
+    {code::kDiskFull, "Output Disk Full!"},
+    {code::kTooManyFiles, "Too many Files!"},
+    {code::kBadDate, "Bad Date!"},
+    {code::kNoRoom, "Not Enough Room on Destination!"},
+    {sys::dos::kSharingViolation, "File in use by Someone Else!"},
+    {code::kNoFernwalk, "Requires Fernwalk to Run!"},
 }};
 
 constexpr std::array<CodeText, 11> kActivities{{

@@ -147,6 +147,44 @@ TEST(ExecE2e, AFunctionKeyGivesEachHostileNameToTheChildAsOneArgument) {
   ExpectEachNameRecordedOnce(d, true);
 }
 
+TEST(ExecE2e, F2AndTheF4PromptsFileFieldGiveEachHostileNameAsOneArgument) {
+  ExecDrive d;
+  MakeHostileFiles(d);
+  d.Set("RUN *.* = record {File}\nx\n");
+  auto s = d.Start();
+  for (size_t i = 0; i < kHostileNames.size(); ++i) {
+    Type(*s, keys::kF2);
+    ASSERT_TRUE(WaitUntil(*s, [&] { return LinesOf(d.Out()) == i + 1; })) << s->Screen();
+    Type(*s, keys::kDown);
+  }
+  ExpectEachNameRecordedOnce(d, true);
+  ::unlink(d.Out().c_str());
+
+  Type(*s, keys::kCtrlHome);
+  for (size_t i = 0; i < kHostileNames.size(); ++i) {
+    Type(*s, keys::kF4);
+    ASSERT_TRUE(s->WaitFor("Execute Dos Command:")) << s->Screen();
+    Type(*s, "record {File}\r");
+    ASSERT_TRUE(s->WaitFor(kAnyKey)) << s->Screen();
+    s->Send(" ");
+    ASSERT_TRUE(WaitUntil(*s, [&] { return LinesOf(d.Out()) == i + 1; })) << s->Screen();
+    Type(*s, keys::kDown);
+  }
+  ExpectEachNameRecordedOnce(d, true);
+}
+
+TEST(ExecE2e, TheExecutingLineShowsControlBytesOfANameHarmlessly) {
+  ExecDrive d;
+  d.tree.File("work/a\x1b[2Jb", "x");
+  d.Set("ALT-F1 = {Wait}record {File}\nx\n");
+  auto s = d.Start();
+  Type(*s, keys::AltF(1));
+  ASSERT_TRUE(s->WaitFor(kAnyKey)) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "Executing: /bin/sh -c record 'a?[2Jb'")) << s->Screen();
+  EXPECT_EQ(Slurp(d.Out()), "[a\x1b[2Jb]\n");
+  s->Send(" ");
+}
+
 TEST(ExecE2e, MarkedFilesReachThePerLineCommandThroughVelkor) {
   ExecDrive d;
   MakeHostileFiles(d);

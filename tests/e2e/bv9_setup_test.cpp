@@ -146,6 +146,39 @@ TEST(SetupE2e, AColourChosenFromThePaletteShowsAfterTheMenuCloses) {
   EXPECT_EQ(cell.bg, 1) << s->Screen();
 }
 
+TEST(SetupE2e, SaveToBv9PatchesTheRunningCopyAlsoPastEightyCharacters) {
+  TempTree drive;
+  drive.File("WORK/A.TXT", "a");
+  TempTree outside;  // on no drive: the program's path is its host path
+  std::filesystem::create_directories(outside.Path("bin"));
+  // P is 80 characters long; the copy that runs is P + "-new".
+  const std::string dir = outside.Path("bin") + "/";
+  const std::string cut = dir + std::string(80 - dir.size(), 'p');
+  const std::string running = cut + "-new";
+  for (const std::string& path : {cut, running}) {
+    std::filesystem::copy_file(ProgramPath(), path);
+    ::chmod(path.c_str(), 0755);
+  }
+  const std::string built = Slurp(ProgramPath());
+  {
+    auto s = OpenSetup(drive, {.cwd = "WORK", .binary = running});
+    Type(*s, "o");
+    ASSERT_TRUE(s->WaitFor("Overwrite Mode (1,2,3): 2")) << s->Screen();
+    Type(*s, "3");
+    s->WaitQuiet(600);
+    s->Send("s");
+    EXPECT_TRUE(s->WaitFor("Saving Setup in ...", 15000)) << s->Screen();
+    s->WaitForKeyWait(5000);
+    EXPECT_FALSE(Contains(s->Screen(), "* Error *")) << s->Screen();
+    Type(*s, keys::kEsc);
+    Type(*s, keys::kAltX);
+    int status = 0;
+    EXPECT_TRUE(s->WaitExit(3000, status));
+  }
+  EXPECT_TRUE(Slurp(cut) == built) << "the file at the cut path is not the program";
+  EXPECT_TRUE(Slurp(running) != built) << "the running copy holds the saved settings";
+}
+
 TEST(SetupE2e, SaveToBv9PutsTheSettingsIntoThatCopyOfTheProgram) {
   TempTree drive;
   drive.File("WORK/A.TXT", "a");

@@ -193,9 +193,10 @@ TEST(ProbeE2e, AChildGetsTheTerminalInShellModesAndTheScreenComesBackAfterwards)
   s.Send("r");
   ASSERT_TRUE(s.WaitFor("child-ran")) << s.Screen();
   ASSERT_TRUE(s.WaitFor("child-mode:isig ")) << s.Screen();
+  // The child's lines may come in more than one piece.
+  EXPECT_TRUE(s.WaitFor("child-mode:icanon ")) << s.Screen();
+  EXPECT_TRUE(s.WaitFor("child-mode:echo ")) << s.Screen();
   std::string screen = s.Screen();
-  EXPECT_NE(screen.find("child-mode:icanon "), std::string::npos) << screen;
-  EXPECT_NE(screen.find("child-mode:echo "), std::string::npos) << screen;
   EXPECT_EQ(screen.find("Probe"), std::string::npos) << "the child sees the shell's screen";
   s.Send("\r");
   ASSERT_TRUE(s.WaitFor("child status 0 ")) << s.Screen();

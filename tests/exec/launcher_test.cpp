@@ -130,6 +130,17 @@ TEST_F(Launcher, RunFernwalkIsFalseWithoutAPickerAndAPickerMovesTheProgram) {
   EXPECT_EQ(on.p.state.CurrentPath, "C:\\TARGET");
 }
 
+TEST_F(Launcher, ACommandThatRemovesTheListedDirectoryLeavesAProgramThatGoesOn) {
+  t.tree.File("work/a.txt");
+  Read("C:\\WORK");
+  Mark("a.txt");
+  RunCommand(p, "rm -r ../work");
+  EXPECT_EQ(p.state.list.count, 0);
+  EXPECT_EQ(p.state.list.markedCount, 0u);
+  nav::ChangeDir(p, "C:\\");
+  EXPECT_EQ(p.state.CurrentPath, "C:\\");
+}
+
 TEST_F(Launcher, TheMenuProgramsBatchFileRunsAndIsDeleted) {
   Read();
   MenuCommand(p);  // no menu program: nothing runs

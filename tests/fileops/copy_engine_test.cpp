@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -422,6 +423,22 @@ TEST_F(EngineTest, AMoveOntoItselfReturnsFalseAndKeepsTheFile) {
   EXPECT_FALSE(MoveFile(P(), "SELF.TXT", IndexOf("SELF.TXT")));
   EXPECT_FALSE(MoveFile(P(), "C:\\.\\self.txt", IndexOf("SELF.TXT")));
   EXPECT_EQ(FileChecksum(tree.Path("self.txt")), ChecksumOf("me"));
+  EXPECT_NE(IndexOf("SELF.TXT"), 0);
+}
+
+TEST_F(EngineTest, AMoveOntoItselfThroughABindMountKeepsTheFile) {
+  // The rename fails there as across devices; the copy and delete after it would lose the file.
+  tree.File("self.txt", PatternBytes(5000, 8));
+  tree.Dir("bound");
+  if (::mount(tree.root().c_str(), tree.Path("bound").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "cannot bind-mount here";
+  }
+  Start();
+  EXPECT_FALSE(MoveFile(P(), "C:\\BOUND\\SELF.TXT", IndexOf("SELF.TXT")));
+  CopyFile(P(), "SELF.TXT", "C:\\BOUND\\SELF.TXT", 0x20);
+  ::umount2(tree.Path("bound").c_str(), MNT_DETACH);
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_EQ(FileChecksum(tree.Path("self.txt")), ChecksumOf(PatternBytes(5000, 8)));
   EXPECT_NE(IndexOf("SELF.TXT"), 0);
 }
 

@@ -1,11 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -312,6 +315,65 @@ TEST_F(FilesTest, HostFilesAreReplacedWholeWithTheirPermissions) {
   EXPECT_EQ(Sys().ReplaceHostFile(tree.Path("prog"), "newer"), kAccessDenied);
   ASSERT_EQ(Sys().ReadHostFile(tree.Path("prog"), back), kOk);
   EXPECT_EQ(back, "new contents");
+}
+
+TEST_F(FilesTest, AReplacedFileKeepsItsOwnerSetIdBitsAndExtendedAttributes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another owner needs root";
+  tree.File("prog", "old contents");
+  const std::string prog = tree.Path("prog");
+  ASSERT_EQ(::chown(prog.c_str(), 65534, 65534), 0);  // nobody:nogroup
+  ASSERT_EQ(::chmod(prog.c_str(), 04755), 0);
+  const bool xattrs = ::setxattr(prog.c_str(), "user.DOSATTRIB", "0x4", 4, 0) == 0;
+  ASSERT_EQ(Sys().ReplaceHostFile(prog, "new contents"), kOk);
+  struct stat st;
+  ASSERT_EQ(::stat(prog.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 04755u);
+  EXPECT_EQ(Slurp(prog), "new contents");
+  if (xattrs) {
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(prog.c_str(), "user.DOSATTRIB", value, sizeof value), 4);
+    EXPECT_STREQ(value, "0x4");
+  }
+}
+
+TEST_F(FilesTest, AFileWithTwoNamesIsNotSplitByAReplacement) {
+  tree.File("prog", "old contents");
+  ASSERT_EQ(::link(tree.Path("prog").c_str(), tree.Path("other").c_str()), 0);
+  EXPECT_EQ(Sys().ReplaceHostFile(tree.Path("prog"), "new contents"), kAccessDenied);
+  EXPECT_EQ(Slurp(tree.Path("prog")), "old contents");
+  struct stat a, b;
+  ASSERT_EQ(::stat(tree.Path("prog").c_str(), &a), 0);
+  ASSERT_EQ(::stat(tree.Path("other").c_str(), &b), 0);
+  EXPECT_EQ(a.st_ino, b.st_ino);
+}
+
+TEST_F(FilesTest, AReplacementKilledHalfWayLeavesNothingBehind) {
+  tree.File("bin/prog", "old contents");
+  const std::string prog = tree.Path("bin/prog");
+  const std::string contents(64 << 20, 'x');
+  for (int round = 0; round < 12; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      sys::PosixSystem own(sys::PosixSystem::Environment{{{"BV9_DRIVE_C", tree.root()}},
+                                                         tree.root()});
+      ::_exit(own.ReplaceHostFile(prog, contents) == kOk ? 0 : 1);
+    }
+    ::usleep(static_cast<useconds_t>(2000 + round * 1500));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(tree.Path("bin"))) {
+      (void)e;
+      ++entries;
+    }
+    ASSERT_EQ(entries, 1u) << "round " << round;
+    const std::string now = Slurp(prog);
+    EXPECT_TRUE(now == "old contents" || now == contents) << "round " << round;
+  }
 }
 
 }  // namespace

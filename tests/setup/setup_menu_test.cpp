@@ -150,3 +150,34 @@ TEST_F(SetupMenuTest, LoadFromFileAlwaysRestarts) {
 
 }  // namespace
 }  // namespace setup
+
+namespace setup {
+namespace {
+
+// Every toggle of the menu turns its own flag over; only those the screen shows restart it.
+TEST_F(SetupMenuTest, EachToggleKeyTurnsItsFlagAndRestartsOnlyForTheScreen) {
+  struct Case {
+    char key;
+    uint8_t config::Settings::*field;
+    bool restarts;
+  };
+  const Case cases[] = {
+      {'A', &config::Settings::Explode, true},   {'B', &config::Settings::Shadow, true},
+      {'C', &config::Settings::Sound, true},     {'E', &config::Settings::MonoOnly, false},
+      {'F', &config::Settings::Snow, false},     {'K', &config::Settings::Novice, false},
+      {'N', &config::Settings::EgaMode, true},   {'R', &config::Settings::Resident, false},
+  };
+  for (const Case& c : cases) {
+    const uint8_t before = s.*c.field;
+    p.state.core.restartRequested = false;
+    tp.backend.PushChars(std::string(1, c.key) + "Y\x1b");
+    SetupMenu(p);
+    EXPECT_NE(s.*c.field, before) << c.key;
+    EXPECT_EQ(p.state.core.restartRequested, c.restarts) << c.key;
+    s.*c.field = before;
+  }
+  EXPECT_EQ(p.toolkit.snow, false) << "F changes the stored flag only";
+}
+
+}  // namespace
+}  // namespace setup

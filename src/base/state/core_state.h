@@ -8,6 +8,7 @@ namespace core {
 
 struct CoreState {
   std::string ProgramPath;  // DOS form when the file lies on a drive, else the host path
+  std::string programHostPath;  // the running program's own host file, whole: what a save patches
   std::string CommandLine;
   bool LcdOption = false;
   bool ColourFlag = false;
