@@ -40,7 +40,7 @@ DosCode DosCodeOfErrno(int error, bool lastComponent) {
     case EDQUOT: return dos::kDiskFull;
     case EIO: return dos::kWriteFault;
     case EWOULDBLOCK: return dos::kSharingViolation;
-    default: return 31;      // general failure
+    default: return dos::kGeneralFailure;
   }
 }
 
