@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 
@@ -183,6 +188,34 @@ TEST_F(FindTest, ASearchKeepsToItsDirectoryWhenTheCurrentDirectoryChanges) {
     ++seen;
   } while (Sys().FindNext(found) == kOk);
   EXPECT_EQ(seen, kFiles);
+}
+
+TEST(FindWithoutThreads, ASearchThatCannotStartItsHelperThreadsDoesTheWorkItself) {
+  TempTree tree;
+  for (int i = 0; i < 1000; ++i) tree.File("F" + std::to_string(i) + ".TXT");
+  ::chmod(tree.root().c_str(), 0755);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // No more processes for this user: a new thread cannot start. Root is exempt from the
+    // limit, so the child becomes nobody first.
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    struct rlimit none = {1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0) ::_exit(4);
+    sys::PosixSystem system(sys::PosixSystem::Environment{{{"BV9_DRIVE_C", tree.root()}},
+                                                          tree.root()});
+    int count = 0;
+    sys::FindData found;
+    for (auto code = system.FindFirst("C:\\*.TXT", 0, found); code == kOk;
+         code = system.FindNext(found)) {
+      ++count;
+    }
+    ::_exit(count == 1000 ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the search ended the process: " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
