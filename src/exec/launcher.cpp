@@ -28,6 +28,8 @@ constexpr const char* kMenuBatch = "BV9MENU.BAT";
 constexpr const char* kMenuResult = "BV9MENU";
 constexpr const char* kMenuScriptExtension = ".ZLT";
 constexpr const char* kShellOperators = " \t|<>;&()";
+constexpr int kShellNotFound = 127;
+constexpr int kShellCannotRun = 126;
 
 std::string Upper(std::string s) {
   nav::UpcaseStr(s);
@@ -260,6 +262,9 @@ uint8_t RunQuietly(Program& p, std::string command) {
   if (normal) {
     saved = SaveList(p);
     core::CloseAllWindows(p);
+    // The screen the program leaves at its end now starts at the top.
+    p.state.core.savedCursorCol = 1;
+    p.state.core.savedCursorRow = 1;
     p.toolkit.TextAttr = 0x07;
     p.toolkit.ClrScr();
     p.toolkit.Flush();
@@ -284,7 +289,10 @@ uint8_t RunQuietly(Program& p, std::string command) {
   const sys::DosCode code = p.system.RunChild(child.request, result);
   p.state.dos.LastDosError = code;
   core::RequestRedraw(p, core::kRedrawDisk);
-  if (code != sys::dos::kOk) flags.Wait = true;
+  // The shell's own word that a program was not found (or cannot run) stays to be read.
+  const bool shellRefused = child.request.program.empty() &&
+                            (result.exitCode == kShellNotFound || result.exitCode == kShellCannotRun);
+  if (code != sys::dos::kOk || shellRefused) flags.Wait = true;
 
   if (!normal) {
     p.toolkit.Repaint();

@@ -44,6 +44,18 @@ TEST(Help, F1ShowsTheCommandScreenAndF1ThereShowsMainHelp) {
   EXPECT_FALSE(Contains(s->Screen(), "Are you Ready to Quit")) << "Esc only closes the screen";
 }
 
+TEST(Help, TheCommandScreenFitsA24RowTerminal) {
+  testing_support::TempTree drive;
+  Bv9Start start;
+  start.rows = 24;
+  auto s = StartBv9(drive, start);
+  Type(*s, keys::kF1);
+  ASSERT_TRUE(s->WaitFor("Compare Directories")) << s->Screen();
+  // Every line shows, from the empty first row to the last row above the frame.
+  EXPECT_TRUE(Contains(s->Row(3), "Mark File")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Row(23), "Alt-P Print Manual")) << s->Screen();
+}
+
 TEST(Help, AKeyPressedInTheCommandScreenRunsAsACommand) {
   testing_support::TempTree drive;
   auto s = StartBv9(drive);

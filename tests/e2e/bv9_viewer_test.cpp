@@ -196,6 +196,19 @@ TEST(Viewer, TheFrameUnderTheHeaderAndFooterComesBack) {
   EXPECT_EQ(s->Row(25), bottom);
 }
 
+TEST(Viewer, A24RowTerminalShowsTwentyTextRows) {
+  testing_support::TempTree drive;
+  Bv9Start start;
+  start.rows = 24;
+  auto s = ViewFile(drive, Lines(1, 50), start);
+  EXPECT_TRUE(Contains(s->Row(24), "Cursor Control Keys")) << s->Screen();
+  EXPECT_EQ(TextRow(*s, 20).substr(0, 8), "line 20 ");
+  Type(*s, keys::kEnd);
+  EXPECT_TRUE(Contains(Header(*s), "Line: 31 ")) << Header(*s);
+  Type(*s, keys::kEsc);
+  EXPECT_TRUE(s->WaitFor(kReady));
+}
+
 TEST(Viewer, WhatCannotBeOpenedIsReportedAndNoViewerStays) {
   testing_support::TempTree drive;
   drive.File("gone.txt", "soon gone\n");

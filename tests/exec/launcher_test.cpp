@@ -76,8 +76,11 @@ TEST_F(Launcher, ShellCommandsAndUnknownProgramsGoThroughTheShellAndWaitOnFailur
   EXPECT_EQ(Slurp("out.txt"), "hi\n");
   EXPECT_NE(t.backend.releasedOutput.find("Executing: /bin/sh -c echo hi > out.txt"),
             std::string::npos);
-  RunCommand(p, "{Wait}no-such-program-here");
-  EXPECT_NE(t.backend.releasedOutput.find("Any Key to Return to BV9."), std::string::npos);
+  RunCommand(p, "true");
+  EXPECT_EQ(t.backend.releasedOutput.find("Any Key"), std::string::npos);
+  RunCommand(p, "no-such-program-here");
+  EXPECT_NE(t.backend.releasedOutput.find("Any Key to Return to BV9."), std::string::npos)
+      << "the shell's message stays to be read";
   EXPECT_EQ(t.backend.PendingKeys(), 0u) << "the wait took the key";
 }
 
@@ -128,6 +131,17 @@ TEST_F(Launcher, RunFernwalkIsFalseWithoutAPickerAndAPickerMovesTheProgram) {
   OnPath on(t);
   EXPECT_TRUE(RunFernwalk(on.p, ""));
   EXPECT_EQ(on.p.state.CurrentPath, "C:\\TARGET");
+}
+
+TEST_F(Launcher, ACommandThatRemovesTheListedDirectoryLeavesAProgramThatGoesOn) {
+  t.tree.File("work/a.txt");
+  Read("C:\\WORK");
+  Mark("a.txt");
+  RunCommand(p, "rm -r ../work");
+  EXPECT_EQ(p.state.list.count, 0);
+  EXPECT_EQ(p.state.list.markedCount, 0u);
+  nav::ChangeDir(p, "C:\\");
+  EXPECT_EQ(p.state.CurrentPath, "C:\\");
 }
 
 TEST_F(Launcher, TheMenuProgramsBatchFileRunsAndIsDeleted) {

@@ -522,6 +522,11 @@ TEST_F(EngineTest, SpaceCheckReadsTheDriveOfADestinationWithALetter) {
 // ---- a kill during a copy -------------------------------------------------------------------------
 
 TEST_F(EngineTest, SigtermDuringALargeCopyLeavesNoPartialFile) {
+  int probe = ::open(tree.Path("dst").c_str(), O_TMPFILE | O_RDWR, 0600);
+  if (probe < 0) {
+    GTEST_SKIP() << "no unnamed files on this file system: a kill leaves the hidden temporary name";
+  }
+  ::close(probe);
   const std::size_t size = std::size_t{96} << 20;
   {
     int fd = ::open(tree.Path("large.bin").c_str(), O_WRONLY | O_CREAT, 0644);
