@@ -28,6 +28,8 @@ constexpr const char* kMenuBatch = "BV9MENU.BAT";
 constexpr const char* kMenuResult = "BV9MENU";
 constexpr const char* kMenuScriptExtension = ".ZLT";
 constexpr const char* kShellOperators = " \t|<>;&()";
+constexpr int kShellNotFound = 127;
+constexpr int kShellCannotRun = 126;
 
 std::string Upper(std::string s) {
   nav::UpcaseStr(s);
@@ -287,7 +289,10 @@ uint8_t RunQuietly(Program& p, std::string command) {
   const sys::DosCode code = p.system.RunChild(child.request, result);
   p.state.dos.LastDosError = code;
   core::RequestRedraw(p, core::kRedrawDisk);
-  if (code != sys::dos::kOk) flags.Wait = true;
+  // The shell's own word that a program was not found (or cannot run) stays to be read.
+  const bool shellRefused = child.request.program.empty() &&
+                            (result.exitCode == kShellNotFound || result.exitCode == kShellCannotRun);
+  if (code != sys::dos::kOk || shellRefused) flags.Wait = true;
 
   if (!normal) {
     p.toolkit.Repaint();

@@ -76,8 +76,11 @@ TEST_F(Launcher, ShellCommandsAndUnknownProgramsGoThroughTheShellAndWaitOnFailur
   EXPECT_EQ(Slurp("out.txt"), "hi\n");
   EXPECT_NE(t.backend.releasedOutput.find("Executing: /bin/sh -c echo hi > out.txt"),
             std::string::npos);
-  RunCommand(p, "{Wait}no-such-program-here");
-  EXPECT_NE(t.backend.releasedOutput.find("Any Key to Return to BV9."), std::string::npos);
+  RunCommand(p, "true");
+  EXPECT_EQ(t.backend.releasedOutput.find("Any Key"), std::string::npos);
+  RunCommand(p, "no-such-program-here");
+  EXPECT_NE(t.backend.releasedOutput.find("Any Key to Return to BV9."), std::string::npos)
+      << "the shell's message stays to be read";
   EXPECT_EQ(t.backend.PendingKeys(), 0u) << "the wait took the key";
 }
 
