@@ -169,6 +169,7 @@ DosCode PosixSystem::OpenHost(const std::string& path, int flags, bool mustBeNew
   auto entry = std::make_shared<OpenFileEntry>();
   entry->fd = fd;
   entry->hostName = loc.name;
+  entry->hostDir = HostDir(loc.drive, loc.parent);
   entry->dev = st.st_dev;
   entry->ino = st.st_ino;
   entry->hasOpenStat = true;
@@ -209,13 +210,22 @@ DosCode PosixSystem::OpenFile(const std::string& path, uint8_t mode, Handle& han
 DosCode PosixSystem::CloseFile(Handle handle) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
+  DosCode result = dos::kOk;
   // DOS keeps a stamp set on a handle; the host would move it with every later write.
   if (entry->hasStamp && entry->writtenAfterStamp) {
     time_t when = UnpackStamp(entry->stamp);
     struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
-    ::futimens(entry->fd, times);
+    if (::futimens(entry->fd, times) != 0) result = DosCodeOfErrno(errno);
   }
   std::shared_ptr<OpenFileEntry>& slot = handles_[handle - kFirstHandle];
+  // A network file system may report a failed write only here, at the last close.
+  if (slot.use_count() == 1 && entry->fd >= 0 && !entry->staged) {
+    const int fd = entry->fd;
+    entry->fd = -1;
+    if (::close(fd) != 0 && errno != EINTR && result == dos::kOk) {
+      result = errno == EIO ? dos::kWriteFault : DosCodeOfErrno(errno);
+    }
+  }
   // The last handle of a printer command: a command that failed (no lpr, a refused job) lost
   // the text, and the program must not report the printing as done.
   std::shared_ptr<PrinterChild> printer = slot.use_count() == 1 ? entry->printer : nullptr;
@@ -229,7 +239,7 @@ DosCode PosixSystem::CloseFile(Handle handle) {
     }
     if (waited == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return dos::kWriteFault;
   }
-  return dos::kOk;
+  return result;
 }
 
 DosCode PosixSystem::ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t& got) {
@@ -302,7 +312,7 @@ DosCode PosixSystem::SeekFile(Handle handle, int64_t offset, SeekFrom from, int6
       position = 0;
       return dos::kOk;
     }
-    return errno == EINVAL ? DosCode{25} : DosCodeOfErrno(errno);
+    return errno == EINVAL ? dos::kSeekError : DosCodeOfErrno(errno);
   }
   position = at;
   return dos::kOk;
