@@ -170,6 +170,7 @@ DosCode PosixSystem::OpenHost(const std::string& path, int flags, bool mustBeNew
   auto entry = std::make_shared<OpenFileEntry>();
   entry->fd = fd;
   entry->hostName = loc.name;
+  entry->hostDir = HostDir(loc.drive, loc.parent);
   entry->dev = st.st_dev;
   entry->ino = st.st_ino;
   entry->hasOpenStat = true;

@@ -76,6 +76,7 @@ class PosixSystem : public System {
   DosCode SameFile(const std::string& a, const std::string& b, bool& same) override;
   DosCode SameAsOpenFile(Handle handle, const std::string& path, bool& same) override;
   DosCode LongNameOfOpenFile(Handle handle, std::string& longName) override;
+  DosCode LongNameOf(const std::string& path, std::string& longName) override;
 
   DosCode CreateStaged(const std::string& destination, Handle& handle) override;
   DosCode CommitStaged(Handle staged, const std::string& destination, uint8_t attributes,
