@@ -53,6 +53,9 @@ class TerminalControl {
   virtual ~TerminalControl() = default;
   virtual void ReleaseTerminal() = 0;
   virtual void ReclaimTerminal() = 0;
+  // Takes an Esc typed since the last key read, without waiting, so that a long wait can be
+  // given up; any other key stays for later.
+  virtual bool EscTyped() { return false; }
 };
 
 // One child run: a host program with its arguments, or a command line for the shell.

@@ -1,5 +1,6 @@
 // Files: handles, devices, delete, rename, stamps and the long-name services.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <strings.h>
@@ -230,14 +231,28 @@ DosCode PosixSystem::CloseFile(Handle handle) {
   // the text, and the program must not report the printing as done.
   std::shared_ptr<PrinterChild> printer = slot.use_count() == 1 ? entry->printer : nullptr;
   slot.reset();  // closes the pipe, so the command sees the end of its input
+  ReapAbandonedPrinters();
   if (printer && printer->pid > 0) {
     const pid_t pid = printer->pid;
     printer->pid = -1;
-    int status = 0;
-    pid_t waited;
-    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    // The command finishes the job at its own pace; Esc gives up on one that does not finish
+    // (a hung lpr), which is then ended and reaped later.
+    constexpr int kPollMs = 20;
+    for (;;) {
+      int status = 0;
+      const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+      if (waited == pid) {
+        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return dos::kWriteFault;
+        break;
+      }
+      if (waited < 0 && errno != EINTR) break;
+      if (terminal_ != nullptr && terminal_->EscTyped()) {
+        ::kill(pid, SIGTERM);
+        abandonedPrinters_.push_back(pid);
+        return dos::kWriteFault;
+      }
+      ::poll(nullptr, 0, kPollMs);
     }
-    if (waited == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return dos::kWriteFault;
   }
   return result;
 }

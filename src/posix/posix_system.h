@@ -186,6 +186,9 @@ class PosixSystem : public System {
   WorkPool pool_;  // last, so that its threads stop before what they read goes
   std::vector<std::shared_ptr<OpenFileEntry>> handles_;  // handle = index + kFirstHandle
   TerminalControl* terminal_ = nullptr;
+  // Printer commands given up on while they ran; reaped once they end.
+  std::vector<pid_t> abandonedPrinters_;
+  void ReapAbandonedPrinters();
   std::function<int64_t()> clock_;
 };
 

@@ -305,6 +305,31 @@ TEST_F(FilesTest, APrinterCommandThatFailsIsAWriteFaultNotACrash) {
   EXPECT_EQ(Sys().CloseFile(h), kOk);
 }
 
+// A terminal on which the user types Esc after a while.
+struct EscAfter : sys::TerminalControl {
+  explicit EscAfter(int ms) : at(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)) {}
+  void ReleaseTerminal() override {}
+  void ReclaimTerminal() override {}
+  bool EscTyped() override { return std::chrono::steady_clock::now() >= at; }
+  std::chrono::steady_clock::time_point at;
+};
+
+TEST_F(FilesTest, EscGivesUpOnAPrinterCommandThatDoesNotFinish) {
+  Start("", {{"BV9_PRN", "|sleep 20"}});
+  EscAfter esc(300);
+  Sys().SetTerminalControl(&esc);
+  sys::Handle h;
+  ASSERT_EQ(Sys().OpenFile("PRN", open_mode::kWrite, h), kOk);
+  uint32_t n = 0;
+  EXPECT_EQ(Sys().WriteFile(h, "text\n", 5, n), kOk);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Sys().CloseFile(h), kWriteFault) << "the printing was not done";
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(250));
+  EXPECT_LT(took, std::chrono::seconds(3));
+  Sys().SetTerminalControl(nullptr);
+}
+
 TEST_F(FilesTest, HostFilesAreReplacedWholeWithTheirPermissions) {
   tree.File("prog", "old contents");
   ::chmod(tree.Path("prog").c_str(), 0750);
