@@ -23,9 +23,13 @@ inline constexpr DosCode kNotSameDevice = 17;
 inline constexpr DosCode kNoMoreFiles = 18;
 inline constexpr DosCode kWriteFault = 29;
 inline constexpr DosCode kReadFault = 30;
+inline constexpr DosCode kGeneralFailure = 31;
 inline constexpr DosCode kSharingViolation = 32;
 inline constexpr DosCode kFileExists = 80;
 inline constexpr DosCode kDiskFull = 39;  // insufficient disk space
+// A seek to before the start of a file. DOS calls it 25, which the program's own "Not Enough
+// Room on Destination!" holds, so it has a number of its own.
+inline constexpr DosCode kSeekError = 132;
 // Not a DOS code: a data copy stopped because its progress check asked it to.
 inline constexpr DosCode kStopped = 255;
 }  // namespace dos

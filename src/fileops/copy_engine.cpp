@@ -7,7 +7,6 @@
 #include "base/program.h"
 #include "base/redraw.h"
 #include "calls/dos_call.h"
-#include "calls/long_names.h"
 #include "filelist/file_list.h"
 #include "paths/disk_info.h"
 #include "paths/paths.h"
@@ -82,9 +81,12 @@ std::string LongDestination(const std::string& longName, const std::string& sour
   return DirPart(destination) + longName;
 }
 
+// The source's long name, empty when it has none the program can write back.
 std::string LongNameOf(Program& p, const std::string& source) {
-  std::string longName = LastPart(LongPathName(p, source));
-  return p.state.dos.LastDosError == 0 ? longName : std::string();
+  std::string longName;
+  const sys::DosCode code = p.system.LongNameOf(source, longName);
+  p.state.dos.LastDosError = code;
+  return code == sys::dos::kOk ? longName : std::string();
 }
 
 // Identify for an open source: its identity is at hand, so only the destination is looked up.

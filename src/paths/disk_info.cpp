@@ -1,5 +1,6 @@
 #include "paths/disk_info.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -38,31 +39,66 @@ std::string Whole(double value) {
 // A service that reports a size of 0 would otherwise divide by zero.
 double Ratio(double a, double b) { return b > 0 ? a / b : 0; }
 
-void WriteFigures(Program& p) {
-  tk::Toolkit& t = p.toolkit;
-  const DiskFigures& d = p.state.disk;
+// The popup's layout: the sizes start in column 16 and keep a blank before the second column,
+// whose counts start in column 40 of the 47 inner columns.
+constexpr int kPopupColumn = 14;
+constexpr int kPopupWidth = 48;
+constexpr int kSecondColumn = 24;
+constexpr int kSizeRoom = 7;
+constexpr int kCountRoom = 8;
+
+struct FigureTexts {
+  std::string total, free, used, totalClusters, freeClusters, usedClusters;
+  int secondColumn = kSecondColumn;
+  int width = kPopupWidth;
+};
+
+// A volume of many terabytes has wider figures than the layout was made for: the second column
+// moves right and the popup widens, so no figure runs into the next one or wraps.
+FigureTexts LayOutFigures(const DiskFigures& d, int screenColumns) {
+  FigureTexts f;
   const double totalClusters = Ratio(d.total, d.clusterBytesF);
   const double freeClusters = Ratio(d.free, d.clusterBytesF);
+  f.total = filelist::FormatDiskSize(d.total);
+  f.free = filelist::FormatDiskSize(d.free);
+  f.used = filelist::FormatDiskSize(d.used);
+  f.totalClusters = Whole(totalClusters);
+  f.freeClusters = Whole(freeClusters);
+  f.usedClusters = Whole(totalClusters - freeClusters);
+  const int sizeWidth =
+      static_cast<int>(std::max({f.total.size(), f.free.size(), f.used.size()}));
+  const int countWidth = static_cast<int>(
+      std::max({f.totalClusters.size(), f.freeClusters.size(), f.usedClusters.size()}));
+  const int shift = std::max(0, sizeWidth - kSizeRoom);
+  f.secondColumn = kSecondColumn + shift;
+  f.width = kPopupWidth + std::max(0, shift + countWidth - kCountRoom);
+  f.width = std::min(f.width, screenColumns - kPopupColumn + 1);
+  return f;
+}
+
+void WriteFigures(Program& p, const FigureTexts& f) {
+  tk::Toolkit& t = p.toolkit;
+  const DiskFigures& d = p.state.disk;
 
   ui::HiWrite(p, "  Total Space:|");
-  t.WriteLn(filelist::FormatDiskSize(d.total));
+  t.WriteLn(f.total);
   ui::HiWrite(p, "   Free Space:|");
-  t.WriteLn(filelist::FormatDiskSize(d.free));
+  t.WriteLn(f.free);
   ui::HiWrite(p, "   Used Space:|");
-  t.WriteLn(filelist::FormatDiskSize(d.used));
+  t.WriteLn(f.used);
   ui::HiWrite(p, " Percent Free:|");
   t.Write(OneDecimal(Ratio(d.free * 100, d.total)) + "%");
 
-  t.GotoXY(24, 4);
+  t.GotoXY(f.secondColumn, 4);
   ui::HiWrite(p, "Total Clusters:|");
-  t.Write(Whole(totalClusters));
-  t.GotoXY(24, 5);
+  t.Write(f.totalClusters);
+  t.GotoXY(f.secondColumn, 5);
   ui::HiWrite(p, " Free Clusters:|");
-  t.Write(Whole(freeClusters));
-  t.GotoXY(24, 6);
+  t.Write(f.freeClusters);
+  t.GotoXY(f.secondColumn, 6);
   ui::HiWrite(p, " Used Clusters:|");
-  t.Write(Whole(totalClusters - freeClusters));
-  t.GotoXY(24, 7);
+  t.Write(f.usedClusters);
+  t.GotoXY(f.secondColumn, 7);
   ui::HiWrite(p, "  Percent Used:|");
   t.Write(OneDecimal(Ratio(d.used * 100, d.total)) + "%");
 
@@ -74,6 +110,11 @@ void WriteFigures(Program& p) {
   t.WriteLn(std::to_string(d.sectorBytes == 0 ? 0 : d.clusterBytes / d.sectorBytes));
   ui::HiWrite(p, "      Bytes per Cluster:|");
   t.Write(std::to_string(d.clusterBytes));
+}
+
+void WriteHeading(Program& p) {
+  p.toolkit.WriteLn();
+  ui::HiWrite(p, " Disk Statistics for Drive|");
 }
 
 }  // namespace
@@ -116,9 +157,8 @@ void GetDiskFigures(Program& p, std::string path) {
 void DiskInfo(Program& p) {
   tk::Toolkit& t = p.toolkit;
   ui::PopupWindow popup = nullptr;
-  ui::OpenPopup(p, popup, 14, 6, 48, 12, "Disk Info");
-  t.WriteLn();
-  ui::HiWrite(p, " Disk Statistics for Drive|");
+  ui::OpenPopup(p, popup, kPopupColumn, 6, kPopupWidth, 12, "Disk Info");
+  WriteHeading(p);
 
   const core::KeyCode key = core::ReadCommandKey(p);
   char letter;
@@ -130,11 +170,19 @@ void DiskInfo(Program& p) {
     ui::ClosePopup(p);
     return;
   }
+  GetDiskFigures(p, std::string(1, letter) + ":");
+  const bool figures = p.state.disk.total != -1;
+  FigureTexts texts;
+  if (figures) texts = LayOutFigures(p.state.disk, t.Cols());
+  if (texts.width != kPopupWidth) {
+    ui::ClosePopup(p);
+    ui::OpenPopup(p, popup, kPopupColumn, 6, texts.width, 12, "Disk Info");
+    WriteHeading(p);
+  }
   t.Write(std::string(1, letter) + ":");
   t.WriteLn();
   t.WriteLn();
-  GetDiskFigures(p, std::string(1, letter) + ":");
-  if (p.state.disk.total != -1) WriteFigures(p);
+  if (figures) WriteFigures(p, texts);
 
   core::ReadCommandKey(p);
   ui::ClosePopup(p);

@@ -53,6 +53,9 @@ class TerminalControl {
   virtual ~TerminalControl() = default;
   virtual void ReleaseTerminal() = 0;
   virtual void ReclaimTerminal() = 0;
+  // Takes an Esc typed since the last key read, without waiting, so that a long wait can be
+  // given up; any other key stays for later.
+  virtual bool EscTyped() { return false; }
 };
 
 // One child run: a host program with its arguments, or a command line for the shell.
@@ -135,6 +138,8 @@ class System {
   // The host name an open file was opened by, as its long name; kFileNotFound when the name
   // has characters the code page cannot hold.
   virtual DosCode LongNameOfOpenFile(Handle handle, std::string& longName) = 0;
+  // The same for a path's last component.
+  virtual DosCode LongNameOf(const std::string& path, std::string& longName) = 0;
 
   // Whole-file copies. A staged file is a new file for `destination`, made in the destination's
   // directory, readable and writable by its owner only and under no name anyone takes for the
@@ -147,7 +152,8 @@ class System {
   // which removes it). With `flush` the
   // data and the directory entry are on disk before it returns. The name is the destination's
   // last component as written: an existing entry found by its alias keeps its host name, one that
-  // differs only in case takes the written case. kAccessDenied for a directory in the way.
+  // differs only in case takes the written case; a new one written as the alias of the source the
+  // data came from (CopyHostMetadata) takes the source's host name. kAccessDenied for a directory in the way.
   virtual DosCode CommitStaged(Handle staged, const std::string& destination, uint8_t attributes,
                                bool flush) = 0;
   // Copies all of source, from its start, to the end of target: through the kernel's copy
@@ -164,7 +170,8 @@ class System {
   virtual DosCode FlushDirectoryOf(const std::string& path) = 0;
   // Renames or moves within one file system, replacing an existing file at `to` in one step (the
   // caller has asked). kNotSameDevice across drives or host file systems; kAccessDenied when `to`
-  // is a directory or the source is read-only; kOk and nothing done for the same entry.
+  // is a directory or the source is read-only; kOk and nothing done for the same entry. A file
+  // moved to another directory under its own alias keeps its host name.
   virtual DosCode RenameReplacing(const std::string& from, const std::string& to) = 0;
 
   // Long names. The long name of an entry is its host name.

@@ -240,6 +240,11 @@ DosCode PosixSystem::PutStagedInPlace(OpenFileEntry& stagedFile, const std::stri
   if (destination == entry->stagedFor && !entry->stagedNewName.empty()) {
     // Still a new name, as when the file was staged; the no-replace link below finds out if not.
     finalName = entry->stagedNewName;
+    // A copy named by its source's own alias takes the source's host name, also one the code
+    // page cannot hold.
+    if (!entry->sourceHostName.empty() && DosUpper(LastPart(destination)) == entry->sourceAlias) {
+      finalName = entry->sourceHostName;
+    }
   } else {
     if (Locate(destination, loc) != dos::kOk) return dos::kPathNotFound;
     dir = HostDir(loc.drive, loc.parent);
@@ -399,6 +404,10 @@ DosCode PosixSystem::CopyHostMetadata(Handle source, Handle target) {
   }
   if (::fchmod(out->fd, st.st_mode & keep) != 0) return DosCodeOfErrno(errno);
   out->mode = static_cast<int>(st.st_mode & keep);
+  if (out->staged && !in->hostName.empty()) {
+    out->sourceHostName = in->hostName;
+    out->sourceAlias = aliases_.AliasOf(in->hostDir, in->hostName);
+  }
 
   // The user's extended attributes; one the target's file system refuses is left off.
   ssize_t listSize = ::flistxattr(in->fd, nullptr, 0);
@@ -442,6 +451,16 @@ DosCode PosixSystem::SameAsOpenFile(Handle handle, const std::string& path, bool
   return dos::kOk;
 }
 
+DosCode PosixSystem::LongNameOf(const std::string& path, std::string& longName) {
+  Located loc;
+  DosCode code = LocateExisting(path, loc);
+  if (code != dos::kOk) return code;
+  if (loc.isRoot) return dos::kFileNotFound;
+  longName = cp437::FromUtf8(loc.name);
+  if (cp437::ToUtf8(longName) != loc.name) return dos::kFileNotFound;
+  return dos::kOk;
+}
+
 DosCode PosixSystem::LongNameOfOpenFile(Handle handle, std::string& longName) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
@@ -479,11 +498,28 @@ DosCode PosixSystem::RenameReplacing(const std::string& from, const std::string&
   if (code != dos::kOk) return code;
   if (Locate(to, dst) != dos::kOk) return dos::kPathNotFound;
   if (src.drive != dst.drive) return dos::kNotSameDevice;
+  const std::string srcDir = HostDir(src.drive, src.parent);
+  const std::string dstDir = HostDir(dst.drive, dst.parent);
+  struct stat sst;
+  if (!dst.exists && !src.isRoot && !dst.isRoot && srcDir != dstDir &&
+      DosUpper(LastPart(to)) == aliases_.AliasOf(srcDir, src.name) &&
+      ::lstat(HostPath(src).c_str(), &sst) == 0 && !S_ISDIR(sst.st_mode)) {
+    // Moved under its own alias, a file keeps its host name, also one the code page cannot hold.
+    if (IsReadOnly(HostPath(src))) return dos::kAccessDenied;
+    const std::string target = JoinHost(dstDir, src.name);
+    if (::renameat2(AT_FDCWD, HostPath(src).c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) !=
+        0) {
+      return errno == EEXIST ? dos::kAccessDenied : DosCodeOfErrno(errno, false);
+    }
+    aliases_.Made(dstDir, src.name);
+    aliases_.Removed(srcDir);
+    return dos::kOk;
+  }
   // A new name, or the same entry: the plain rename's rules hold.
   if (!dst.exists || HostPath(dst) == HostPath(src)) return RenameFile(from, to);
   if (src.isRoot || dst.isRoot) return dos::kAccessDenied;
   const std::string srcHost = HostPath(src), dstHost = HostPath(dst);
-  struct stat sst, dstSt;
+  struct stat dstSt;
   if (::lstat(srcHost.c_str(), &sst) != 0) return DosCodeOfErrno(errno);
   if (::lstat(dstHost.c_str(), &dstSt) != 0) return DosCodeOfErrno(errno);
   if (S_ISDIR(sst.st_mode) || S_ISDIR(dstSt.st_mode)) return dos::kAccessDenied;

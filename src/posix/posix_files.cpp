@@ -1,5 +1,6 @@
 // Files: handles, devices, delete, rename, stamps and the long-name services.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <strings.h>
@@ -169,6 +170,7 @@ DosCode PosixSystem::OpenHost(const std::string& path, int flags, bool mustBeNew
   auto entry = std::make_shared<OpenFileEntry>();
   entry->fd = fd;
   entry->hostName = loc.name;
+  entry->hostDir = HostDir(loc.drive, loc.parent);
   entry->dev = st.st_dev;
   entry->ino = st.st_ino;
   entry->hasOpenStat = true;
@@ -209,27 +211,50 @@ DosCode PosixSystem::OpenFile(const std::string& path, uint8_t mode, Handle& han
 DosCode PosixSystem::CloseFile(Handle handle) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
+  DosCode result = dos::kOk;
   // DOS keeps a stamp set on a handle; the host would move it with every later write.
   if (entry->hasStamp && entry->writtenAfterStamp) {
     time_t when = UnpackStamp(entry->stamp);
     struct timespec times[2] = {{0, UTIME_OMIT}, {when, 0}};
-    ::futimens(entry->fd, times);
+    if (::futimens(entry->fd, times) != 0) result = DosCodeOfErrno(errno);
   }
   std::shared_ptr<OpenFileEntry>& slot = handles_[handle - kFirstHandle];
+  // A network file system may report a failed write only here, at the last close.
+  if (slot.use_count() == 1 && entry->fd >= 0 && !entry->staged) {
+    const int fd = entry->fd;
+    entry->fd = -1;
+    if (::close(fd) != 0 && errno != EINTR && result == dos::kOk) {
+      result = errno == EIO ? dos::kWriteFault : DosCodeOfErrno(errno);
+    }
+  }
   // The last handle of a printer command: a command that failed (no lpr, a refused job) lost
   // the text, and the program must not report the printing as done.
   std::shared_ptr<PrinterChild> printer = slot.use_count() == 1 ? entry->printer : nullptr;
   slot.reset();  // closes the pipe, so the command sees the end of its input
+  ReapAbandonedPrinters();
   if (printer && printer->pid > 0) {
     const pid_t pid = printer->pid;
     printer->pid = -1;
-    int status = 0;
-    pid_t waited;
-    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    // The command finishes the job at its own pace; Esc gives up on one that does not finish
+    // (a hung lpr), which is then ended and reaped later.
+    constexpr int kPollMs = 20;
+    for (;;) {
+      int status = 0;
+      const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+      if (waited == pid) {
+        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return dos::kWriteFault;
+        break;
+      }
+      if (waited < 0 && errno != EINTR) break;
+      if (terminal_ != nullptr && terminal_->EscTyped()) {
+        ::kill(pid, SIGTERM);
+        abandonedPrinters_.push_back(pid);
+        return dos::kWriteFault;
+      }
+      ::poll(nullptr, 0, kPollMs);
     }
-    if (waited == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return dos::kWriteFault;
   }
-  return dos::kOk;
+  return result;
 }
 
 DosCode PosixSystem::ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t& got) {
@@ -302,7 +327,7 @@ DosCode PosixSystem::SeekFile(Handle handle, int64_t offset, SeekFrom from, int6
       position = 0;
       return dos::kOk;
     }
-    return errno == EINVAL ? DosCode{25} : DosCodeOfErrno(errno);
+    return errno == EINVAL ? dos::kSeekError : DosCodeOfErrno(errno);
   }
   position = at;
   return dos::kOk;

@@ -39,6 +39,7 @@ struct PosixSystem::OpenFileEntry {
   std::shared_ptr<PrinterChild> printer;
   // The host name the file was opened by, and its identity.
   std::string hostName;
+  std::string hostDir;
   dev_t dev = 0;
   ino_t ino = 0;
   // For a file opened only for reading: its stat at the open, which later questions take.
@@ -63,7 +64,10 @@ struct PosixSystem::OpenFileEntry {
   // The destination it was staged for and the new host name it takes there, when that name was
   // free at the time.
   std::string stagedFor;
-  std::string stagedNewName;  // the source's stored DOS attributes came along
+  std::string stagedNewName;
+  // The source whose data and metadata a staged file took: its host name and alias.
+  std::string sourceHostName;
+  std::string sourceAlias;  // the source's stored DOS attributes came along
   ~OpenFileEntry() {
     if (fd >= 0) ::close(fd);
     if (staged && !tempName.empty()) ::unlink(JoinHost(stagedDir, tempName).c_str());

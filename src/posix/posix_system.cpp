@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -116,7 +117,15 @@ PosixSystem::PosixSystem(Environment env) : env_(std::move(env)) {
   FollowCurrentDirectory();
 }
 
-PosixSystem::~PosixSystem() = default;
+PosixSystem::~PosixSystem() { ReapAbandonedPrinters(); }
+
+void PosixSystem::ReapAbandonedPrinters() {
+  std::erase_if(abandonedPrinters_, [](pid_t pid) {
+    int status = 0;
+    const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+    return waited == pid || (waited < 0 && errno == ECHILD);
+  });
+}
 
 void PosixSystem::SetTerminalControl(TerminalControl* terminal) { terminal_ = terminal; }
 void PosixSystem::SetClock(std::function<int64_t()> unixSeconds) { clock_ = std::move(unixSeconds); }

@@ -76,6 +76,7 @@ class PosixSystem : public System {
   DosCode SameFile(const std::string& a, const std::string& b, bool& same) override;
   DosCode SameAsOpenFile(Handle handle, const std::string& path, bool& same) override;
   DosCode LongNameOfOpenFile(Handle handle, std::string& longName) override;
+  DosCode LongNameOf(const std::string& path, std::string& longName) override;
 
   DosCode CreateStaged(const std::string& destination, Handle& handle) override;
   DosCode CommitStaged(Handle staged, const std::string& destination, uint8_t attributes,
@@ -185,6 +186,9 @@ class PosixSystem : public System {
   WorkPool pool_;  // last, so that its threads stop before what they read goes
   std::vector<std::shared_ptr<OpenFileEntry>> handles_;  // handle = index + kFirstHandle
   TerminalControl* terminal_ = nullptr;
+  // Printer commands given up on while they ran; reaped once they end.
+  std::vector<pid_t> abandonedPrinters_;
+  void ReapAbandonedPrinters();
   std::function<int64_t()> clock_;
 };
 

@@ -40,7 +40,7 @@ DosCode DosCodeOfErrno(int error, bool lastComponent) {
     case EDQUOT: return dos::kDiskFull;
     case EIO: return dos::kWriteFault;
     case EWOULDBLOCK: return dos::kSharingViolation;
-    default: return 31;      // general failure
+    default: return dos::kGeneralFailure;
   }
 }
 
@@ -145,7 +145,16 @@ bool ReadDosAttribAt(int dfd, const std::string& hostDir, const char* name,
     if (n >= 0 || (errno != ENOSYS && errno != EPERM)) return ParseDosAttrib(buf, n, attributes);
     if (errno == ENOSYS) haveGetxattrat.store(false, std::memory_order_relaxed);
   }
+  // Through the open directory itself: its path may by now name another directory (a rename, or
+  // another PosixSystem that moved the working directory).
   char path[PATH_MAX];
+  const int len = std::snprintf(path, sizeof path, "/proc/self/fd/%d/%s", dfd, name);
+  if (len > 0 && static_cast<size_t>(len) < sizeof path) {
+    const ssize_t n = ::getxattr(path, kDosAttrib, buf, sizeof buf - 1);
+    if (n >= 0 || errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0) {
+      return ParseDosAttrib(buf, n, attributes);
+    }
+  }
   const size_t nameLen = std::strlen(name);
   if (hostDir.size() + nameLen + 2 > sizeof path) return false;
   std::memcpy(path, hostDir.data(), hostDir.size());
@@ -153,6 +162,8 @@ bool ReadDosAttribAt(int dfd, const std::string& hostDir, const char* name,
   std::memcpy(path + hostDir.size() + 1, name, nameLen + 1);
   return ParseDosAttrib(buf, ::getxattr(path, kDosAttrib, buf, sizeof buf - 1), attributes);
 }
+
+void UseGetxattrat(bool use) { haveGetxattrat.store(use, std::memory_order_relaxed); }
 
 int WriteDosAttrib(const std::string& hostPath, uint8_t attributes) {
   char text[8];

@@ -32,6 +32,8 @@ bool ReadDosAttrib(const char* hostPath, uint8_t& attributes);
 // The same for a name in a directory that is open as dfd (hostDir is its path, for kernels
 // without getxattrat): the name is looked up in that directory, wherever the process is.
 bool ReadDosAttribAt(int dfd, const std::string& hostDir, const char* name, uint8_t& attributes);
+// Whether ReadDosAttribAt may use getxattrat (tests turn it off to take the older kernels' way).
+void UseGetxattrat(bool use);
 // 0 or the errno of the failure.
 int WriteDosAttrib(const std::string& hostPath, uint8_t attributes);
 

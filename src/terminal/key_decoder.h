@@ -32,6 +32,7 @@ class KeyDecoder {
   void Feed(std::string_view bytes);
   bool HasKey() const { return !keys_.empty(); }
   sys::KeyPair TakeKey();
+  const sys::KeyPair& PeekKey() const { return keys_.front(); }
   // Bytes are held that more input could turn into a longer sequence.
   bool Incomplete() const { return !held_.empty(); }
   // The escape delay passed with nothing more: decide what the held bytes were.

@@ -927,6 +927,13 @@ bool TerminalBackend::KeyAvailable() {
   return m.decoder.HasKey();
 }
 
+bool TerminalBackend::EscTyped() {
+  if (impl_->released || !KeyAvailable()) return false;
+  if (impl_->decoder.PeekKey().ch != 0x1B) return false;
+  impl_->decoder.TakeKey();
+  return true;
+}
+
 KeyPair TerminalBackend::ReadKey() {
   Impl& m = *impl_;
   for (;;) {

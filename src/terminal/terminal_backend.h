@@ -37,6 +37,7 @@ class TerminalBackend : public Backend {
   KeyPair ReadKey() override;
   void ReleaseTerminal() override;
   void ReclaimTerminal() override;
+  bool EscTyped() override;
   void WriteReleased(std::string_view text) override;
   KeyPair ReadKeyReleased() override;
 

@@ -162,6 +162,21 @@ TEST(Help, APrinterCommandGetsTheTextOnItsInput) {
   EXPECT_TRUE(s->WaitFor(kReady));
 }
 
+TEST(Help, EscGivesUpOnAPrinterThatDoesNotFinish) {
+  testing_support::TempTree drive;
+  Bv9Start start;
+  start.env["BV9_PRN"] = "|cat > /dev/null; sleep 30";
+  auto s = StartBv9(drive, start);
+  Type(*s, keys::kAltP);
+  ASSERT_TRUE(s->WaitFor("Are you ready to print"));
+  s->Send("y");
+  s->WaitQuiet(300, 3000);
+  s->Send(keys::kEsc);
+  EXPECT_TRUE(s->WaitFor("* Error *", 3000)) << s->Screen();
+  Type(*s, " ");  // the key that dismisses the report
+  EXPECT_TRUE(s->WaitFor(kReady)) << s->Screen();
+}
+
 TEST(Help, APrinterThatCannotBeOpenedIsReported) {
   testing_support::TempTree drive;
   Bv9Start start;

@@ -20,19 +20,16 @@ struct Launcher : ExecFixture {
 };
 
 // The same drive with C:\BIN on PATH, where the companion programs are put.
-struct OnPath {
-  explicit OnPath(testing_support::TestProgram& t)
-      : system(sys::PosixSystem::Environment{
-            {{"BV9_DRIVE_C", t.tree.root()}, {"PATH", t.tree.Path("bin") + ":/usr/bin:/bin"}},
-            t.tree.root()}),
-        p(t.settings, system, t.toolkit) {
-    system.SetTerminalControl(&t.backend);
+struct OnPath : testing_support::TestProgram {
+  explicit OnPath(const testing_support::TestProgram& t)
+      : testing_support::TestProgram({{{"BV9_DRIVE_C", t.tree.root()},
+                      {"PATH", t.tree.Path("bin") + ":/usr/bin:/bin"}},
+                     t.tree.root()}) {
+    settings = t.settings;
     nav::NoteCurrentDir(p);
     filelist::BuildMainScreen(p);
     filelist::RefreshList(p, false);
   }
-  sys::PosixSystem system;
-  Program p;
 };
 
 TEST_F(Launcher, FindProgramLooksOnPathAndAnswersToDosNames) {
@@ -155,7 +152,7 @@ TEST_F(Launcher, TheMenuProgramsBatchFileRunsAndIsDeleted) {
   EXPECT_EQ(Slurp("menu.args"), "BV9MAIN.ZLT BV9MENU\n");
   EXPECT_TRUE(Exists("from-menu"));
   EXPECT_FALSE(Exists("BV9MENU.BAT"));
-  EXPECT_EQ(t.backend.releasedOutput.find("Executing: "), std::string::npos)
+  EXPECT_EQ(on.backend.releasedOutput.find("Executing: "), std::string::npos)
       << "the menu's batch file runs without the Executing line";
 }
 

@@ -229,6 +229,35 @@ TEST_F(EngineTest, ACopyToThePrinterSendsTheBytesWithoutAQuestion) {
   EXPECT_EQ(FileChecksum(tree.root() + "-printed"), ChecksumOf(PatternBytes(3000, 9)));
 }
 
+TEST_F(EngineTest, ANameTheCodePageCannotHoldArrivesAsItIs) {
+  const std::string copied = "\xe6\x97\xa5\xe6\x9c\xac.txt", moved = "\xe4\xb8\xad.txt";
+  tree.File(copied, "copied");
+  tree.File(moved, "moved");
+  const bool otherDrive = MountOther(1 << 20);
+  Start();
+  // Their aliases, as the list shows them.
+  std::string copiedAlias, movedAlias;
+  for (int i = 1; i <= P().state.list.count; ++i) {
+    const std::string name = P().state.list.entries[i].name.str();
+    std::string host;
+    system->HostPathOf("C:\\" + name, host);
+    if (host == tree.Path(copied)) copiedAlias = name;
+    if (host == tree.Path(moved)) movedAlias = name;
+  }
+  ASSERT_FALSE(copiedAlias.empty());
+  ASSERT_FALSE(movedAlias.empty());
+  CopyFile(P(), copiedAlias, "C:\\DST\\" + copiedAlias, 0x20);
+  EXPECT_TRUE(MoveFile(P(), "C:\\DST\\" + movedAlias, IndexOf(movedAlias)));
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_EQ(HostNames(tree.Path("dst")), (std::vector<std::string>{moved, copied}));
+  EXPECT_EQ(FileChecksum(tree.Path("dst/" + moved)), ChecksumOf("moved"));
+  if (otherDrive) {
+    EXPECT_TRUE(MoveFile(P(), "D:\\" + copiedAlias, IndexOf(copiedAlias)));
+    EXPECT_EQ(HostNames(other->path()), std::vector<std::string>{copied});
+    EXPECT_EQ(FileChecksum(other->path() + "/" + copied), ChecksumOf("copied"));
+  }
+}
+
 TEST_F(EngineTest, ACopyToAnotherNameKeepsThatName) {
   tree.File("My Documents.txt", "text");
   Start();

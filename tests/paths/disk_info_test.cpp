@@ -147,6 +147,44 @@ TEST_F(DiskFixture, DiskInfoClosesAtOnceOnAKeyThatIsNoLetter) {
   EXPECT_EQ(p.toolkit.StackCount(), windows);
 }
 
+// A volume of 40 TiB in 4 KiB clusters: eleven-digit cluster counts, an eight-character size.
+struct HugeDiskSystem : sys::PosixSystem {
+  using PosixSystem::PosixSystem;
+  sys::DosCode DiskFree(int, sys::DiskSpace& space) override {
+    space.sectorsPerCluster = 8;
+    space.bytesPerSector = 512;
+    space.totalClusters = 10737418240ull;
+    space.freeClusters = 10737418240ull - 12345;
+    return sys::dos::kOk;
+  }
+};
+
+TEST(DiskInfoFigures, FiguresOfAHugeVolumeStayInsideThePopup) {
+  testing_support::BasicTestProgram<SnapshotBackend, HugeDiskSystem> tp;
+  tp.backend.toolkit = &tp.toolkit;
+  tp.BuildMainScreen();
+  tp.backend.PushKey({13, 0x1C});
+  tp.backend.PushKey({' ', 0x39});
+  DiskInfo(tp.p);
+  ASSERT_EQ(tp.backend.snapshots.size(), 2u);
+  const auto& screen = tp.backend.snapshots[1];
+  // The popup's frame: its left side at column 14, its right side the first frame cell after it.
+  const std::string& title = screen[5];
+  const std::size_t lastTop = title.find_last_of('\xDF');
+  ASSERT_NE(lastTop, std::string::npos);
+  const std::size_t right = lastTop + 1;
+  for (int row = 7; row <= 17; ++row) {
+    const std::string& line = screen[row - 1];
+    EXPECT_EQ(static_cast<uint8_t>(line[13]), 0xDB) << "row " << row << ": " << line;
+    EXPECT_EQ(static_cast<uint8_t>(line[right]), 0xDB) << "row " << row << ": " << line;
+  }
+  const std::string inner = screen[9].substr(14, right - 14);
+  EXPECT_NE(inner.find("Total Space: 43980.5g "), std::string::npos) << inner;
+  EXPECT_NE(inner.find("Total Clusters: 10737418240"), std::string::npos) << inner;
+  EXPECT_NE(screen[10].find("Free Clusters: 10737405895"), std::string::npos) << screen[10];
+  EXPECT_NE(screen[11].find("Used Clusters: 12345"), std::string::npos) << screen[11];
+}
+
 TEST(NetWare, NoRequesterMeansNoConnection) {
   DiskProgram dp;
   EXPECT_EQ(NetConnectionNumber(dp.p), 0);

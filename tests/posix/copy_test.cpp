@@ -75,7 +75,9 @@ TEST_F(CopyTest, AttributesOfTheNewFileAreTheOnesGiven) {
   uint8_t attributes = 0;
   ASSERT_EQ(Sys().GetAttributes("C:\\DST\\A.TXT", attributes), dos::kOk);
   EXPECT_EQ(attributes, attr::kReadOnly | attr::kArchive);
-  EXPECT_EQ(HostStat(tree.Path("dst/A.TXT")).st_mode & 0222, 0u);
+  // Named by the source's alias, the copy takes the source's host name.
+  ASSERT_TRUE(HostExists(tree.Path("dst/a.txt")));
+  EXPECT_EQ(HostStat(tree.Path("dst/a.txt")).st_mode & 0222, 0u);
 
   ASSERT_EQ(Copy("C:\\A.TXT", "C:\\DST\\B.TXT", attr::kHidden | attr::kSystem), dos::kOk);
   if (Sys().GetAttributes("C:\\DST\\B.TXT", attributes) == dos::kOk && attributes != 0x20) {
@@ -172,7 +174,7 @@ TEST_F(CopyTest, ToAnotherFileSystemTheDataGoByReadAndWrite) {
   const std::string data = PatternBytes(10 << 20, 6);
   tree.File("data.bin", data);
   ASSERT_EQ(Copy("C:\\DATA.BIN", "C:\\OTHER\\DATA.BIN"), dos::kOk);
-  EXPECT_EQ(FileChecksum(tree.Path("other/DATA.BIN")), ChecksumOf(data));
+  EXPECT_EQ(FileChecksum(tree.Path("other/data.bin")), ChecksumOf(data));
 }
 
 TEST_F(CopyTest, ProgressCountsEveryByte) {

@@ -1,6 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -9,9 +13,12 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <cstddef>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
+#include "base/dos.h"
 #include "system_fixture.h"
 
 namespace testing_support {
@@ -298,6 +305,31 @@ TEST_F(FilesTest, APrinterCommandThatFailsIsAWriteFaultNotACrash) {
   EXPECT_EQ(Sys().CloseFile(h), kOk);
 }
 
+// A terminal on which the user types Esc after a while.
+struct EscAfter : sys::TerminalControl {
+  explicit EscAfter(int ms) : at(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)) {}
+  void ReleaseTerminal() override {}
+  void ReclaimTerminal() override {}
+  bool EscTyped() override { return std::chrono::steady_clock::now() >= at; }
+  std::chrono::steady_clock::time_point at;
+};
+
+TEST_F(FilesTest, EscGivesUpOnAPrinterCommandThatDoesNotFinish) {
+  Start("", {{"BV9_PRN", "|sleep 20"}});
+  EscAfter esc(300);
+  Sys().SetTerminalControl(&esc);
+  sys::Handle h;
+  ASSERT_EQ(Sys().OpenFile("PRN", open_mode::kWrite, h), kOk);
+  uint32_t n = 0;
+  EXPECT_EQ(Sys().WriteFile(h, "text\n", 5, n), kOk);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Sys().CloseFile(h), kWriteFault) << "the printing was not done";
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(250));
+  EXPECT_LT(took, std::chrono::seconds(3));
+  Sys().SetTerminalControl(nullptr);
+}
+
 TEST_F(FilesTest, HostFilesAreReplacedWholeWithTheirPermissions) {
   tree.File("prog", "old contents");
   ::chmod(tree.Path("prog").c_str(), 0750);
@@ -315,6 +347,58 @@ TEST_F(FilesTest, HostFilesAreReplacedWholeWithTheirPermissions) {
   EXPECT_EQ(Sys().ReplaceHostFile(tree.Path("prog"), "newer"), kAccessDenied);
   ASSERT_EQ(Sys().ReadHostFile(tree.Path("prog"), back), kOk);
   EXPECT_EQ(back, "new contents");
+}
+
+TEST_F(FilesTest, ASeekBeforeTheStartHasItsOwnCodeNotTheNoRoomCode) {
+  sys::Handle h;
+  ASSERT_EQ(Sys().CreateFile("C:\\SEEK.TXT", 0, h), kOk);
+  int64_t pos = 0;
+  const sys::DosCode code = Sys().SeekFile(h, -5, sys::SeekFrom::kStart, pos);
+  EXPECT_EQ(code, kSeekError);
+  EXPECT_NE(code, fileops::code::kNoRoom);
+  EXPECT_EQ(Sys().CloseFile(h), kOk);
+}
+
+// Runs `prepare`, then `body` with one system call failing with `error`, in a child whose exit
+// status is the DOS code the body returns.
+int WithFailingCall(long nr, int error, const std::function<int()>& prepare,
+                    const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (const int failed = prepare(); failed != 0) ::_exit(failed);
+    struct sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(nr), 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<__u32>(error) & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    struct sock_fprog prog = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &prog) != 0) {
+      ::_exit(250);
+    }
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(FilesTest, CloseReportsWhatTheLastCloseAndTheStampSettingReport) {
+  tree.File("A.TXT", "a");
+  sys::Handle h = 0;
+  auto writeWith = [this, &h](bool stamp) {
+    return [this, stamp, &h] {
+      if (Sys().OpenFile("C:\\A.TXT", open_mode::kReadWrite, h) != kOk) return 251;
+      if (stamp && Sys().SetFileStamp(h, 0x2A210000) != kOk) return 252;
+      uint32_t n = 0;
+      return Sys().WriteFile(h, "b", 1, n) != kOk ? 253 : 0;
+    };
+  };
+  auto close = [this, &h] { return static_cast<int>(Sys().CloseFile(h)); };
+  EXPECT_EQ(WithFailingCall(__NR_close, EIO, writeWith(false), close), kWriteFault);
+  EXPECT_EQ(WithFailingCall(__NR_utimensat, EPERM, writeWith(true), close), kAccessDenied);
+  EXPECT_EQ(WithFailingCall(__NR_getppid, EPERM, writeWith(true), close), kOk);
 }
 
 TEST_F(FilesTest, AReplacedFileKeepsItsOwnerSetIdBitsAndExtendedAttributes) {

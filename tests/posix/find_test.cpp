@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 
+#include "posix/posix_util.h"
 #include "system_fixture.h"
 
 namespace testing_support {
@@ -183,6 +190,60 @@ TEST_F(FindTest, ASearchKeepsToItsDirectoryWhenTheCurrentDirectoryChanges) {
     ++seen;
   } while (Sys().FindNext(found) == kOk);
   EXPECT_EQ(seen, kFiles);
+}
+
+TEST_F(FindTest, StoredAttributesComeFromTheDirectoryTheSearchOpenedAlsoAfterARename) {
+  for (int i = 0; i < 400; ++i) tree.File("D/F" + std::to_string(i) + ".TXT");
+  if (::setxattr(tree.Path("D/F0.TXT").c_str(), "user.DOSATTRIB", "0x0", 4, 0) != 0) {
+    GTEST_SKIP() << "no extended attributes here";
+  }
+  // The older kernels' way, which reads an attribute by a path.
+  sys::UseGetxattrat(false);
+  sys::FindData found;
+  ASSERT_EQ(Sys().FindFirst("C:\\D\\*.*", attr::kHidden | attr::kSystem, found), kOk);
+  // The directory moves away and another one takes its name, every file hidden and system.
+  ASSERT_EQ(::rename(tree.Path("D").c_str(), tree.Path("E").c_str()), 0);
+  for (int i = 0; i < 400; ++i) {
+    const std::string name = "D/F" + std::to_string(i) + ".TXT";
+    tree.File(name);
+    ASSERT_EQ(::setxattr(tree.Path(name).c_str(), "user.DOSATTRIB", "0x6", 4, 0), 0);
+  }
+  int count = 1, flagged = 0;
+  while (Sys().FindNext(found) == kOk) {
+    ++count;
+    flagged += (found.attr & (attr::kHidden | attr::kSystem)) != 0;
+  }
+  sys::UseGetxattrat(true);
+  EXPECT_EQ(count, 400);
+  EXPECT_EQ(flagged, 0) << "attributes read from the new directory of the same name";
+}
+
+TEST(FindWithoutThreads, ASearchThatCannotStartItsHelperThreadsDoesTheWorkItself) {
+  TempTree tree;
+  for (int i = 0; i < 1000; ++i) tree.File("F" + std::to_string(i) + ".TXT");
+  ::chmod(tree.root().c_str(), 0755);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // No more processes for this user: a new thread cannot start. Root is exempt from the
+    // limit, so the child becomes nobody first.
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    struct rlimit none = {1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0) ::_exit(4);
+    sys::PosixSystem system(sys::PosixSystem::Environment{{{"BV9_DRIVE_C", tree.root()}},
+                                                          tree.root()});
+    int count = 0;
+    sys::FindData found;
+    for (auto code = system.FindFirst("C:\\*.TXT", 0, found); code == kOk;
+         code = system.FindNext(found)) {
+      ++count;
+    }
+    ::_exit(count == 1000 ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the search ended the process: " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

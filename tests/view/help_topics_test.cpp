@@ -53,4 +53,43 @@ TEST(HelpTopics, EachTopicHasItsTitleAndItsHeadingsInOrderInLinesOf80) {
   }
 }
 
+// The paragraph of a topic that begins with `start`, its continuation lines joined.
+std::string Paragraph(ui::HelpTopic topic, const std::string& start) {
+  testing_support::TestProgram t;
+  ui::DeliverHelpTopic(t.p, topic);
+  const std::vector<std::string>& lines = t.p.state.ui.viewer.helpLines;
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].rfind(start, 0) != 0) continue;
+    text = lines[i];
+    while (++i < lines.size() && lines[i].rfind("   ", 0) == 0) text += " " + lines[i];
+    break;
+  }
+  return text;
+}
+
+// What the help says a key does is what the key does.
+TEST(HelpTopics, KeyParagraphsDescribeWhatTheKeysDo) {
+  struct Claim {
+    ui::HelpTopic topic;
+    const char* start;
+    std::vector<std::string> says;
+    std::vector<std::string> mustNotSay;
+  };
+  const Claim claims[] = {
+      // The O menu reverses marks, marks from the pointer and removes entries; no attributes.
+      {ui::HelpTopic::kMain, "O ", {"Reverse", "pointer", "removes"}, {"attribute"}},
+      // Novice mode ignores A, Alt-A and Alt-T; T still re-dates the pointed file.
+      {ui::HelpTopic::kSetup, "K ", {"Alt-A", "Alt-T"}, {"dates cannot be changed"}},
+  };
+  for (const Claim& c : claims) {
+    const std::string text = Paragraph(c.topic, c.start);
+    ASSERT_FALSE(text.empty()) << c.start;
+    for (const std::string& word : c.says) EXPECT_NE(text.find(word), std::string::npos) << text;
+    for (const std::string& word : c.mustNotSay) {
+      EXPECT_EQ(text.find(word), std::string::npos) << text;
+    }
+  }
+}
+
 }  // namespace
