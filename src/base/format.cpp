@@ -20,8 +20,13 @@ std::string FormatDiskSize(double bytes) {
     std::snprintf(text, sizeof text, "%.1fm", bytes / 1e6);
   } else if (bytes < 1e10) {
     std::snprintf(text, sizeof text, "%lldm", RoundedDiskFigure(bytes / 1e6));
-  } else {
+  } else if (bytes < 99999.95e9) {
     std::snprintf(text, sizeof text, "%.1fg", bytes / 1e9);
+  } else if (bytes < 99999.95e12) {
+    // The status panel's field holds eight characters; larger volumes exist on servers.
+    std::snprintf(text, sizeof text, "%.1ft", bytes / 1e12);
+  } else {
+    std::snprintf(text, sizeof text, "%.1fp", bytes / 1e15);
   }
   return text;
 }

@@ -95,8 +95,14 @@ TEST(FormatDiskSize, PicksUnitAndPrecisionByRange) {
       {0, "0k"},           {999999, "977k"},         {1457664, "1.5m"},
       {999999999, "1000.0m"}, {2e9, "2000m"},        {9.9e9, "9900m"},
       {2e10, "20.0g"},     {5.5e12, "5500.0g"},
+      // The panel's field holds eight characters: past 99999.9g terabytes, then petabytes.
+      {99999.9e9, "99999.9g"}, {1e14, "100.0t"}, {2.199e14, "219.9t"},
+      {99999.9e12, "99999.9t"}, {1e17, "100.0p"},
   };
-  for (const auto& [bytes, text] : cases) EXPECT_EQ(FormatDiskSize(bytes), text) << bytes;
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(FormatDiskSize(bytes), text) << bytes;
+    EXPECT_LE(FormatDiskSize(bytes).size(), 8u) << bytes;
+  }
 }
 
 TEST_F(ScreenFixture, FormatStampGivesMonthDayYearAndTimeOrBlanks) {
