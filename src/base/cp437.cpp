@@ -1,5 +1,6 @@
 #include "base/cp437.h"
 
+#include <algorithm>
 #include <array>
 
 namespace cp437 {
@@ -49,6 +50,10 @@ int FromUnicode(char32_t ch) {
 }
 
 std::string FromUtf8(const std::string& utf8, char missing) {
+  // Most names are printable ASCII, which is the same in both: one scan instead of a decode.
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 32 && c < 127; })) {
+    return utf8;
+  }
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {

@@ -73,6 +73,16 @@ int KeySlot(std::string name) {
   return 0;
 }
 
+constexpr const char* kEditRuleHead = "EDIT *.* = ";
+constexpr const char* kViewRuleHead = "VIEW *.* = ";
+
+std::string EditRule(Program& p) {
+  return kEditRuleHead + Trimmed(p.settings.Editor.str()) + " {File}";
+}
+std::string ViewRule(Program& p) {
+  return kViewRuleHead + Trimmed(p.settings.View.str()) + " {File}";
+}
+
 bool IsRuleLine(const std::string& line) {
   return line.rfind("RUN", 0) == 0 || line.rfind("VIEW", 0) == 0 || line.rfind("EDIT", 0) == 0;
 }
@@ -135,8 +145,25 @@ void LoadFKeyTable(Program& p) {
       fileops::RecordCall(p, fileops::fn::kOpen, code);
     }
   }
-  AddRule(table, "EDIT *.* = " + Trimmed(p.settings.Editor.str()) + " {File}");
-  AddRule(table, "VIEW *.* = " + Trimmed(p.settings.View.str()) + " {File}");
+  AddRule(table, EditRule(p));
+  AddRule(table, ViewRule(p));
+}
+
+void RenewBuiltInRules(Program& p) {
+  FKeyTable& table = p.state.exec.fkeys;
+  // The catch-all edit and view rules are the last two the table holds.
+  const int view = table.nextRule - 1;
+  const int edit = view - 1;
+  if (edit < kFirstRuleSlot) return;
+  const auto renew = [&](int slot, const char* head, const std::string& rule) {
+    std::string& old = table.slots[slot];
+    if (old.rfind(head, 0) != 0) return;
+    const std::string kept = old;
+    table.poolUsed -= static_cast<int>(kept.size()) + 1;
+    if (!Store(table, slot, rule)) Store(table, slot, kept);
+  };
+  renew(edit, kEditRuleHead, EditRule(p));
+  renew(view, kViewRuleHead, ViewRule(p));
 }
 
 std::string FindRule(Program& p, const std::string& name, const std::string& verb) {

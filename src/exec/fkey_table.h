@@ -12,6 +12,8 @@ namespace exec {
 inline constexpr const char* kFKeyFileName = "BV9.SET";
 
 void LoadFKeyTable(Program& p);
+// The catch-all EDIT and VIEW rules follow the Editor and View settings again.
+void RenewBuiltInRules(Program& p);
 // The template of the first rule of the verb ("RUN", "VIEW", "EDIT") whose masks match the
 // 8.3 name in the current directory; empty when none does.
 std::string FindRule(Program& p, const std::string& name, const std::string& verb);

@@ -57,35 +57,35 @@ int CompareExtKeys(const ExtKey& x, const ExtKey& y) {
   return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
 }
 
-int Compare(char order, const FileEntry& a, const FileEntry& b) {
-  switch (order) {
-    case '2':
-      return CompareExtKeys(ExtKey(a), ExtKey(b));
-    case '3': {
-      // Signed: a stamp with the top bit set (2044 on) sorts before all others.
-      const int32_t x = static_cast<int32_t>(a.stamp);
-      const int32_t y = static_cast<int32_t>(b.stamp);
-      if (x != y) return x < y ? -1 : 1;
-      return CompareNames(a, b);
-    }
-    case '4':
-      if (a.size != b.size) return a.size < b.size ? -1 : 1;
-      return CompareNames(a, b);
-    default:
-      return CompareNames(a, b);
-  }
+int CompareDates(const FileEntry& a, const FileEntry& b) {
+  // Signed: a stamp with the top bit set (2044 on) sorts before all others.
+  const int32_t x = static_cast<int32_t>(a.stamp);
+  const int32_t y = static_cast<int32_t>(b.stamp);
+  if (x != y) return x < y ? -1 : 1;
+  return CompareNames(a, b);
+}
+
+int CompareSizes(const FileEntry& a, const FileEntry& b) {
+  if (a.size != b.size) return a.size < b.size ? -1 : 1;
+  return CompareNames(a, b);
+}
+
+int CompareExtensions(const FileEntry& a, const FileEntry& b) {
+  return CompareExtKeys(ExtKey(a), ExtKey(b));
 }
 
 // The middle-pivot partition sort. It recurses into the smaller part and loops on the larger,
 // so an input that defeats the middle pivot costs time but never more than log2(n) of stack.
-void PartitionSort(FileEntry* entries, int lo, int hi, char order) {
+// The order is a template argument so that the comparison inlines into the loops.
+template <int (*Compare)(const FileEntry&, const FileEntry&)>
+void PartitionSort(FileEntry* entries, int lo, int hi) {
   while (lo < hi) {
     const FileEntry pivot = entries[(lo + hi) / 2];
     int i = lo;
     int j = hi;
     do {
-      while (Compare(order, entries[i], pivot) < 0) ++i;
-      while (Compare(order, pivot, entries[j]) < 0) --j;
+      while (Compare(entries[i], pivot) < 0) ++i;
+      while (Compare(pivot, entries[j]) < 0) --j;
       if (i <= j) {
         std::swap(entries[i], entries[j]);
         ++i;
@@ -93,12 +93,21 @@ void PartitionSort(FileEntry* entries, int lo, int hi, char order) {
       }
     } while (i <= j);
     if (j - lo < hi - i) {
-      if (lo < j) PartitionSort(entries, lo, j, order);
+      if (lo < j) PartitionSort<Compare>(entries, lo, j);
       lo = i;
     } else {
-      if (i < hi) PartitionSort(entries, i, hi, order);
+      if (i < hi) PartitionSort<Compare>(entries, i, hi);
       hi = j;
     }
+  }
+}
+
+void PartitionSort(FileEntry* entries, int lo, int hi, char order) {
+  switch (order) {
+    case '2': return PartitionSort<CompareExtensions>(entries, lo, hi);
+    case '3': return PartitionSort<CompareDates>(entries, lo, hi);
+    case '4': return PartitionSort<CompareSizes>(entries, lo, hi);
+    default: return PartitionSort<CompareNames>(entries, lo, hi);
   }
 }
 

@@ -100,6 +100,8 @@ bool ProgramName(Program& p, std::string_view prompt, config::PString<N> Setting
   std::string text = (p.settings.*field).str();
   AskProgramName(p, prompt, text);
   (p.settings.*field).set(text);
+  // E and V run the new program from now on, not only after the next start.
+  exec::RenewBuiltInRules(p);
   return false;
 }
 

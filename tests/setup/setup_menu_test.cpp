@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/settings.h"
+#include "exec/fkey_table.h"
 #include "support/test_program.h"
 
 namespace setup {
@@ -79,6 +80,16 @@ TEST_F(SetupMenuTest, ProgramNamesAreTakenAsEditedAlsoWhenLeftWithEscape) {
   SetupMenu(p);
   EXPECT_EQ(s.Editor.str(), "JOE");
   EXPECT_EQ(s.Patch.str(), "");
+}
+
+TEST_F(SetupMenuTest, ANewEditorOrViewerIsWhatEAndVRunNext) {
+  exec::LoadFKeyTable(p);
+  tp.backend.PushChars("G\x19" "VI\r" "H\x19" "LESS\r" "\x1b");
+  SetupMenu(p);
+  EXPECT_EQ(exec::FindRule(p, "A.TXT", "EDIT"), " VI {File}");
+  EXPECT_EQ(exec::FindRule(p, "A.TXT", "VIEW"), " LESS {File}");
+  // The built-in run rules stay first.
+  EXPECT_EQ(exec::FindRule(p, "A.BAT", "RUN"), "{File}");
 }
 
 TEST_F(SetupMenuTest, TheTempPathBecomesTheWorkingTemporaryDirectory) {
