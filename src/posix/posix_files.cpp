@@ -87,6 +87,8 @@ DosCode PosixSystem::OpenDevice(Device device, bool forWrite, Handle& handle) {
         return dos::kNoMemory;
       }
       if (pid == 0) {
+        // A group of its own, so that giving up on it ends what the shell started too.
+        ::setpgid(0, 0);
         ::dup2(fds[0], 0);
         // The printer command must not write over the program's screen.
         int null = ::open("/dev/null", O_WRONLY);
@@ -100,6 +102,7 @@ DosCode PosixSystem::OpenDevice(Device device, bool forWrite, Handle& handle) {
         ::execl("/bin/sh", "sh", "-c", target.c_str() + 1, static_cast<char*>(nullptr));
         ::_exit(127);
       }
+      ::setpgid(pid, pid);
       ::close(fds[0]);
       entry->fd = fds[1];
       entry->isPipe = true;
@@ -247,7 +250,7 @@ DosCode PosixSystem::CloseFile(Handle handle) {
       }
       if (waited < 0 && errno != EINTR) break;
       if (terminal_ != nullptr && terminal_->EscTyped()) {
-        ::kill(pid, SIGTERM);
+        ::kill(-pid, SIGTERM);
         abandonedPrinters_.push_back(pid);
         return dos::kWriteFault;
       }

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <cstddef>
@@ -328,6 +329,30 @@ TEST_F(FilesTest, EscGivesUpOnAPrinterCommandThatDoesNotFinish) {
   EXPECT_GE(took, std::chrono::milliseconds(250));
   EXPECT_LT(took, std::chrono::seconds(3));
   Sys().SetTerminalControl(nullptr);
+}
+
+// The shell runs the printer command as its child: giving up must end that one too.
+TEST_F(FilesTest, GivingUpOnAPrinterEndsTheCommandTheShellStarted) {
+  const std::string pidFile = tree.Path("printer.pid");
+  Start("", {{"BV9_PRN", "|sleep 20 & echo $! > '" + pidFile + "'; wait"}});
+  EscAfter esc(300);
+  Sys().SetTerminalControl(&esc);
+  sys::Handle h;
+  ASSERT_EQ(Sys().OpenFile("PRN", open_mode::kWrite, h), kOk);
+  EXPECT_EQ(Sys().CloseFile(h), kWriteFault);
+  Sys().SetTerminalControl(nullptr);
+  const pid_t printer = static_cast<pid_t>(std::atoi(Slurp(pidFile).c_str()));
+  ASSERT_GT(printer, 0);
+  auto ended = [printer] {
+    if (::kill(printer, 0) != 0) return true;
+    const std::string stat = Slurp("/proc/" + std::to_string(printer) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] == 'Z';
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (!ended() && std::chrono::steady_clock::now() < deadline) ::usleep(20000);
+  EXPECT_TRUE(ended()) << "the printer command " << printer << " still runs";
+  if (!ended()) ::kill(printer, SIGKILL);
 }
 
 TEST_F(FilesTest, HostFilesAreReplacedWholeWithTheirPermissions) {
