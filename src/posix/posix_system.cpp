@@ -631,13 +631,14 @@ DosCode PosixSystem::ReplaceHostFile(const std::string& hostPath, const std::str
       ::close(old);
     }
   }
-  if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
   for (size_t done = 0; error == 0 && done < contents.size();) {
     ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) error = n < 0 ? errno : ENOSPC;
     else done += static_cast<size_t>(n);
   }
+  // After the writes: a write by an owner who is not root clears the set-id bits.
+  if (error == 0 && ::fchmod(fd, mode) != 0) error = errno;
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (error == 0 && tempName.empty()) error = LinkUnnamed(fd, dir, tempName);
   if (::close(fd) != 0 && error == 0) error = errno;

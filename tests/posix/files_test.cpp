@@ -422,6 +422,35 @@ TEST_F(FilesTest, AReplacedFileKeepsItsOwnerSetIdBitsAndExtendedAttributes) {
   }
 }
 
+TEST_F(FilesTest, AnOwnersOwnSetIdProgramKeepsItsBitsWhenReplaced) {
+  tree.File("bin/prog", "old contents");
+  const std::string bin = tree.Path("bin");
+  const std::string prog = tree.Path("bin/prog");
+  // Root writes keep set-id bits anyway: the save runs as an ordinary owner to show the fault.
+  const bool asRoot = ::geteuid() == 0;
+  if (asRoot) {
+    ASSERT_EQ(::chmod(tree.root().c_str(), 0755), 0);
+    ASSERT_EQ(::chown(bin.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(prog.c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(::chmod(prog.c_str(), asRoot ? 06755 : 04755), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (asRoot && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    sys::PosixSystem own(sys::PosixSystem::Environment{{{"BV9_DRIVE_C", tree.root()}},
+                                                       tree.root()});
+    ::_exit(own.ReplaceHostFile(prog, "new contents") == kOk ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  struct stat st;
+  ASSERT_EQ(::stat(prog.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, asRoot ? 06755u : 04755u);
+  EXPECT_EQ(Slurp(prog), "new contents");
+}
+
 TEST_F(FilesTest, AFileWithTwoNamesIsNotSplitByAReplacement) {
   tree.File("prog", "old contents");
   ASSERT_EQ(::link(tree.Path("prog").c_str(), tree.Path("other").c_str()), 0);
