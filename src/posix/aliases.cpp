@@ -244,6 +244,15 @@ std::string AliasTable::Dir::AliasOfHost(std::string_view host) const {
   return i == kNone ? std::string() : std::string(Alias(i));
 }
 
+void AliasTable::Dir::Reserve(size_t more) {
+  const size_t total = entries_.size() + more;
+  if (entries_.capacity() < total) entries_.reserve(std::max(total, entries_.capacity() * 2));
+  if (byHost_.size() >= total * 2 + 2) return;
+  Rehash(byHost_, kByHost, total * 2 + 2);
+  Rehash(byAlias_, kByAlias, total * 2 + 2);
+  if (!byUpper_.empty()) Rehash(byUpper_, kByUpper, total * 2 + 2);
+}
+
 uint32_t AliasTable::Dir::Insert(std::string_view host, std::string_view alias) {
   auto i = static_cast<uint32_t>(entries_.size());
   Entry e{static_cast<uint32_t>(arena_.size()), static_cast<uint16_t>(host.size()),
@@ -366,6 +375,7 @@ void AliasTable::Add(Dir& dir, const std::vector<std::string>& hostNames) {
 
 void AliasTable::Add(Dir& dir, const std::vector<std::string_view>& hostNames) {
   auto taken = [&dir](std::string_view alias) { return dir.FindAlias(alias) != Dir::kNone; };
+  dir.Reserve(hostNames.size());
   for (auto host : hostNames) {
     if (dir.FindHost(host) != Dir::kNone) continue;
     std::string form = ShortForm(host);

@@ -47,6 +47,8 @@ class AliasTable {
     // The alias of a host name, "" when it has none.
     std::string AliasOfHost(std::string_view host) const;
     uint32_t Insert(std::string_view host, std::string_view alias);
+    // Room for this many more names, so that a batch of them costs one growth of the indexes.
+    void Reserve(size_t more);
     void Rename(uint32_t i, std::string_view newHost);
     struct timespec scanned {};  // the directory's mtime when this pass began
     off_t resumeAt = 0;          // where this pass goes on, in the file system's own offsets
