@@ -16,14 +16,11 @@
 #include <vector>
 
 #include "e2e/bv9_fixture.h"
+#include "e2e/list_rows.h"
 
 namespace e2e {
 namespace {
 
-constexpr int kFirstListRow = 2;
-constexpr int kLastListRow = 24;
-constexpr int kNameColumn = 4;
-constexpr int kHighlight = 11;  // a marked row's name colour
 constexpr time_t kOldStamp = 1'000'000'000;  // 2001-09-09, an even second
 
 const char* const kDialogTitle = "* Select Path *";
@@ -44,42 +41,6 @@ struct stat StatOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
   return st;
-}
-
-std::string NameOnRow(const Session& s, int row) {
-  std::string name;
-  for (int col = kNameColumn; col < kNameColumn + 12; ++col) {
-    const char32_t ch = s.Cell(col, row).ch;
-    if (ch == U' ') break;
-    name += static_cast<char>(ch);
-  }
-  return name;
-}
-
-std::vector<std::string> ListedNames(const Session& s) {
-  std::vector<std::string> names;
-  for (int row = kFirstListRow; row <= kLastListRow; ++row) {
-    std::string name = NameOnRow(s, row);
-    if (!name.empty()) names.push_back(name);
-  }
-  return names;
-}
-
-std::vector<std::string> MarkedNames(const Session& s) {
-  std::vector<std::string> names;
-  for (int row = kFirstListRow; row <= kLastListRow; ++row) {
-    std::string name = NameOnRow(s, row);
-    if (!name.empty() && s.Cell(kNameColumn, row).fg == kHighlight) names.push_back(name);
-  }
-  return names;
-}
-
-// The name the pointer marker stands beside.
-std::string PointedName(const Session& s) {
-  for (int row = kFirstListRow; row <= kLastListRow; ++row) {
-    if (s.Cell(3, row).ch == U'\u25BA') return NameOnRow(s, row);
-  }
-  return {};
 }
 
 // Typed text arrives upper-cased, as in DOS; a name made from it is upper case on the host too.
@@ -242,7 +203,7 @@ TEST(SelectPath, AMarkedCopyAsksWhetherToMakeAMissingDirectory) {
   WaitForPointer(*s);
   EXPECT_EQ(Slurp(drive.Path("MADE/a.txt")), "alpha") << s->Screen();
   EXPECT_EQ(Slurp(drive.Path("MADE/b.txt")), "beta");
-  EXPECT_EQ(MarkedNames(*s), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+  EXPECT_EQ(HighlightedNames(*s), (std::vector<std::string>{"A.TXT", "B.TXT"}));
 }
 
 TEST(SelectPath, PrnCopiesToThePrinterWithoutAQuestion) {
@@ -532,7 +493,7 @@ TEST(FileCommands, AMarkedDeleteStopsAtAFileThatCannotBeDeleted) {
   EXPECT_TRUE(Exists(drive.Path("b")));
   EXPECT_TRUE(Exists(drive.Path("c")));
   EXPECT_EQ(ListedNames(*s), (std::vector<std::string>{"B", "C"}));
-  EXPECT_EQ(MarkedNames(*s), (std::vector<std::string>{"B", "C"}));
+  EXPECT_EQ(HighlightedNames(*s), (std::vector<std::string>{"B", "C"}));
 }
 
 TEST(FileCommands, AMarkedCopyStoppedByAnErrorUnmarksOnlyWhatItCopied) {
@@ -548,7 +509,7 @@ TEST(FileCommands, AMarkedCopyStoppedByAnErrorUnmarksOnlyWhatItCopied) {
   for (const char* name : {"a", "b", "c"}) {
     EXPECT_EQ(Slurp(drive.Path(std::string("one/") + name)), std::string(name) + " data");
   }
-  EXPECT_EQ(MarkedNames(*s), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(HighlightedNames(*s), (std::vector<std::string>{"A", "B", "C"}));
 
   // B vanishes between marking and copying.
   ::unlink(drive.Path("b").c_str());
@@ -559,7 +520,7 @@ TEST(FileCommands, AMarkedCopyStoppedByAnErrorUnmarksOnlyWhatItCopied) {
   EXPECT_FALSE(Exists(drive.Path("two/c")));
   Type(*s, " ");
   WaitForPointer(*s);
-  EXPECT_EQ(MarkedNames(*s), (std::vector<std::string>{"B", "C"})) << s->Screen();
+  EXPECT_EQ(HighlightedNames(*s), (std::vector<std::string>{"B", "C"})) << s->Screen();
 }
 
 TEST(FileCommands, AMarkedMoveTakesEachEntryOutOfTheList) {
@@ -625,7 +586,7 @@ TEST(FileCommands, EscAsAnOverwriteAnswerStopsAMarkedCopyAndAMarkedMove) {
   EXPECT_EQ(Slurp(drive.Path("sub/b")), "old");
   EXPECT_FALSE(Exists(drive.Path("sub/c")));
   ExpectNoErrorShown(*s);
-  EXPECT_EQ(MarkedNames(*s), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(HighlightedNames(*s), (std::vector<std::string>{"A", "B", "C"}));
 
   CopyTo(*s, "sub", keys::kAltM);
   ASSERT_TRUE(s->WaitFor("Overwrite Warning")) << s->Screen();
@@ -690,7 +651,7 @@ TEST(FileCommands, TheSpaceQuestionStopsAOneFileCopyWithAMessageAndAMarkedOneSil
   EXPECT_FALSE(Exists(small.tree().Path("big")));
   Type(*s, " ");
   WaitForPointer(*s);
-  EXPECT_EQ(MarkedNames(*s), std::vector<std::string>{"BIG"});
+  EXPECT_EQ(HighlightedNames(*s), std::vector<std::string>{"BIG"});
 }
 
 TEST(FileCommands, TheSpaceQuestionCountsAFileOfMoreThanFourGigabytesWhole) {
@@ -725,7 +686,7 @@ TEST(FileCommands, AMarkedCopyOntoAFullDiskUnmarksTheCopiesMadeBeforeIt) {
   EXPECT_TRUE(Contains(s->Screen(), "Writing File"));
   Type(*s, " ");
   WaitForPointer(*s);
-  EXPECT_EQ(MarkedNames(*s), std::vector<std::string>{"C"}) << s->Screen();
+  EXPECT_EQ(HighlightedNames(*s), std::vector<std::string>{"C"}) << s->Screen();
   EXPECT_EQ(Slurp(small.tree().Path("a")), std::string(24 * 1024, 'a'));
   EXPECT_EQ(Slurp(small.tree().Path("b")), std::string(24 * 1024, 'b'));
   EXPECT_FALSE(Exists(small.tree().Path("c")));

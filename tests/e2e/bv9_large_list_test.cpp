@@ -6,20 +6,13 @@
 #include <string>
 
 #include "e2e/bv9_fixture.h"
+#include "e2e/list_rows.h"
 
 namespace e2e {
 namespace {
 
 constexpr int kFiles = 2840;  // with "." and "..", just below the list's capacity
 constexpr int kDiamondColumn = 32;
-const char* const kMarker = "-\u25BA";
-
-int MarkerRow(const Session& s) {
-  for (int row = 2; row <= 24; ++row) {
-    if (Contains(s.Row(row), kMarker)) return row;
-  }
-  return 0;
-}
 
 // A directory of kFiles files whose last two in name order, ZSYS1.DAT and ZSYS2.DAT, have
 // the system bit. False where the file system keeps no extended attributes.

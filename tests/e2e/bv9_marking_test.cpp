@@ -12,65 +12,13 @@
 #include <vector>
 
 #include "e2e/bv9_fixture.h"
+#include "e2e/list_rows.h"
 
 namespace e2e {
 namespace {
 
-constexpr int kFirstListRow = 2;
-constexpr int kLastListRow = 24;
-constexpr int kNameColumn = 4;  // after the frame and the two marker columns
 constexpr int kDim = 7;         // main dim: light grey on blue
-constexpr int kHighlight = 11;  // main highlight: light cyan
 const char* const kMarker = "-\u25BA";
-
-// The name on a list row, as drawn from its name column.
-std::string NameOnRow(const Session& s, int row) {
-  std::string name;
-  for (int col = kNameColumn; col < kNameColumn + 12; ++col) {
-    const char32_t ch = s.Cell(col, row).ch;
-    if (ch == U' ') break;
-    name += static_cast<char>(ch);
-  }
-  return name;
-}
-
-std::vector<std::string> ListedNames(const Session& s) {
-  std::vector<std::string> names;
-  for (int row = kFirstListRow; row <= kLastListRow; ++row) {
-    std::string name = NameOnRow(s, row);
-    if (!name.empty()) names.push_back(name);
-  }
-  return names;
-}
-
-// The names whose rows are drawn in the highlight colour.
-std::vector<std::string> HighlightedNames(const Session& s) {
-  std::vector<std::string> names;
-  for (int row = kFirstListRow; row <= kLastListRow; ++row) {
-    std::string name = NameOnRow(s, row);
-    if (!name.empty() && s.Cell(kNameColumn, row).fg == kHighlight) names.push_back(name);
-  }
-  return names;
-}
-
-int RowOf(const Session& s, const std::string& name) {
-  for (int row = kFirstListRow; row <= kLastListRow; ++row) {
-    if (NameOnRow(s, row) == name) return row;
-  }
-  return 0;
-}
-
-int MarkerRow(const Session& s) {
-  for (int row = kFirstListRow; row <= kLastListRow; ++row) {
-    if (Contains(s.Row(row), kMarker)) return row;
-  }
-  return 0;
-}
-
-std::string PointedName(const Session& s) {
-  const int row = MarkerRow(s);
-  return row == 0 ? "" : NameOnRow(s, row);
-}
 
 // The status panel's totals: total and marked kilobytes, total and marked files.
 struct Totals {

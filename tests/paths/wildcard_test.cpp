@@ -86,7 +86,7 @@ TEST(MatchesSpec, NeedsTheDriveAndTheDirectoryWithinTheCurrentPath) {
   EXPECT_TRUE(MatchesSpec(t.p, "LETTER.TXT", spec));
   t.Enter("D:\\DOCS");
   EXPECT_FALSE(MatchesSpec(t.p, "LETTER.TXT", spec));
-  // Without a drive the spec is taken on the current drive.
+  // Without a drive the directory is taken on the current drive.
   EXPECT_TRUE(MatchesSpec(t.p, "LETTER.TXT", "\\DOCS\\*.TXT"));
   // Without a directory it holds everywhere.
   EXPECT_TRUE(MatchesSpec(t.p, "LETTER.TXT", "*.TXT"));
