@@ -5,27 +5,12 @@ same run (the directory is the root of drive C:, so that its 2,844 files fill th
 a ".."); and the CPU time bv9 uses while a child runs and while it waits afterwards.
 Run by hand on a release build: bench/exec_round_trip.py build/bv9 DIR SETDIR
 (SETDIR holds a BV9.SET with "ALT-F1 = true"; it is put on PATH)."""
-import fcntl, os, pty, select, statistics, struct, subprocess, sys, termios, time
+import fcntl, os, pty, statistics, struct, subprocess, sys, termios, time
+
+from pty_quiet import read_until_quiet
 
 binary, directory, setdir = (os.path.realpath(a) for a in sys.argv[1:4])
 runs = int(os.environ.get("RUNS", "21"))
-
-
-def read_until_quiet(fd, quiet=0.15, limit=10.0):
-    """Reads output until `quiet` seconds pass without any; returns the time of the last byte."""
-    last = time.perf_counter()
-    end = last + limit
-    while time.perf_counter() < end:
-        r, _, _ = select.select([fd], [], [], quiet)
-        if not r:
-            return last
-        try:
-            if not os.read(fd, 65536):
-                return last
-        except OSError:
-            return last
-        last = time.perf_counter()
-    return last
 
 
 def cpu_seconds(pid):

@@ -3,7 +3,9 @@
 into a subdirectory and Left back to the 2,000 (the list read again and the pointer found by
 name), each from the key to the last byte of the screen it causes; medians of RUNS rounds.
 Run by hand on a release build: bench/tree_mode.py build/bv9 [scratch directory]"""
-import fcntl, os, pty, select, shutil, statistics, struct, sys, tempfile, termios, time
+import fcntl, os, pty, shutil, statistics, struct, sys, tempfile, termios, time
+
+from pty_quiet import read_until_quiet
 
 binary = os.path.realpath(sys.argv[1])
 scratch = tempfile.mkdtemp(prefix="bv9-tree-bench-", dir=sys.argv[2] if len(sys.argv) > 2 else None)
@@ -12,23 +14,6 @@ for i in range(2000):
     os.makedirs(os.path.join(scratch, f"dir{i:04d}", "inner"))
 with open(os.path.join(scratch, "a.txt"), "w") as f:
     f.write("a")
-
-
-def read_until_quiet(fd, quiet=0.15, limit=10.0):
-    """Reads output until `quiet` seconds pass without any; returns the time of the last byte."""
-    last = time.perf_counter()
-    end = last + limit
-    while time.perf_counter() < end:
-        r, _, _ = select.select([fd], [], [], quiet)
-        if not r:
-            return last
-        try:
-            if not os.read(fd, 65536):
-                return last
-        except OSError:
-            return last
-        last = time.perf_counter()
-    return last
 
 
 pid, fd = pty.fork()

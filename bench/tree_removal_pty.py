@@ -4,8 +4,10 @@ until the list is drawn again without it (less the 200 ms the answer stays on th
 `rm -r` on an identical copy in the same run; medians of RUNS rounds. A symbolic link inside the
 tree points at a directory outside it, whose files are checksummed before and after.
 Run by hand on a release build: bench/tree_removal_pty.py build/bv9 [scratch directory]"""
-import fcntl, hashlib, os, pty, select, shutil, statistics, struct, subprocess, sys, tempfile
+import fcntl, hashlib, os, pty, shutil, statistics, struct, subprocess, sys, tempfile
 import termios, time
+
+from pty_quiet import read_until_quiet
 
 binary = os.path.realpath(sys.argv[1])
 base = sys.argv[2] if len(sys.argv) > 2 else None
@@ -33,22 +35,6 @@ def checksum(top):
     return h.hexdigest()
 
 
-def read_until_quiet(fd, quiet, limit=60.0):
-    last = time.perf_counter()
-    end = last + limit
-    while time.perf_counter() < end:
-        r, _, _ = select.select([fd], [], [], quiet)
-        if not r:
-            return last
-        try:
-            if not os.read(fd, 65536):
-                return last
-        except OSError:
-            return last
-        last = time.perf_counter()
-    return last
-
-
 ours, theirs = [], []
 outside = tempfile.mkdtemp(prefix="bv9-outside-", dir=base)
 make_tree(os.path.join(outside, "kept"))
@@ -74,7 +60,7 @@ for _ in range(runs):
     read_until_quiet(fd, 0.5)
     t = time.perf_counter()
     os.write(fd, b"Y")
-    ours.append(read_until_quiet(fd, QUIET) - t - ANSWER_DELAY)
+    ours.append(read_until_quiet(fd, QUIET, limit=60.0) - t - ANSWER_DELAY)
     os.write(fd, b"\x1bx")
     os.waitpid(pid, 0)
     if os.path.exists(os.path.join(drive, "full")):

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/limits.h"
 #include "base/program.h"
 #include "calls/dos_call.h"
 #include "exec/fkey_table.h"
@@ -23,7 +24,6 @@ namespace {
 
 namespace key = core::key;
 
-constexpr std::size_t kMaxPath = 80;
 constexpr std::string_view kTitle = "Select Path";
 constexpr int kColumn = 16;
 constexpr int kRow = 6;
@@ -64,7 +64,7 @@ std::string SystemCurrentDirectory(Program& p) {
   if (p.system.GetCurrentDirectory(0, dir) != sys::dos::kOk) dir.clear();
   std::string path(1, static_cast<char>('A' + p.system.CurrentDrive()));
   path += ":\\" + dir;
-  return path.substr(0, kMaxPath);
+  return path.substr(0, kMaxPathLength);
 }
 
 // Enters the path quietly and gives its canonical form, or the failure's code.
@@ -165,7 +165,7 @@ std::string TakeChildsDirectory(Program& p, core::KeyCode ending) {
 }  // namespace
 
 std::string SelectTargetPath(Program& p, std::string prompt) {
-  if (prompt.size() > kMaxPath) prompt.resize(kMaxPath);
+  if (prompt.size() > kMaxPathLength) prompt.resize(kMaxPathLength);
   const std::string start = p.state.CurrentPath;
   nav::DirStackPush(p, start);
 
