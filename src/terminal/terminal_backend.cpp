@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <clocale>
@@ -20,7 +21,9 @@
 #include <string_view>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "base/cp437.h"
 #include "terminal/key_decoder.h"
@@ -265,6 +268,20 @@ struct Caps {
   static std::string Str(const char* name) { return WithoutPadding(Ptr(name)); }
 };
 
+// The ANSI moves nearly every terminal has ("ESC [ row ; col H", "ESC [ col G"), written as the
+// terminfo interpreter would write them but without its cost; false for any other form.
+bool AnsiMove(const char* cap, int row, int col, std::string& text) {
+  if (cap == nullptr) return false;
+  const std::string_view form(cap);
+  if (form != (row < 0 ? std::string_view("\x1b[%i%p1%dG") : std::string_view("\x1b[%i%p1%d;%p2%dH")))
+    return false;
+  text = "\x1b[";
+  if (row >= 0) text += std::to_string(row + 1) + ";";
+  text += std::to_string(col + 1);
+  text += row < 0 ? 'G' : 'H';
+  return true;
+}
+
 // Runs of "ESC [ params m" become one sequence: "ESC[93m ESC[44m" -> "ESC[93;44m".
 std::string MergeSgr(const std::string& in) {
   std::string out;
@@ -478,7 +495,60 @@ struct TerminalBackend::Impl {
     out.clear();
   }
 
-  Pen PenFor(uint8_t attr) const {
+  // What drawing works out once and looks up for every cell after: the pen of each attribute,
+  // the bytes of each glyph, the terminfo strings of pen changes and of moves.
+  struct Glyph {
+    uint8_t length = 0;
+    char bytes[3] = {};
+  };
+  struct PenChange {
+    bool reset = false;  // starts from plain attributes, leaving the line-drawing set
+    std::string text;
+  };
+  struct MoveSlot {
+    uint32_t key = 0;  // 0: empty
+    std::string text;
+  };
+  static constexpr size_t kMoveSlots = 256;
+  std::array<Pen, 256> pens;
+  std::array<bool, 256> plainPens;  // the terminal's own attributes
+  int pensFor = -1;  // the `colours` the pens were worked out for
+  std::array<Glyph, 256> glyphs;
+  bool glyphsReady = false;
+  std::unordered_map<uint32_t, PenChange> penChanges;
+  std::vector<MoveSlot> moves;
+
+  const Pen& PenFor(uint8_t attr) {
+    if (pensFor != colours) {
+      for (int a = 0; a < 256; ++a) {
+        pens[a] = WorkOutPen(static_cast<uint8_t>(a));
+        plainPens[a] = pens[a] == Pen{};
+      }
+      pensFor = colours;
+    }
+    return pens[attr];
+  }
+
+  const Glyph& GlyphOf(uint8_t ch) {
+    if (!glyphsReady) {
+      std::string text;
+      for (int b = 0; b < 256; ++b) {
+        text.clear();
+        cp437::AppendUtf8(text, cp437::ToUnicode(static_cast<uint8_t>(b)));
+        glyphs[b].length = static_cast<uint8_t>(text.size());
+        std::memcpy(glyphs[b].bytes, text.data(), text.size());
+      }
+      glyphsReady = true;
+    }
+    return glyphs[ch];
+  }
+
+  void AppendGlyph(std::string& to, uint8_t ch) {
+    const Glyph& g = GlyphOf(ch);
+    to.append(g.bytes, g.length);
+  }
+
+  Pen WorkOutPen(uint8_t attr) const {
     const int fg = attr & 0x0F;
     const int bg = attr >> 4;
     Pen want;
@@ -509,27 +579,58 @@ struct TerminalBackend::Impl {
     penKnown = true;
   }
 
-  void SetPen(const Pen& want) {
-    if (penKnown && pen == want) return;
-    std::string seq;
-    if (!penKnown || (pen.bold && !want.bold) || (pen.rev && !want.rev) ||
-        (want.fg < 0 && pen.fg >= 0) || (want.bg < 0 && pen.bg >= 0)) {
-      LeaveLineDrawing();
-      seq += caps.sgr0;
-      pen = Pen{};
-      penKnown = true;
-    }
-    if (want.bold && !pen.bold) seq += caps.bold;
-    if (want.rev && !pen.rev) seq += caps.rev;
-    if (want.fg >= 0 && want.fg != pen.fg) seq += WithoutPadding(tiparm(caps.setaf, want.fg));
-    if (want.bg >= 0 && want.bg != pen.bg) seq += WithoutPadding(tiparm(caps.setab, want.bg));
-    pen = want;
-    out += MergeSgr(seq);
+  static uint32_t PenCode(const Pen& p) {
+    return static_cast<uint32_t>(p.fg + 1) | static_cast<uint32_t>(p.bg + 1) << 5 |
+           static_cast<uint32_t>(p.bold) << 10 | static_cast<uint32_t>(p.rev) << 11;
   }
 
-  std::string MoveString(int row, int col) const {
-    if (row == termRow && caps.hpa) return WithoutPadding(tiparm(caps.hpa, col));
-    return caps.cup ? WithoutPadding(tiparm(caps.cup, row, col)) : "";
+  PenChange WorkOutPenChange(bool known, Pen from, const Pen& want) const {
+    PenChange change;
+    std::string seq;
+    if (!known || (from.bold && !want.bold) || (from.rev && !want.rev) ||
+        (want.fg < 0 && from.fg >= 0) || (want.bg < 0 && from.bg >= 0)) {
+      change.reset = true;
+      seq += caps.sgr0;
+      from = Pen{};
+    }
+    if (want.bold && !from.bold) seq += caps.bold;
+    if (want.rev && !from.rev) seq += caps.rev;
+    if (want.fg >= 0 && want.fg != from.fg) seq += WithoutPadding(tiparm(caps.setaf, want.fg));
+    if (want.bg >= 0 && want.bg != from.bg) seq += WithoutPadding(tiparm(caps.setab, want.bg));
+    change.text = MergeSgr(seq);
+    return change;
+  }
+
+  void SetPen(const Pen& want) {
+    if (penKnown && pen == want) return;
+    // An unknown pen is reset whatever it was, so it counts as one.
+    const uint32_t key = (penKnown ? 1u << 24 | PenCode(pen) << 12 : 0) | PenCode(want);
+    auto found = penChanges.find(key);
+    if (found == penChanges.end())
+      found = penChanges.emplace(key, WorkOutPenChange(penKnown, pen, want)).first;
+    if (found->second.reset) LeaveLineDrawing();
+    out += found->second.text;
+    pen = want;
+    penKnown = true;
+  }
+
+  // A few hundred moves cover a screen; one that is not kept is worked out again.
+  const std::string& MoveString(int row, int col) {
+    static const std::string kNone;
+    const bool across = row == termRow && caps.hpa;
+    if (!across && !caps.cup) return kNone;
+    const uint32_t key = (across ? 1u << 31 : 0) | static_cast<uint32_t>(across ? 0 : row + 1) << 16 |
+                         static_cast<uint32_t>(col + 1);
+    if (moves.empty()) moves.resize(kMoveSlots);
+    MoveSlot& slot = moves[(key * 2654435761u) >> 24];
+    if (slot.key != key) {
+      slot.key = key;
+      slot.text.clear();
+      if (across ? !AnsiMove(caps.hpa, -1, col, slot.text) : !AnsiMove(caps.cup, row, col, slot.text))
+        slot.text = across ? WithoutPadding(tiparm(caps.hpa, col))
+                           : WithoutPadding(tiparm(caps.cup, row, col));
+    }
+    return slot.text;
   }
 
   void MoveTo(int row, int col) {
@@ -545,12 +646,12 @@ struct TerminalBackend::Impl {
     cursorState = visible;
   }
 
-  void PutCell(const Cell& cell) {
-    SetPen(PenFor(cell.attr));
+  // The glyph in the pen already set.
+  void PutGlyph(uint8_t ch) {
     if (utf8) {
-      cp437::AppendUtf8(out, cp437::ToUnicode(cell.ch));
+      AppendGlyph(out, ch);
     } else {
-      const LegacyGlyph g = LegacyGlyphOf(cell.ch);
+      const LegacyGlyph g = LegacyGlyphOf(ch);
       const char drawn = g.acs != 0 ? caps.acsMap[static_cast<unsigned char>(g.acs)] : 0;
       if (drawn != 0) {
         if (!acsOn) out += caps.smacs;
@@ -599,16 +700,25 @@ struct TerminalBackend::Impl {
     }
     const bool skipLastCell =
         caps.scrollsAtLastCell && wanted.cols >= hostCols && wanted.rows >= hostRows;
+    PenFor(0);
+    // The pen is this attribute's: nothing but SetPen changes it while the cells go out.
+    int penAttr = -1;
     for (int row = 1; row <= wanted.rows; ++row) {
+      const Cell* line = &wanted.at(1, row);
+      const Cell* before = full ? nullptr : &shown.at(1, row);
       for (int col = 1; col <= wanted.cols; ++col) {
-        const Cell& cell = wanted.at(col, row);
+        const Cell cell = line[col - 1];
         // A blank on the default-coloured screen just cleared needs nothing.
-        if (full ? (cell.ch == ' ' || cell.ch == 0) && PenFor(cell.attr) == Pen{}
-                 : shown.at(col, row) == cell)
+        if (full ? (cell.ch == ' ' || cell.ch == 0) && plainPens[cell.attr]
+                 : before[col - 1] == cell)
           continue;
         if (skipLastCell && row == hostRows && col == hostCols) continue;
-        GoToCell(row - 1, col - 1);
-        PutCell(cell);
+        if (row - 1 != termRow || col - 1 != termCol) GoToCell(row - 1, col - 1);
+        if (cell.attr != penAttr) {
+          SetPen(pens[cell.attr]);
+          penAttr = cell.attr;
+        }
+        PutGlyph(cell.ch);
       }
     }
     LeaveLineDrawing();
@@ -631,7 +741,7 @@ struct TerminalBackend::Impl {
       for (int c = termCol; c < col && samePen; ++c) {
         const Cell& between = wanted.at(c + 1, row + 1);
         samePen = PenFor(between.attr) == pen && shownValid && shown.at(c + 1, row + 1) == between;
-        cp437::AppendUtf8(gap, cp437::ToUnicode(between.ch));
+        AppendGlyph(gap, between.ch);
       }
       if (samePen && gap.size() < MoveString(row, col).size()) {
         out += gap;
