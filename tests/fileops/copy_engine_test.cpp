@@ -258,6 +258,36 @@ TEST_F(EngineTest, ANameTheCodePageCannotHoldArrivesAsItIs) {
   }
 }
 
+TEST_F(EngineTest, ANameTheCodePageCannotHoldIsNotTakenForAnotherFileOfTheSameAlias) {
+  // Each is the only such name in its directory, so both get the same alias.
+  const std::string source = "\xe6\x97\xa5.txt", unrelated = "\xe4\xb8\xad.txt";
+  tree.File(source, "new", kOld);
+  tree.File("dst/" + unrelated, "unrelated", kNew);
+  Start();
+  std::string alias;
+  for (int i = 1; i <= P().state.list.count; ++i) {
+    std::string host;
+    system->HostPathOf("C:\\" + P().state.list.entries[i].name.str(), host);
+    if (host == tree.Path(source)) alias = P().state.list.entries[i].name.str();
+  }
+  ASSERT_FALSE(alias.empty());
+  std::string otherHost;
+  ASSERT_EQ(system->HostPathOf("C:\\DST\\" + alias, otherHost), 0);
+  ASSERT_EQ(otherHost, tree.Path("dst/" + unrelated));  // the alias names the other file there
+  settings.Overwrite = '3';  // a question would show that it was taken for the other file
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    CopyFile(P(), alias, "C:\\DST\\" + alias, 0x20);
+    EXPECT_EQ(Dos().ReportCode, 0);
+    EXPECT_TRUE(backend.shots.empty()) << LastQuestion();
+    EXPECT_EQ(HostNames(tree.Path("dst")), (std::vector<std::string>{unrelated, source}));
+    EXPECT_EQ(FileChecksum(tree.Path("dst/" + unrelated)), ChecksumOf("unrelated"));
+    EXPECT_EQ(FileChecksum(tree.Path("dst/" + source)), ChecksumOf("new"));
+    // The second time the first copy is the one replaced.
+    settings.Overwrite = '1';
+  }
+}
+
 TEST_F(EngineTest, ACopyToAnotherNameKeepsThatName) {
   tree.File("My Documents.txt", "text");
   Start();
