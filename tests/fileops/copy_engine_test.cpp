@@ -198,6 +198,12 @@ TEST_F(EngineTest, ACopyOntoItselfByAnySpellingDoesNothing) {
     CopyFile(P(), "REPORT.TXT", destination, 0x20);
     EXPECT_EQ(Dos().ReportCode, 0);
     EXPECT_TRUE(backend.shots.empty());
+    // The same inside a marked copy's run into that directory.
+    system->BeginCopyRun(destination.substr(0, destination.rfind('\\') + 1));
+    CopyFile(P(), "REPORT.TXT", destination, 0x20);
+    system->EndCopyRun();
+    EXPECT_EQ(Dos().ReportCode, 0);
+    EXPECT_TRUE(backend.shots.empty());
     EXPECT_EQ(FileChecksum(tree.Path("sub/Report.txt")), ChecksumOf("precious"));
   }
   EXPECT_EQ(HostNames(tree.Path("sub")), (std::vector<std::string>{"Report.txt", "hard.txt"}));
@@ -275,9 +281,12 @@ TEST_F(EngineTest, ANameTheCodePageCannotHoldIsNotTakenForAnotherFileOfTheSameAl
   ASSERT_EQ(system->HostPathOf("C:\\DST\\" + alias, otherHost), 0);
   ASSERT_EQ(otherHost, tree.Path("dst/" + unrelated));  // the alias names the other file there
   settings.Overwrite = '3';  // a question would show that it was taken for the other file
+  // The second round runs as a marked copy does, through the directories the run holds.
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
+    if (round == 1) system->BeginCopyRun("C:\\DST");
     CopyFile(P(), alias, "C:\\DST\\" + alias, 0x20);
+    system->EndCopyRun();
     EXPECT_EQ(Dos().ReportCode, 0);
     EXPECT_TRUE(backend.shots.empty()) << LastQuestion();
     EXPECT_EQ(HostNames(tree.Path("dst")), (std::vector<std::string>{unrelated, source}));
