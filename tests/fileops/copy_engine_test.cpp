@@ -208,6 +208,12 @@ TEST_F(EngineTest, ACopyOntoItselfByAnySpellingDoesNothing) {
     CopyFile(P(), "REPORT.TXT", destination, 0x20);
     EXPECT_EQ(Dos().ReportCode, 0);
     EXPECT_TRUE(backend.shots.empty());
+    // The same inside a marked copy's run into that directory.
+    system->BeginCopyRun(destination.substr(0, destination.rfind('\\') + 1));
+    CopyFile(P(), "REPORT.TXT", destination, 0x20);
+    system->EndCopyRun();
+    EXPECT_EQ(Dos().ReportCode, 0);
+    EXPECT_TRUE(backend.shots.empty());
     EXPECT_EQ(FileChecksum(tree.Path("sub/Report.txt")), ChecksumOf("precious"));
   }
   EXPECT_EQ(HostNames(tree.Path("sub")), (std::vector<std::string>{"Report.txt", "hard.txt"}));
@@ -265,6 +271,39 @@ TEST_F(EngineTest, ANameTheCodePageCannotHoldArrivesAsItIs) {
     EXPECT_TRUE(MoveFile(P(), "D:\\" + copiedAlias, IndexOf(copiedAlias)));
     EXPECT_EQ(HostNames(other->path()), std::vector<std::string>{copied});
     EXPECT_EQ(FileChecksum(other->path() + "/" + copied), ChecksumOf("copied"));
+  }
+}
+
+TEST_F(EngineTest, ANameTheCodePageCannotHoldIsNotTakenForAnotherFileOfTheSameAlias) {
+  // Each is the only such name in its directory, so both get the same alias.
+  const std::string source = "\xe6\x97\xa5.txt", unrelated = "\xe4\xb8\xad.txt";
+  tree.File(source, "new", kOld);
+  tree.File("dst/" + unrelated, "unrelated", kNew);
+  Start();
+  std::string alias;
+  for (int i = 1; i <= P().state.list.count; ++i) {
+    std::string host;
+    system->HostPathOf("C:\\" + P().state.list.entries[i].name.str(), host);
+    if (host == tree.Path(source)) alias = P().state.list.entries[i].name.str();
+  }
+  ASSERT_FALSE(alias.empty());
+  std::string otherHost;
+  ASSERT_EQ(system->HostPathOf("C:\\DST\\" + alias, otherHost), 0);
+  ASSERT_EQ(otherHost, tree.Path("dst/" + unrelated));  // the alias names the other file there
+  settings.Overwrite = '3';  // a question would show that it was taken for the other file
+  // The second round runs as a marked copy does, through the directories the run holds.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 1) system->BeginCopyRun("C:\\DST");
+    CopyFile(P(), alias, "C:\\DST\\" + alias, 0x20);
+    system->EndCopyRun();
+    EXPECT_EQ(Dos().ReportCode, 0);
+    EXPECT_TRUE(backend.shots.empty()) << LastQuestion();
+    EXPECT_EQ(HostNames(tree.Path("dst")), (std::vector<std::string>{unrelated, source}));
+    EXPECT_EQ(FileChecksum(tree.Path("dst/" + unrelated)), ChecksumOf("unrelated"));
+    EXPECT_EQ(FileChecksum(tree.Path("dst/" + source)), ChecksumOf("new"));
+    // The second time the first copy is the one replaced.
+    settings.Overwrite = '1';
   }
 }
 
