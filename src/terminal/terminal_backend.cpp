@@ -585,7 +585,17 @@ struct TerminalBackend::Impl {
            static_cast<uint32_t>(p.bold) << 10 | static_cast<uint32_t>(p.rev) << 11;
   }
 
-  PenChange WorkOutPenChange(bool known, Pen from, const Pen& want) const {
+  // The 16 colours' strings, each worked out when first used.
+  using ColourStrings = std::array<std::optional<std::string>, 16>;
+  ColourStrings foregrounds, backgrounds;
+
+  static const std::string& ColourString(const char* cap, ColourStrings& kept, int colour) {
+    std::optional<std::string>& text = kept[static_cast<size_t>(colour) & 15];
+    if (!text) text = WithoutPadding(tiparm(cap, colour));
+    return *text;
+  }
+
+  PenChange WorkOutPenChange(bool known, Pen from, const Pen& want) {
     PenChange change;
     std::string seq;
     if (!known || (from.bold && !want.bold) || (from.rev && !want.rev) ||
@@ -596,8 +606,8 @@ struct TerminalBackend::Impl {
     }
     if (want.bold && !from.bold) seq += caps.bold;
     if (want.rev && !from.rev) seq += caps.rev;
-    if (want.fg >= 0 && want.fg != from.fg) seq += WithoutPadding(tiparm(caps.setaf, want.fg));
-    if (want.bg >= 0 && want.bg != from.bg) seq += WithoutPadding(tiparm(caps.setab, want.bg));
+    if (want.fg >= 0 && want.fg != from.fg) seq += ColourString(caps.setaf, foregrounds, want.fg);
+    if (want.bg >= 0 && want.bg != from.bg) seq += ColourString(caps.setab, backgrounds, want.bg);
     change.text = MergeSgr(seq);
     return change;
   }
