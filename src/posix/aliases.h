@@ -56,6 +56,12 @@ class AliasTable {
     uint8_t restarts = 0;        // passes begun again since the last complete one
 
    private:
+    friend class AliasTable;
+    // The same with the key's hash already known, so that a name is hashed once.
+    uint32_t FindHostHashed(std::string_view host, uint32_t hash) const;
+    uint32_t FindAliasHashed(std::string_view alias, uint32_t hash) const;
+    uint32_t InsertHashed(std::string_view host, std::string_view alias, uint32_t hostHash,
+                          uint32_t aliasHash);
     struct Entry {
       uint32_t hostAt;
       uint16_t hostLen;
@@ -64,6 +70,7 @@ class AliasTable {
     };
     void Rehash(std::vector<uint32_t>& index, int which, size_t atLeast = 0);
     void Place(std::vector<uint32_t>& index, int which, uint32_t i);
+    static void PlaceHashed(std::vector<uint32_t>& index, uint32_t i, uint32_t hash);
     std::string arena_;
     std::vector<Entry> entries_;
     std::vector<uint32_t> byHost_, byAlias_, byUpper_;
@@ -85,6 +92,7 @@ class AliasTable {
   // would store gets a generated alias.
   static void Add(Dir& dir, const std::vector<std::string_view>& hostNames);
   static void Add(Dir& dir, const std::vector<std::string>& hostNames);
+  static void AddOne(Dir& dir, std::string_view host);
   std::string AliasOf(const std::string& hostDir, const std::string& hostName);
   // Gives a name the program has just made its alias, and takes the directory's new mtime as
   // read, so that making many files does not read the directory again for each.
