@@ -384,14 +384,84 @@ bool IsDotEntry(const char* name) {
 
 const char* PathOf(const std::string& hostDir) { return hostDir.empty() ? "/" : hostDir.c_str(); }
 
-// A read of about a thousand names: a reader that stops early reads about as many as it uses.
-constexpr size_t kChunk = 32 * 1024;
+// A read of a few hundred names: a reader that stops early reads about as many as it uses, and
+// the first names reach the threads that look at them soon.
+constexpr size_t kChunk = 8 * 1024;
 // A directory changing under every read is read on as it is, rather than begun again forever.
 constexpr uint8_t kMaxRestarts = 3;
 
 }  // namespace
 
 uint64_t NamesRead() { return namesRead; }
+
+void AliasTable::PassOf(const Dir& dir, Chunk& chunk) {
+  chunk.scanned = dir.scanned;
+  chunk.resumeAt = dir.resumeAt;
+  chunk.restarts = dir.restarts;
+}
+
+void AliasTable::PassAfter(const Chunk& done, Chunk& next) {
+  next.scanned = done.scanned;
+  next.restarts = done.restarts;
+  next.resumeAt = done.resumeAt;
+  for (long at = 0; at < done.n;) {
+    auto* e = reinterpret_cast<struct dirent64*>(done.buf.get() + at);
+    at += e->d_reclen;
+    next.resumeAt = e->d_off;
+  }
+}
+
+void AliasTable::ReadChunk(int fd, Chunk& chunk) {
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && !SameTime(st.st_mtim, chunk.scanned)) {
+    // Offsets into a directory that changed may pass over names: begin the pass again; the
+    // names already known are passed over instead.
+    if (chunk.resumeAt != 0 && chunk.restarts < kMaxRestarts) {
+      ++chunk.restarts;
+      chunk.resumeAt = 0;
+    }
+    chunk.scanned = st.st_mtim;
+  }
+  if (!chunk.buf) chunk.buf.reset(new char[kChunk]);
+  chunk.n = -1;
+  if (::lseek(fd, chunk.resumeAt, SEEK_SET) >= 0) {
+    do {
+      chunk.n = ::syscall(SYS_getdents64, fd, chunk.buf.get(), kChunk);
+    } while (chunk.n < 0 && errno == EINTR);
+  }
+}
+
+size_t AliasTable::NamesIn(const Chunk& chunk) {
+  size_t names = 0;
+  for (long at = 0; at < chunk.n;) {
+    auto* e = reinterpret_cast<struct dirent64*>(chunk.buf.get() + at);
+    at += e->d_reclen;
+    names += !IsDotEntry(e->d_name);
+  }
+  return names;
+}
+
+bool AliasTable::TakeChunk(Dir& dir, Chunk& chunk) {
+  dir.scanned = chunk.scanned;
+  dir.restarts = chunk.restarts;
+  dir.resumeAt = chunk.resumeAt;
+  if (chunk.n <= 0) {
+    dir.complete = true;
+    dir.restarts = 0;
+    return false;
+  }
+  // Room for as many names as the read can hold, at the smallest record a name takes.
+  dir.Reserve(static_cast<size_t>(chunk.n) / 24 + 1);
+  for (long at = 0; at < chunk.n;) {
+    auto* e = reinterpret_cast<struct dirent64*>(chunk.buf.get() + at);
+    at += e->d_reclen;
+    dir.resumeAt = e->d_off;
+    if (IsDotEntry(e->d_name)) continue;
+    ++namesRead;
+    AddOne(dir, e->d_name);
+  }
+  return true;
+}
 
 bool AliasTable::ReadMore(const std::string& hostDir, Dir& dir, int fd) {
   if (dir.complete) return false;
@@ -403,40 +473,10 @@ bool AliasTable::ReadMore(const std::string& hostDir, Dir& dir, int fd) {
       return false;
     }
   }
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && !SameTime(st.st_mtim, dir.scanned)) {
-    // Offsets into a directory that changed may pass over names: begin the pass again; the
-    // names already known are passed over instead.
-    if (dir.resumeAt != 0 && dir.restarts < kMaxRestarts) {
-      ++dir.restarts;
-      dir.resumeAt = 0;
-    }
-    dir.scanned = st.st_mtim;
-  }
-  if (!chunk_) chunk_.reset(new char[kChunk]);
-  long n = -1;
-  if (::lseek(fd, dir.resumeAt, SEEK_SET) >= 0) {
-    do {
-      n = ::syscall(SYS_getdents64, fd, chunk_.get(), kChunk);
-    } while (n < 0 && errno == EINTR);
-  }
+  PassOf(dir, chunk_);
+  ReadChunk(fd, chunk_);
   if (own >= 0) ::close(own);
-  if (n <= 0) {
-    dir.complete = true;
-    dir.restarts = 0;
-    return false;
-  }
-  // Room for as many names as the read can hold, at the smallest record a name takes.
-  dir.Reserve(static_cast<size_t>(n) / 24 + 1);
-  for (long at = 0; at < n;) {
-    auto* e = reinterpret_cast<struct dirent64*>(chunk_.get() + at);
-    at += e->d_reclen;
-    dir.resumeAt = e->d_off;
-    if (IsDotEntry(e->d_name)) continue;
-    ++namesRead;
-    AddOne(dir, e->d_name);
-  }
-  return true;
+  return TakeChunk(dir, chunk_);
 }
 
 void AliasTable::Refresh(const std::string& hostDir, Dir& dir, const struct stat* known) {

@@ -153,11 +153,16 @@ struct PosixSystem::Search {
   static constexpr size_t kFirstWindow = 128;
   static constexpr size_t kLastWindow = 1024;
   LocalStamps stamps;
+  // Names read on another thread while the last read's names get their aliases.
+  AliasTable::Chunk chunks[2];
+  int chunkNext = 0;
+  std::shared_ptr<WorkPool::Job> reading;  // the read into chunks[chunkNext]
   void OpenWindow() {
     frontier += windowSize;
     windowSize = std::min(windowSize * 2, kLastWindow);
   }
   ~Search() {
+    if (reading) WorkPool::Cancel(*reading);
     for (auto& batch : batches) {
       if (batch->job) WorkPool::Cancel(*batch->job);
     }
@@ -365,10 +370,33 @@ bool PosixSystem::LookAhead(Search& search) {
     });
     search.batches.push_back(std::move(batch));
   };
+  // The next read of names. While the windows are sure to need the one after it as well, that
+  // one is read on a pool thread meanwhile; a masked search cannot tell, and reads as it goes.
+  auto readNames = [&] {
+    if (search.dir->complete) return false;
+    AliasTable::Chunk& chunk = search.chunks[search.chunkNext];
+    if (search.reading) {
+      WorkPool::Wait(*search.reading, 0);
+      search.reading.reset();
+    } else {
+      AliasTable::PassOf(*search.dir, chunk);
+      AliasTable::ReadChunk(search.dfd, chunk);
+    }
+    search.chunkNext ^= 1;
+    if (search.everything && chunk.n > 0 &&
+        search.queued + AliasTable::NamesIn(chunk) < search.frontier) {
+      AliasTable::Chunk* next = &search.chunks[search.chunkNext];
+      AliasTable::PassAfter(chunk, *next);
+      const int dfd = search.dfd;
+      search.reading = pool_.Start(
+          1, 1, [dfd, next](size_t, size_t) { AliasTable::ReadChunk(dfd, *next); }, true);
+    }
+    return aliases_.TakeChunk(*search.dir, chunk);
+  };
   while (search.queued < search.frontier) {
     if (search.next >= search.dir->size()) {
       submit();
-      if (!aliases_.ReadMore(search.hostDir, *search.dir, search.dfd)) break;
+      if (!readNames()) break;
       continue;
     }
     auto i = static_cast<uint32_t>(search.next++);

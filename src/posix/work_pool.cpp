@@ -110,14 +110,18 @@ WorkPool::~WorkPool() {
   core_->queue.clear();
 }
 
-std::shared_ptr<WorkPool::Job> WorkPool::Start(size_t n, size_t part, Work work) {
+std::shared_ptr<WorkPool::Job> WorkPool::Start(size_t n, size_t part, Work work, bool urgent) {
   auto job = std::make_shared<Job>(core_, n, std::max<size_t>(part, 1), std::move(work));
   if (job->parts == 0) return job;
   {
     std::lock_guard lock(core_->mu);
     if (!core_->started && job->parts >= 2) StartThreads();
     if (core_->threads.empty() || core_->stopping) return job;
-    core_->queue.push_back(job);
+    if (urgent) {
+      core_->queue.push_front(job);
+    } else {
+      core_->queue.push_back(job);
+    }
   }
   core_->wake.notify_all();
   return job;

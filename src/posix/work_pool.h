@@ -25,7 +25,8 @@ class WorkPool {
   // Hands [0, n) to the pool's threads in parts of `part` items and returns at once, so that the
   // caller can go on with other work. Whatever the job reads must stay as it is until Wait has
   // seen the items done or the job is cancelled.
-  std::shared_ptr<Job> Start(size_t n, size_t part, Work work);
+  // An urgent job goes before the ones waiting.
+  std::shared_ptr<Job> Start(size_t n, size_t part, Work work, bool urgent = false);
   // Returns once item i of the job is done; the caller runs parts of the job itself rather
   // than wait while some are not begun.
   static void Wait(Job& job, size_t i);
