@@ -21,7 +21,7 @@ class LocalStamps {
     uint32_t dates[2] = {};   // the DOS dates of that local day and the next, or a kDate mark
     bool uniform = false;
   };
-  static constexpr int kSlots = 16;
+  static constexpr int kSlots = 256;  // a directory's times spread over months come in any order
   Day days_[kSlots];
 };
 

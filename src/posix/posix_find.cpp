@@ -157,6 +157,7 @@ struct PosixSystem::Search {
   AliasTable::Chunk chunks[2];
   int chunkNext = 0;
   std::shared_ptr<WorkPool::Job> reading;  // the read into chunks[chunkNext]
+  AliasTable::Chunk readFrom;               // the pass it began at
   void OpenWindow() {
     frontier += windowSize;
     windowSize = std::min(windowSize * 2, kLastWindow);
@@ -340,10 +341,11 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
 }
 
 // Reads names and hands the matching entries to the pool until the windows opened are full or
-// the directory ends. Stats cost microseconds each and dominate reading a large directory, so
-// they are shared among a few threads where the machine has the cores; the threads only read
-// what a batch holds and write their own slots.
-bool PosixSystem::LookAhead(Search& search) {
+// the directory ends; `once`: returns after a read that gave the pool something. Stats cost
+// microseconds each and dominate reading a large directory, so they are shared among a few
+// threads where the machine has the cores; the threads only read what a batch holds and write
+// their own slots.
+bool PosixSystem::LookAhead(Search& search, bool once) {
   const size_t before = search.queued;
   const bool readStored = search.xattrs && !search.deferStored;
   std::unique_ptr<Search::Batch> batch;
@@ -375,10 +377,18 @@ bool PosixSystem::LookAhead(Search& search) {
   auto readNames = [&] {
     if (search.dir->complete) return false;
     AliasTable::Chunk& chunk = search.chunks[search.chunkNext];
+    bool read = false;
     if (search.reading) {
       WorkPool::Wait(*search.reading, 0);
       search.reading.reset();
-    } else {
+      // Another reader of the directory between the calls moved its pass: read from there.
+      AliasTable::Chunk now;
+      AliasTable::PassOf(*search.dir, now);
+      read = now.resumeAt == search.readFrom.resumeAt && now.restarts == search.readFrom.restarts &&
+             now.scanned.tv_sec == search.readFrom.scanned.tv_sec &&
+             now.scanned.tv_nsec == search.readFrom.scanned.tv_nsec;
+    }
+    if (!read) {
       AliasTable::PassOf(*search.dir, chunk);
       AliasTable::ReadChunk(search.dfd, chunk);
     }
@@ -387,6 +397,7 @@ bool PosixSystem::LookAhead(Search& search) {
         search.queued + AliasTable::NamesIn(chunk) < search.frontier) {
       AliasTable::Chunk* next = &search.chunks[search.chunkNext];
       AliasTable::PassAfter(chunk, *next);
+      AliasTable::PassAfter(chunk, search.readFrom);
       const int dfd = search.dfd;
       search.reading = pool_.Start(
           1, 1, [dfd, next](size_t, size_t) { AliasTable::ReadChunk(dfd, *next); }, true);
@@ -396,6 +407,7 @@ bool PosixSystem::LookAhead(Search& search) {
   while (search.queued < search.frontier) {
     if (search.next >= search.dir->size()) {
       submit();
+      if (once && search.queued != before) break;
       if (!readNames()) break;
       continue;
     }
@@ -440,9 +452,12 @@ DosCode PosixSystem::FindNext(FindData& found) {
       search->batches.pop_front();
       search->frontNext = 0;
     }
+    // One batch is looked at by the pool while the one before it is given.
     if (search->batches.empty()) {
       if (search->queued >= search->frontier) search->OpenWindow();
-      if (!LookAhead(*search)) break;
+      if (!LookAhead(*search, true)) break;
+    } else if (search->batches.size() < 2 && search->queued < search->frontier) {
+      LookAhead(*search, true);
     }
     Search::Batch& b = *search->batches.front();
     const size_t k = search->frontNext++;
