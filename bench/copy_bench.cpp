@@ -1,6 +1,6 @@
 // Copy throughput beside cp in the same run: one 1 GB file ext4 -> ext4 and ext4 -> tmpfs, and
 // 2,000 small files beside `cp -p`. The engine copies the way the file commands call it: one
-// CopyFile per file from the current directory, on the headless screen.
+// CopyFile per file from the current directory inside one copy run, on the headless screen.
 //
 //   copy_bench [work-dir-on-ext4] [tmpfs-dir] [large|small]
 //   (defaults /var/tmp/bv9-copy-bench, /dev/shm, both)
@@ -150,7 +150,13 @@ void SmallFiles(const std::string& work) {
     bytes += static_cast<double>(st.st_size);
   }
   const auto [ours, cp] = MediansOf(
-      clear, [&] { for (const auto& n : names) fileops::CopyFile(engine.p, n, dosDst + "\\" + n, 0x20); },
+      clear,
+      [&] {
+        // As a marked copy runs it: the two directories looked up once.
+        engine.system.BeginCopyRun(dosDst + "\\");
+        for (const auto& n : names) fileops::CopyFile(engine.p, n, dosDst + "\\" + n, 0x20);
+        engine.system.EndCopyRun();
+      },
       [&] { Shell("cp -p " + Quote(src) + "/* " + Quote(dst) + "/"); });
   Report("2,000 small files", bytes, ours, cp, "cp -p");
   Shell("rm -rf " + Quote(dst));

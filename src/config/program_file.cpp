@@ -37,6 +37,21 @@ sys::DosCode ProgramHostFile(Program& p, std::string& hostPath) {
   return sys::dos::kOk;
 }
 
+// The program file's DOS form, found on first need: it reads the directories on the way for
+// their aliases (an installed program's may hold thousands of names), which start-up need not
+// wait for.
+const std::string& ProgramPathOf(Program& p) {
+  core::CoreState& core = p.state.core;
+  if (core.ProgramPath.empty() && !core.programHostPath.empty()) {
+    std::string path;
+    if (p.system.DosPathOfHost(core.programHostPath, path) != sys::dos::kOk) {
+      path = core.programHostPath;
+    }
+    core.ProgramPath = path.substr(0, kMaxPathLength);
+  }
+  return core.ProgramPath;
+}
+
 // Where the block starts: the last place holding the marker with its length byte in front.
 std::size_t FindBlockFromEnd(const std::string& contents) {
   std::string pattern = MarkerPattern();
@@ -82,7 +97,7 @@ void WriteBlockIntoFile(Program& p) {
 }  // namespace
 
 void SaveSetupToProgramFile(Program& p) {
-  std::string path = p.state.core.ProgramPath.substr(0, kMaxPathLength);
+  std::string path = ProgramPathOf(p).substr(0, kMaxPathLength);
   // The popup's one row holds at most the screen's width: a long path keeps its end.
   const std::size_t room = static_cast<std::size_t>(p.toolkit.Cols() - 4) - kSavingText.size();
   if (path.size() > room) path = "..." + path.substr(path.size() - (room - 3));

@@ -14,6 +14,7 @@
 #include "paths/dir_stack.h"
 #include "paths/paths.h"
 #include "platform/system.h"
+#include "ui/help.h"
 #include "ui/keyboard.h"
 #include "tree/tree_mode.h"
 #include "ui/popups.h"
@@ -48,6 +49,24 @@ bool RemoveLcdOption(std::string& line) {
   return found;
 }
 
+// Finding BV9.SET asks every directory on PATH, which the first screen need not wait for. A
+// failure to read it is reported as the start-up's first, as when it was read before the rest.
+void LoadPendingFKeyTable(Program& p) {
+  p.state.core.fkeyTablePending = false;
+  fileops::DosStatus& dos = p.state.dos;
+  const fileops::DosStatus held = dos;
+  dos.ReportCode = 0;
+  exec::LoadFKeyTable(p);
+  const uint8_t code = dos.ReportCode;
+  const uint8_t function = dos.ReportFunction;
+  dos = held;
+  if (code != 0) {
+    dos.ReportCode = code;
+    dos.ReportFunction = function;
+    dos.reportEntry.clear();
+  }
+}
+
 void RunOneCycle(Program& p) {
   auto& core = p.state.core;
   core.templateNamedMarked = false;
@@ -56,6 +75,10 @@ void RunOneCycle(Program& p) {
   filelist::UpdateScreen(p);
   p.toolkit.Select(p.state.view.listWindow);
   filelist::DrawPointerMarker(p);
+  if (core.fkeyTablePending) {
+    p.toolkit.Flush();  // the first screen is complete on the terminal before the table is read
+    LoadPendingFKeyTable(p);
+  }
   KeyCode key = ReadCommandKey(p);
   if (!MoveCommand(p, key)) DispatchCommand(p, key);
   if (core.restartRequested) {
@@ -99,11 +122,7 @@ void StartUp(Program& p) {
   core.listRightEdge = 34;
   core.screenRightEdge = p.toolkit.Cols();
 
-  std::string programPath;
-  if (p.system.DosPathOfHost(p.system.ProgramHostPath(), programPath) != sys::dos::kOk) {
-    programPath = p.system.ProgramHostPath();
-  }
-  core.ProgramPath = Cut(programPath, kMaxPathLength);
+  // Its DOS form (ProgramPath) is found when a save first shows it.
   core.programHostPath = p.system.ProgramHostPath();
   core.CommandLine = BuildCommandLine(p);
   core.LcdOption = RemoveLcdOption(core.CommandLine);
@@ -112,7 +131,11 @@ void StartUp(Program& p) {
   p.state.list.pointer = 1;
   nav::NoteCurrentDir(p);
   core.StartDirectory = p.state.CurrentPath;
-  exec::LoadFKeyTable(p);
+  if (ui::MiniHelpShowsFKeyLabels(p)) {
+    exec::LoadFKeyTable(p);
+  } else {
+    core.fkeyTablePending = true;
+  }
   p.state.keys.PendingKey = kNoPendingKey;
   p.state.list.pointerRow = 1;
   p.state.list.top = 1;

@@ -89,16 +89,6 @@ std::string LongNameOf(Program& p, const std::string& source) {
   return code == sys::dos::kOk ? longName : std::string();
 }
 
-// Identify for an open source: its identity is at hand, so only the destination is looked up.
-Destination IdentifyOpen(Program& p, sys::Handle source, const std::string& destination) {
-  bool same = false;
-  switch (p.system.SameAsOpenFile(source, destination, same)) {
-    case sys::dos::kOk: return same ? Destination::kSource : Destination::kExists;
-    case sys::dos::kFileNotFound: return Destination::kMissing;
-    default: return Destination::kExists;
-  }
-}
-
 // The stamp of an existing destination, found by its short name: the search matches aliases.
 uint32_t DestinationStamp(Program& p, const std::string& destination) {
   std::string canonical;
@@ -121,6 +111,7 @@ class CopyMeter {
     if (now - start_ < kMeterAfterMs || (shownAt_ != 0 && now - shownAt_ < kMeterEveryMs)) return;
     const int percent = static_cast<int>(done >= total ? 100 : done * 100 / total);
     if (percent == percent_) return;
+    ShowHeldName(p_);  // a long copy shows its name
     tk::Toolkit& t = p_.toolkit;
     tk::WindowHandle window = t.Current();
     if (window == nullptr) return;
@@ -187,30 +178,21 @@ void CopyOne(Program& p, const std::string& sourceIn, const std::string& destina
   const sys::Handle in = OpenFile(p, source, kSourceMode);
   if (p.state.dos.Failed) return;
   auto closeSource = [&] { p.system.CloseFile(in); };
-  Destination found = IdentifyOpen(p, in, destination);
-  if (found == Destination::kSource) return closeSource();
+  // The system services apply the long-name step: written as the source's own name, the copy
+  // takes the source's host name, also one the code page cannot hold.
+  sys::CopyTarget found;
+  if (p.system.ExamineCopyTarget(in, destination, found) != sys::dos::kOk) found = {};
+  if (found.isSource) return closeSource();
   uint32_t stamp = 0;
   RecordCall(p, fn::kFileStamp, p.system.GetFileStamp(in, stamp));
   if (p.state.dos.Failed) return closeSource();
-
-  std::string longName;
-  if (p.system.LongNameOfOpenFile(in, longName) != sys::dos::kOk) longName.clear();
-  std::string target = LongDestination(longName, source, destination);
-  if (target != destination) found = IdentifyOpen(p, in, target);
-  if (found == Destination::kSource) return closeSource();
-  // Only an existing destination has a stamp to look for; the search costs a directory read.
-  if (replace == Replace::kAsk && found == Destination::kExists &&
-      !OverwriteWarning(p, stamp, DestinationStamp(p, target))) {
+  if (replace == Replace::kAsk && found.exists && !OverwriteWarning(p, stamp, found.stamp)) {
     return closeSource();
   }
 
+  const std::string& target = destination;
   sys::Handle out = 0;
   sys::DosCode code = p.system.CreateStaged(target, out);
-  if (code == sys::dos::kPathNotFound && target != destination) {
-    // The long form may not fit where the short one does.
-    target = destination;
-    code = p.system.CreateStaged(target, out);
-  }
   RecordCall(p, fn::kCreate, code);
   if (p.state.dos.Failed) return closeSource();
 
@@ -265,12 +247,21 @@ uint32_t FindFirstStamp(Program& p, const std::string& path) {
   return code == sys::dos::kOk ? found.stamp : 0;
 }
 
+void ShowHeldName(Program& p) {
+  CopyState& copy = p.state.copy;
+  if (copy.heldName.empty()) return;
+  ui::HiWrite(p, copy.heldName);
+  copy.heldName.clear();
+  copy.nameShown = true;
+}
+
 bool OverwriteWarning(Program& p, uint32_t sourceStamp, uint32_t destinationStamp) {
   const char mode = p.settings.Overwrite;
   const auto s = static_cast<int32_t>(sourceStamp);
   const auto d = static_cast<int32_t>(destinationStamp);
   if (mode == overwrite::kNever || destinationStamp == 0) return true;
   if (mode != overwrite::kAlways && s >= d) return true;
+  ShowHeldName(p);  // the file asked about is on the list
 
   const bool multi = p.state.copy.MultiFileRun;
   const ui::Quadruple remembered = p.state.ui.currentQuad;

@@ -25,6 +25,9 @@ void DeleteListEntry(Program& p, int index);
 // entries), 0 when none. Sets only LastDosError.
 uint32_t FindFirstStamp(Program& p, const std::string& path);
 
+// Writes the held name of a marked copy's name list (CopyState) into the current window.
+void ShowHeldName(Program& p);
+
 // Asks, as the Overwrite setting says, whether an existing destination may be replaced.
 // destinationStamp 0 means there is no destination. Offers "C" (overwrite all) while
 // MultiFileRun is on; answering C sets Overwrite to "1", which the run's caller restores.

@@ -42,6 +42,7 @@ constexpr int kProgressRow = 9;
 constexpr int kTargetRightColumn = 61;
 constexpr int kTargetExtraWidth = 15;
 constexpr int kDeletePauseMs = 25;
+constexpr uint64_t kNameEveryMs = 30;  // a marked copy's name list is written no more often
 
 constexpr std::string_view kDeleteQuestion = "| Delete ";
 constexpr std::string_view kDeleteMarkedQuestion = "| Ready to Delete Marked Files";
@@ -157,15 +158,31 @@ void MarkedFilesCommand(Program& p, const Verb& verb, bool move) {
       ui::ClosePopup(p);
       ui::ClosePopup(p);
     } else {
+      // The target directory and this one are looked up once for the whole run.
+      p.system.BeginCopyRun(target);
+      CopyState& copy = p.state.copy;
+      uint64_t shownAt = 0;
+      bool anyShown = false;
       while (i < list.count && dos.ReportCode == 0 && !core::CheckAbort(p)) {
         ++i;
         if (!filelist::IsMarked(p, i)) continue;
         const std::string name = NameOf(p, i);
-        ui::HiWrite(p, std::string(verb.listName) + name);
+        copy.heldName = std::string(verb.listName) + name;
+        copy.nameShown = false;
+        // Scrolling the list for every one of many small files would cost more than copying
+        // them; a name held back shows when the copy asks or takes long.
+        const uint64_t now = p.toolkit.Milliseconds();
+        if (!anyShown || now - shownAt >= kNameEveryMs) {
+          ShowHeldName(p);
+          shownAt = now;
+          anyShown = true;
+        }
         CopyFile(p, name, target + name, Entry(p, i).attr);
         if (dos.ReportCode == 0) Entry(p, i).mark |= kDoneBit;
-        p.toolkit.WriteLn();
+        if (copy.nameShown) p.toolkit.WriteLn();
       }
+      copy.heldName.clear();
+      p.system.EndCopyRun();
       // After a failure the copied files are no longer marked, so repeating the command copies
       // only the rest.
       for (int j = 1; j <= list.count; ++j) {

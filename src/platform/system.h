@@ -37,6 +37,13 @@ struct FindData {
   std::shared_ptr<void> search;    // owned by the implementation
 };
 
+// What a copy finds where it is to go (ExamineCopyTarget).
+struct CopyTarget {
+  bool exists = false;    // a file is there already
+  bool isSource = false;  // the source itself, by whatever spelling
+  uint32_t stamp = 0;     // of a plain file there; 0 for a hidden, system or missing one
+};
+
 struct DiskSpace {
   uint32_t sectorsPerCluster = 0;
   uint32_t bytesPerSector = 0;
@@ -150,13 +157,26 @@ class System {
   // the destination's place only through CommitStaged; closing it without a commit removes it,
   // so no failure, stop or kill leaves a partial file under a real name.
   virtual DosCode CreateStaged(const std::string& destination, Handle& handle) = 0;
+  // What a copy of the open file `source` written as `destination` finds there, under the name
+  // CommitStaged will give it: written as the source's own alias, the copy takes the source's
+  // host name (its long name, also one the code page cannot hold); any other name stays as
+  // written. isSource also when the written name itself is the source by another spelling.
+  // kPathNotFound when the directory is missing.
+  virtual DosCode ExamineCopyTarget(Handle source, const std::string& destination,
+                                    CopyTarget& target) = 0;
+  // A run of copies into one directory from the current one (a marked copy): the two are looked
+  // up once and held until EndCopyRun, and the copy services reach the files named in them
+  // through those. Without a run, or for other paths, each call looks its path up itself.
+  virtual void BeginCopyRun(const std::string& targetDir) { (void)targetDir; }
+  virtual void EndCopyRun() {}
   // Puts a staged file in place, replacing an existing file of that name in one step, with the
   // DOS attributes given (read-only, hidden, system, archive), and closes it (on a failure too,
   // which removes it). With `flush` the
   // data and the directory entry are on disk before it returns. The name is the destination's
   // last component as written: an existing entry found by its alias keeps its host name, one that
-  // differs only in case takes the written case; a new one written as the alias of the source the
-  // data came from (CopyHostMetadata) takes the source's host name. kAccessDenied for a directory in the way.
+  // differs only in case takes the written case; one written as the alias of the source the data
+  // came from (CopyData) takes the source's host name, as ExamineCopyTarget says. kAccessDenied
+  // for a directory in the way.
   virtual DosCode CommitStaged(Handle staged, const std::string& destination, uint8_t attributes,
                                bool flush) = 0;
   // Copies all of source, from its start, to the end of target: through the kernel's copy

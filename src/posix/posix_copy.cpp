@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "base/limits.h"
 #include "posix/posix_handles.h"
 #include "posix/posix_system.h"
 #include "posix/posix_util.h"
@@ -174,29 +175,220 @@ bool ProcFdWorks() {
 
 }  // namespace
 
+void PosixSystem::BeginCopyRun(const std::string& targetDir) {
+  run_.reset();
+  examined_.reset();
+  Located loc;
+  if (targetDir.empty() || NamesDevice(targetDir) || Locate(targetDir, loc) != dos::kOk ||
+      !loc.exists) {
+    return;
+  }
+  std::vector<std::string> comps = loc.parent;
+  if (!loc.isRoot) comps.push_back(loc.name);
+  auto run = std::make_shared<CopyRun>();
+  run->hostDir = HostDir(loc.drive, comps);
+  // O_PATH: a directory the user may write and search but not list still takes the copies.
+  run->fd = ::open(run->hostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (run->fd < 0) return;
+  run->prefix = targetDir;
+  if (run->prefix.back() != '\\') run->prefix += '\\';
+  run->dosLength = DosForm(loc.drive, comps).size();
+  if (!comps.empty()) ++run->dosLength;
+  run->sourceDrive = current_;
+  run->sourceComps = drives_[current_].cwd;
+  run->sourceHostDir = HostDir(current_, run->sourceComps);
+  run->sourceFd = ::open(run->sourceHostDir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  run->sourceDosLength = DosForm(current_, run->sourceComps).size();
+  if (!run->sourceComps.empty()) ++run->sourceDosLength;
+  run_ = std::move(run);
+}
+
+void PosixSystem::EndCopyRun() {
+  run_.reset();
+  examined_.reset();
+}
+
+bool PosixSystem::OpenInRun(const std::string& path, int flags, Handle& handle, DosCode& code) {
+  // Only a plain name in the run's own source directory, read as a source is read.
+  if (!run_ || run_->sourceFd < 0 || (flags & (O_ACCMODE | O_CREAT | O_TRUNC)) != O_RDONLY) {
+    return false;
+  }
+  if (path.empty() || path == "." || path == ".." || path.find_first_of("\\/:") != std::string::npos ||
+      current_ != run_->sourceDrive || drives_[current_].cwd != run_->sourceComps ||
+      run_->sourceDosLength + path.size() > kMaxPathLength) {
+    return false;
+  }
+  AliasTable::Dir& dir = aliases_.Of(run_->sourceHostDir);
+  const uint32_t i = dir.FindAlias(DosUpper(path));
+  if (i == AliasTable::Dir::kNone) return false;
+  const std::string host(dir.Host(i));
+  struct stat st;
+  // Only regular files are files here: a FIFO or a device is refused, never opened.
+  if (::fstatat(run_->sourceFd, host.c_str(), &st, 0) != 0) {
+    code = errno == ENOENT || errno == ENOTDIR ? dos::kFileNotFound : DosCodeOfErrno(errno);
+    return true;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    code = dos::kAccessDenied;
+    return true;
+  }
+  const int fd = ::openat(run_->sourceFd, host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    code = DosCodeOfErrno(errno, true);
+    return true;
+  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    code = dos::kAccessDenied;
+    return true;
+  }
+  auto entry = std::make_shared<OpenFileEntry>();
+  entry->fd = fd;
+  entry->hostName = host;
+  entry->hostDir = run_->sourceHostDir;
+  entry->dev = st.st_dev;
+  entry->ino = st.st_ino;
+  entry->hasOpenStat = true;
+  entry->openStat = st;
+  entry->canRead = true;
+  handle = AddHandle(std::move(entry), code);
+  return true;
+}
+
+DosCode PosixSystem::PlaceCopy(const std::string& destination, const std::string& sourceHost,
+                               const std::string& sourceAlias, CopyPlace& place) {
+  place.destination = destination;
+  place.sourceHost = sourceHost;
+  place.sourceAlias = sourceAlias;
+  const std::string typed = LastPart(destination);
+  std::string typedHost;
+  Lookup typedFound = Lookup::kMissing;
+  const bool inRun = run_ && destination.size() > run_->prefix.size() &&
+                     destination.compare(0, run_->prefix.size(), run_->prefix) == 0 &&
+                     destination.find_first_of("\\/:", run_->prefix.size()) == std::string::npos &&
+                     typed != "." && typed != ".." &&
+                     run_->dosLength + typed.size() <= kMaxPathLength;
+  // The run's directory is held open: its own stat tells the alias table whether it changed.
+  struct ForgetChecked {
+    CheckedDir& checked;
+    ~ForgetChecked() { checked.host.clear(); }
+  } forget{checkedDir_};
+  if (inRun) {
+    place.hostDir = run_->hostDir;
+    place.run = run_;
+    place.dirFd = run_->fd;
+    struct stat st;
+    if (::fstat(run_->fd, &st) == 0) {
+      checkedDir_.host = place.hostDir;
+      checkedDir_.st = st;
+    }
+    typedFound = FindComponent(place.hostDir, typed, typedHost);
+    if (typedFound == Lookup::kMissing) typedHost = cp437::ToUtf8(typed);
+  } else {
+    Located loc;
+    if (Locate(destination, loc) != dos::kOk) return dos::kPathNotFound;
+    if (loc.isRoot) return dos::kAccessDenied;
+    place.hostDir = HostDir(loc.drive, loc.parent);
+    typedHost = loc.name;
+    typedFound = loc.exists ? Lookup::kFound : loc.gone ? Lookup::kGone : Lookup::kMissing;
+  }
+  place.name = typedHost;
+  place.exists = typedFound == Lookup::kFound;
+  std::string written = typed;
+  if (!sourceHost.empty() && !sourceAlias.empty() && DosUpper(typed) == sourceAlias &&
+      typedHost != sourceHost) {
+    // Written as its source's own alias, a copy keeps the source's long name.
+    place.typedName = typedHost;
+    place.typedExists = place.exists;
+    const std::string longName = cp437::FromUtf8(sourceHost);
+    if (cp437::ToUtf8(longName) == sourceHost) {
+      std::string host;
+      const Lookup found = FindComponent(place.hostDir, longName, host);
+      place.name = found == Lookup::kMissing ? sourceHost : host;
+      place.exists = found == Lookup::kFound;
+      written = longName;
+    } else {
+      // No DOS spelling stands for this name: only the very same host name is this file's, never
+      // another file that has the same alias there.
+      struct stat st;
+      place.name = sourceHost;
+      place.exists = ::fstatat(place.AtFd(), place.At(sourceHost).c_str(), &st,
+                               AT_SYMLINK_NOFOLLOW) == 0;
+      written.clear();
+    }
+  }
+  if (place.exists && !written.empty()) {
+    const std::string writtenHost = cp437::ToUtf8(written);
+    if (writtenHost != place.name && written != aliases_.AliasOf(place.hostDir, place.name) &&
+        DosUpper(written) == DosUpper(cp437::FromUtf8(place.name))) {
+      place.caseName = writtenHost;
+    }
+  }
+  return dos::kOk;
+}
+
+DosCode PosixSystem::ExamineCopyTarget(Handle source, const std::string& destination,
+                                       CopyTarget& target) {
+  target = CopyTarget{};
+  examined_.reset();
+  OpenFileEntry* in = EntryOf(source);
+  if (in == nullptr) return dos::kInvalidHandle;
+  if (in->isPipe || in->isDevice || NamesDevice(destination)) return dos::kOk;
+  auto place = std::make_shared<CopyPlace>();
+  const std::string alias =
+      in->hostName.empty() ? std::string() : aliases_.AliasOf(in->hostDir, in->hostName);
+  DosCode code = PlaceCopy(destination, in->hostName, alias, *place);
+  if (code != dos::kOk) return code;
+  struct stat st;
+  auto isSource = [&](const std::string& name) {
+    return ::fstatat(place->AtFd(), place->At(name).c_str(), &st, 0) == 0 &&
+           st.st_dev == in->dev && st.st_ino == in->ino;
+  };
+  if ((place->typedExists && isSource(place->typedName)) || (place->exists && isSource(place->name))) {
+    target.isSource = true;
+    return dos::kOk;
+  }
+  if (place->exists) {
+    target.exists = true;
+    // The stamp a search for plain files finds: none for a hidden or system file or a directory.
+    if (::fstatat(place->AtFd(), place->At(place->name).c_str(), &st, 0) == 0 &&
+        S_ISREG(st.st_mode)) {
+      const std::string host = JoinHost(place->hostDir, place->name);
+      const uint8_t a = AttributesOf(host, place->name, st, XattrsSupported(place->hostDir, st.st_dev));
+      if ((a & (attr::kHidden | attr::kSystem)) == 0) target.stamp = PackStamp(st.st_mtime);
+    }
+  }
+  examined_ = std::move(place);
+  return dos::kOk;
+}
+
 DosCode PosixSystem::CreateStaged(const std::string& destination, Handle& handle) {
   // A device takes the data as it comes; there is nothing to put in place.
   if (NamesDevice(destination)) return OpenHost(destination, O_WRONLY, false, 0, handle);
-  Located loc;
-  if (Locate(destination, loc) != dos::kOk) return dos::kPathNotFound;
-  if (loc.isRoot) return dos::kAccessDenied;
-  const std::string dir = HostDir(loc.drive, loc.parent);
-  if (loc.exists) {
+  std::shared_ptr<CopyPlace> place;
+  if (examined_ && examined_->destination == destination) place = std::move(examined_);
+  examined_.reset();
+  if (!place) {
+    place = std::make_shared<CopyPlace>();
+    if (DosCode code = PlaceCopy(destination, "", "", *place); code != dos::kOk) return code;
+  }
+  if (place->exists) {
     struct stat st;
-    if (::stat(HostPath(loc).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstatat(place->AtFd(), place->At(place->name).c_str(), &st, 0) == 0 &&
+        S_ISDIR(st.st_mode)) {
       return dos::kAccessDenied;
     }
   }
   auto entry = std::make_shared<OpenFileEntry>();
   entry->staged = true;
-  entry->stagedDir = dir;
-  if (!loc.exists) {
-    entry->stagedFor = destination;
-    entry->stagedNewName = loc.name;
-  }
+  entry->stagedDir = place->hostDir;
+  entry->stagedFor = destination;
+  if (!place->exists) entry->stagedNewName = place->name;
   entry->canRead = entry->canWrite = true;
+  const int dirFd = place->AtFd();
+  const std::string here = place->dirFd >= 0 ? std::string(".") : place->hostDir;
   // An unnamed file vanishes with the process, whatever ends it.
-  if (ProcFdWorks()) entry->fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (ProcFdWorks()) entry->fd = ::openat(dirFd, here.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (entry->fd < 0) {
     if (ProcFdWorks() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL &&
         errno != ENOENT) {
@@ -204,8 +396,8 @@ DosCode PosixSystem::CreateStaged(const std::string& destination, Handle& handle
     }
     for (int attempt = 0; attempt < 100 && entry->fd < 0; ++attempt) {
       std::string name = TempName();
-      entry->fd = ::open(JoinHost(dir, name).c_str(),
-                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      entry->fd = ::openat(dirFd, place->At(name).c_str(),
+                           O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (entry->fd >= 0) {
         entry->tempName = name;
       } else if (errno != EEXIST) {
@@ -214,6 +406,7 @@ DosCode PosixSystem::CreateStaged(const std::string& destination, Handle& handle
     }
     if (entry->fd < 0) return dos::kAccessDenied;
   }
+  entry->stagedPlace = std::move(place);
   DosCode code;
   handle = AddHandle(std::move(entry), code);
   return code;
@@ -233,92 +426,91 @@ DosCode PosixSystem::CommitStaged(Handle staged, const std::string& destination,
 DosCode PosixSystem::PutStagedInPlace(OpenFileEntry& stagedFile, const std::string& destination,
                                       uint8_t attributes, bool flush) {
   OpenFileEntry* entry = &stagedFile;
-  Located loc;
-  std::string dir = entry->stagedDir;
-  std::string finalName;
-  std::string caseName;  // the written spelling, when it changes only the case of the entry
-  if (destination == entry->stagedFor && !entry->stagedNewName.empty()) {
-    // Still a new name, as when the file was staged; the no-replace link below finds out if not.
-    finalName = entry->stagedNewName;
-    // A copy named by its source's own alias takes the source's host name, also one the code
-    // page cannot hold.
-    if (!entry->sourceHostName.empty() && DosUpper(LastPart(destination)) == entry->sourceAlias) {
-      finalName = entry->sourceHostName;
+  std::shared_ptr<CopyPlace> place = entry->stagedPlace;
+  // Still a new name, as when the file was staged for it; the no-replace link below finds out
+  // if not. Anything else is looked up again, by the rules ExamineCopyTarget gave.
+  const bool asStaged = place && destination == entry->stagedFor && !entry->stagedNewName.empty() &&
+                        place->sourceHost == entry->sourceHostName;
+  if (!asStaged) {
+    auto again = std::make_shared<CopyPlace>();
+    if (PlaceCopy(destination, entry->sourceHostName, entry->sourceAlias, *again) != dos::kOk) {
+      return dos::kPathNotFound;
     }
-  } else {
-    if (Locate(destination, loc) != dos::kOk) return dos::kPathNotFound;
-    dir = HostDir(loc.drive, loc.parent);
-    if (loc.isRoot || dir != entry->stagedDir) return dos::kAccessDenied;
-    finalName = loc.name;
-    if (loc.exists) {
+    if (again->hostDir != entry->stagedDir) return dos::kAccessDenied;
+    if (again->dirFd < 0 && place && place->dirFd >= 0) {
+      again->run = place->run;
+      again->dirFd = place->dirFd;
+    }
+    if (again->exists) {
       struct stat st;
-      if (::lstat(HostPath(loc).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      if (::fstatat(again->AtFd(), again->At(again->name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISDIR(st.st_mode)) {
         return dos::kAccessDenied;
       }
-      std::string typed = LastPart(destination);
-      std::string typedHost = cp437::ToUtf8(typed);
-      if (typedHost != loc.name && typed != aliases_.AliasOf(dir, loc.name) &&
-          DosUpper(typed) == DosUpper(cp437::FromUtf8(loc.name))) {
-        caseName = typedHost;
-      }
     }
+    place = std::move(again);
   }
+  const std::string& dir = place->hostDir;
+  const std::string& finalName = place->name;
+  const bool exists = place->exists;
   const bool hidden = !finalName.empty() && finalName[0] == '.';
   ApplyAttributes(entry->fd, entry->mode, hidden ? attributes | attr::kHidden : attributes,
                   entry->dosAttribCopied);
   if (flush && ::fsync(entry->fd) != 0) return WriteErrorCode(errno);
 
-  const std::string target = JoinHost(dir, finalName);
+  const int dirFd = place->AtFd();
+  const std::string target = place->At(finalName);
   int rc = 0;
   if (entry->tempName.empty()) {
-    std::string proc = "/proc/self/fd/" + std::to_string(entry->fd);
+    const std::string proc = "/proc/self/fd/" + std::to_string(entry->fd);
     rc = -1;
-    if (!loc.exists) {
+    if (!exists) {
       // Linking by the descriptor itself spares the walk through /proc where it is allowed.
       static bool emptyPathLinks = true;
       if (emptyPathLinks) {
-        rc = ::linkat(entry->fd, "", AT_FDCWD, target.c_str(), AT_EMPTY_PATH);
+        rc = ::linkat(entry->fd, "", dirFd, target.c_str(), AT_EMPTY_PATH);
         if (rc != 0 && errno != EEXIST) emptyPathLinks = false;
       }
       if (rc != 0 && errno != EEXIST) {
-        rc = ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW);
+        rc = ::linkat(AT_FDCWD, proc.c_str(), dirFd, target.c_str(), AT_SYMLINK_FOLLOW);
       }
     }
-    if (loc.exists || (rc != 0 && errno == EEXIST)) {
+    if (exists || (rc != 0 && errno == EEXIST)) {
       // Replacing needs a name to rename from; it lives only until the rename.
       for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = TempName();
-        rc = ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, JoinHost(dir, name).c_str(),
-                      AT_SYMLINK_FOLLOW);
+        rc = ::linkat(AT_FDCWD, proc.c_str(), dirFd, place->At(name).c_str(), AT_SYMLINK_FOLLOW);
         if (rc == 0) {
           entry->tempName = name;
+          entry->stagedPlace = place;
           break;
         }
         if (errno != EEXIST) break;
       }
-      if (rc == 0) rc = ::rename(JoinHost(dir, entry->tempName).c_str(), target.c_str());
+      if (rc == 0) rc = ::renameat(dirFd, place->At(entry->tempName).c_str(), dirFd, target.c_str());
     }
-  } else if (loc.exists) {
-    rc = ::rename(JoinHost(dir, entry->tempName).c_str(), target.c_str());
+  } else if (exists) {
+    rc = ::renameat(dirFd, place->At(entry->tempName).c_str(), dirFd, target.c_str());
   } else {
-    rc = ::renameat2(AT_FDCWD, JoinHost(dir, entry->tempName).c_str(), AT_FDCWD, target.c_str(),
+    rc = ::renameat2(dirFd, place->At(entry->tempName).c_str(), dirFd, target.c_str(),
                      RENAME_NOREPLACE);
     if (rc != 0 && errno == EINVAL) {
-      if (::access(target.c_str(), F_OK) == 0) {
+      if (::faccessat(dirFd, target.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
       } else {
-        rc = ::rename(JoinHost(dir, entry->tempName).c_str(), target.c_str());
+        rc = ::renameat(dirFd, place->At(entry->tempName).c_str(), dirFd, target.c_str());
       }
     }
   }
   if (rc != 0) return WriteErrorCode(errno);
   entry->tempName.clear();
   entry->staged = false;
-  if (!caseName.empty() &&
-      ::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, JoinHost(dir, caseName).c_str(),
-                  RENAME_NOREPLACE) == 0) {
+  const std::string& caseName = place->caseName;
+  if (exists && !caseName.empty() &&
+      ::renameat2(dirFd, target.c_str(), dirFd, place->At(caseName).c_str(), RENAME_NOREPLACE) ==
+          0) {
     aliases_.Renamed(dir, finalName, caseName);
-  } else if (!loc.exists) {
+  } else if (!exists) {
     aliases_.Made(dir, finalName);
   }
   if (flush) {
@@ -338,6 +530,14 @@ DosCode PosixSystem::CopyData(Handle source, Handle target, const CopyProgress& 
   if (in == nullptr || out == nullptr) return dos::kInvalidHandle;
   if (!in->canRead || !out->canWrite) return dos::kAccessDenied;
   if (out->hasStamp) out->writtenAfterStamp = true;
+  // The commit names the copy by its source; known here, whatever else fails later.
+  if (out->staged && !in->hostName.empty() && out->sourceHostName != in->hostName) {
+    out->sourceHostName = in->hostName;
+    const std::shared_ptr<CopyPlace>& place = out->stagedPlace;
+    out->sourceAlias = place && place->sourceHost == in->hostName
+                           ? place->sourceAlias
+                           : aliases_.AliasOf(in->hostDir, in->hostName);
+  }
   struct stat st;
   if (in->Stat(st) != 0) return ReadErrorCode(errno);
   if (out->isPipe || out->isDevice) {
@@ -404,10 +604,6 @@ DosCode PosixSystem::CopyHostMetadata(Handle source, Handle target) {
   }
   if (::fchmod(out->fd, st.st_mode & keep) != 0) return DosCodeOfErrno(errno);
   out->mode = static_cast<int>(st.st_mode & keep);
-  if (out->staged && !in->hostName.empty()) {
-    out->sourceHostName = in->hostName;
-    out->sourceAlias = aliases_.AliasOf(in->hostDir, in->hostName);
-  }
 
   // The user's extended attributes; one the target's file system refuses is left off.
   ssize_t listSize = ::flistxattr(in->fd, nullptr, 0);

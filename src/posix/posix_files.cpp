@@ -140,6 +140,7 @@ DosCode PosixSystem::OpenHost(const std::string& path, int flags, bool mustBeNew
     case DeviceName::kNull: return OpenDevice(Device::kNull, true, handle);
     case DeviceName::kNone: break;
   }
+  if (DosCode inRun; OpenInRun(path, flags, handle, inRun)) return inRun;
   Located loc;
   DosCode code = Locate(path, loc);
   if (code != dos::kOk) return dos::kPathNotFound;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "posix/posix_system.h"
 #include "posix/posix_util.h"
@@ -25,6 +26,44 @@ struct PrinterChild {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }
+};
+
+// The two directories of a copy run, looked up once and held open (O_PATH) for the run.
+struct PosixSystem::CopyRun {
+  std::string prefix;  // the target directory as the caller writes it, with its backslash
+  std::string hostDir;
+  int fd = -1;
+  size_t dosLength = 0;  // of the target directory's DOS form, with its backslash
+  int sourceDrive = 0;
+  std::vector<std::string> sourceComps;
+  std::string sourceHostDir;
+  int sourceFd = -1;
+  size_t sourceDosLength = 0;
+  CopyRun() = default;
+  CopyRun(const CopyRun&) = delete;
+  CopyRun& operator=(const CopyRun&) = delete;
+  ~CopyRun() {
+    if (fd >= 0) ::close(fd);
+    if (sourceFd >= 0) ::close(sourceFd);
+  }
+};
+
+// Where one copy lands: the directory (reached through a run's descriptor where it has one) and
+// the host name it takes there.
+struct PosixSystem::CopyPlace {
+  std::string destination;  // as written
+  std::string hostDir;
+  std::shared_ptr<CopyRun> run;  // holds the descriptor below
+  int dirFd = -1;                // -1: reach the directory by its path
+  std::string name;
+  bool exists = false;
+  std::string typedName;  // what the written name itself finds, when it differs from `name`
+  bool typedExists = false;
+  std::string caseName;  // the written spelling an existing entry of another case takes
+  std::string sourceHost, sourceAlias;
+  // The descriptor and the path for a name in the directory, for the *at calls.
+  int AtFd() const { return dirFd >= 0 ? dirFd : AT_FDCWD; }
+  std::string At(const std::string& n) const { return dirFd >= 0 ? n : JoinHost(hostDir, n); }
 };
 
 struct PosixSystem::OpenFileEntry {
@@ -59,6 +98,7 @@ struct PosixSystem::OpenFileEntry {
   // an unnamed file). Until it is committed, closing it leaves nothing behind.
   bool staged = false;
   std::string stagedDir;
+  std::shared_ptr<CopyPlace> stagedPlace;  // where it was staged to go
   std::string tempName;
   bool dosAttribCopied = false;  // the source's stored DOS attributes came along
   // The destination it was staged for and the new host name it takes there, when that name was
@@ -70,7 +110,13 @@ struct PosixSystem::OpenFileEntry {
   std::string sourceAlias;  // the source's stored DOS attributes came along
   ~OpenFileEntry() {
     if (fd >= 0) ::close(fd);
-    if (staged && !tempName.empty()) ::unlink(JoinHost(stagedDir, tempName).c_str());
+    if (staged && !tempName.empty()) {
+      if (stagedPlace) {
+        ::unlinkat(stagedPlace->AtFd(), stagedPlace->At(tempName).c_str(), 0);
+      } else {
+        ::unlink(JoinHost(stagedDir, tempName).c_str());
+      }
+    }
   }
 };
 

@@ -1,11 +1,13 @@
 // Drives, directories, path resolution, disk figures, the clock and the environment.
 #include "posix/posix_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -57,6 +59,47 @@ bool EndsWithProgramExtension(const std::string& upper) {
   if (upper.size() < 5) return false;
   std::string ext = upper.substr(upper.size() - 4);
   return ext == ".EXE" || ext == ".COM";
+}
+
+// A directory nothing has read yet is read only as far as one name: an alias depends on the names
+// before it alone, so this gives it the alias a whole read would, and the table goes on from
+// there when something asks for more. Start-up passes through directories such as /tmp this way
+// without naming everything in them.
+void ReadAliasesUpTo(AliasTable& aliases, const std::string& hostDir, const std::string& name) {
+  AliasTable::Dir& dir = aliases.Of(hostDir);
+  if (dir.size() != 0 || dir.complete || dir.resumeAt != 0) return;
+  const int fd = ::open(hostDir.empty() ? "/" : hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  std::vector<std::string> names;
+  off_t next = 0;
+  bool found = false;
+  if (::fstat(fd, &st) == 0) {
+    // About a hundred names a read: most directories on the way end the search in one.
+    constexpr size_t kChunk = 4096;
+    alignas(8) char chunk[kChunk];
+    while (!found) {
+      long n;
+      do {
+        n = ::syscall(SYS_getdents64, fd, chunk, kChunk);
+      } while (n < 0 && errno == EINTR);
+      if (n <= 0) break;
+      for (long at = 0; at < n && !found;) {
+        auto* e = reinterpret_cast<struct dirent64*>(chunk + at);
+        at += e->d_reclen;
+        next = e->d_off;
+        const char* entry = e->d_name;
+        if (entry[0] == '.' && (entry[1] == 0 || (entry[1] == '.' && entry[2] == 0))) continue;
+        names.emplace_back(entry);
+        found = names.back() == name;
+      }
+    }
+  }
+  ::close(fd);
+  if (!found) return;  // the table reads it in its own way
+  dir.scanned = st.st_mtim;
+  AliasTable::Add(dir, names);
+  dir.resumeAt = next;
 }
 
 }  // namespace
@@ -149,7 +192,9 @@ std::string PosixSystem::DosForm(int drive, const std::vector<std::string>& comp
   std::vector<std::string> walked;
   for (size_t i = 0; i < comps.size(); ++i) {
     if (i > 0) form += '\\';
-    form += aliases_.AliasOf(HostDir(drive, walked), comps[i]);
+    const std::string dir = HostDir(drive, walked);
+    ReadAliasesUpTo(aliases_, dir, comps[i]);
+    form += aliases_.AliasOf(dir, comps[i]);
     walked.push_back(comps[i]);
   }
   return form;

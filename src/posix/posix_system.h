@@ -78,6 +78,10 @@ class PosixSystem : public System {
   DosCode LongNameOfOpenFile(Handle handle, std::string& longName) override;
   DosCode LongNameOf(const std::string& path, std::string& longName) override;
 
+  DosCode ExamineCopyTarget(Handle source, const std::string& destination,
+                            CopyTarget& target) override;
+  void BeginCopyRun(const std::string& targetDir) override;
+  void EndCopyRun() override;
   DosCode CreateStaged(const std::string& destination, Handle& handle) override;
   DosCode CommitStaged(Handle staged, const std::string& destination, uint8_t attributes,
                        bool flush) override;
@@ -133,6 +137,12 @@ class PosixSystem : public System {
   bool LookAhead(Search& search, bool once);
   DosCode PutStagedInPlace(OpenFileEntry& entry, const std::string& destination,
                            uint8_t attributes, bool flush);
+  // Copies: the directories of a run, and where one copy lands (posix_copy.cpp).
+  struct CopyRun;
+  struct CopyPlace;
+  DosCode PlaceCopy(const std::string& destination, const std::string& sourceHost,
+                    const std::string& sourceAlias, CopyPlace& place);
+  bool OpenInRun(const std::string& path, int flags, Handle& handle, DosCode& code);
 
   // Resolves a DOS or long path; kInvalidDrive, kPathNotFound (a missing directory on the way,
   // a wildcard outside the last component, a DOS form over 80 characters) or kOk.
@@ -183,6 +193,8 @@ class PosixSystem : public System {
     std::string host;
     struct stat st {};
   } checkedDir_;
+  std::shared_ptr<CopyRun> run_;
+  std::shared_ptr<CopyPlace> examined_;  // the last ExamineCopyTarget, for the CreateStaged after it
   WorkPool pool_;  // last, so that its threads stop before what they read goes
   std::vector<std::shared_ptr<OpenFileEntry>> handles_;  // handle = index + kFirstHandle
   TerminalControl* terminal_ = nullptr;

@@ -447,9 +447,10 @@ struct TerminalBackend::Impl {
     return enter;
   }
 
-  void EnterScreen() {
+  // `now`: written at once; else it goes out with the first screen, in the same write.
+  void EnterScreen(bool now = true) {
     out += EnterString();
-    Flush();
+    if (now) Flush();
     cursorState = 0;
     penKnown = false;
     termRow = termCol = -1;
@@ -699,6 +700,7 @@ struct TerminalBackend::Impl {
 
   // Waits at most `timeout` ms (-1: for ever) for input or a resize and takes what came.
   void Wait(int timeout) {
+    if (!out.empty()) Flush();  // nothing waits unsent while the program waits
     struct pollfd fds[2] = {{inFd, POLLIN, 0}, {gWinchPipe[0], POLLIN, 0}};
     int n = poll(fds, 2, timeout);
     if (n < 0) return;  // a signal: the caller loops
@@ -814,7 +816,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
   impl->utf8 = LocaleIsUtf8();
   impl->InitColours();
   impl->ReadHostSize();
-  impl->EnterScreen();
+  impl->EnterScreen(false);
 
   const char* type = std::getenv("TERM");
   impl->decoder = KeyDecoder(KeyDecoder::FlavourForTerm(type ? type : ""));

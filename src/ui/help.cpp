@@ -180,6 +180,8 @@ void ShowMiniHelp(Program& p, int step) {
   if (previous != nullptr) SelectWindow(p, previous);
 }
 
+bool MiniHelpShowsFKeyLabels(const Program& p) { return p.settings.MiniHelp % kPages >= kFirstFKeyPage; }
+
 void DrawAboutPage(Program& p) {
   tk::Toolkit& t = p.toolkit;
   for (size_t i = 0; i < kAboutBox.size(); ++i) {

@@ -32,6 +32,7 @@ namespace fileops {
 namespace {
 
 using testing_support::ChecksumOf;
+using testing_support::ExfatImage;
 using testing_support::FileChecksum;
 using testing_support::HostExists;
 using testing_support::HostNames;
@@ -61,6 +62,7 @@ struct TickingBackend : testing_support::ShotBackend {
 struct EngineTest : ::testing::Test {
   testing_support::TempTree tree;
   std::unique_ptr<SmallTmpfs> other;
+  std::unique_ptr<ExfatImage> exfat;
   std::unique_ptr<sys::PosixSystem> system;
   TickingBackend backend;
   tk::Toolkit toolkit{backend};
@@ -77,10 +79,17 @@ struct EngineTest : ::testing::Test {
     if (!other->ok()) std::fprintf(stderr, "skipped: %s\n", other->why().c_str());
     return other->ok();
   }
+  // Drive D: on exFAT, which folds case; false (after a message) where it cannot be mounted.
+  bool MountExfat() {
+    exfat = std::make_unique<ExfatImage>(tree.root() + "-x", 8 << 20);
+    if (!exfat->ok()) std::fprintf(stderr, "skipped: %s\n", exfat->why().c_str());
+    return exfat->ok();
+  }
   Program& Start() {
     std::map<std::string, std::string> vars{{"BV9_DRIVE_C", tree.root()},
                                             {"BV9_PRN", tree.root() + "-printed"}};
     if (other) vars.emplace("BV9_DRIVE_D", other->path());
+    if (exfat) vars.emplace("BV9_DRIVE_D", exfat->path());
     system = std::make_unique<sys::PosixSystem>(sys::PosixSystem::Environment{vars, tree.root()});
     system->SetTerminalControl(&backend);
     program = std::make_unique<Program>(settings, *system, toolkit);
@@ -99,6 +108,7 @@ struct EngineTest : ::testing::Test {
       other.reset();
       ::rmdir((tree.root() + "-d").c_str());
     }
+    exfat.reset();
   }
   Program& P() { return *program; }
   int IndexOf(const std::string& name) {
@@ -198,6 +208,12 @@ TEST_F(EngineTest, ACopyOntoItselfByAnySpellingDoesNothing) {
     CopyFile(P(), "REPORT.TXT", destination, 0x20);
     EXPECT_EQ(Dos().ReportCode, 0);
     EXPECT_TRUE(backend.shots.empty());
+    // The same inside a marked copy's run into that directory.
+    system->BeginCopyRun(destination.substr(0, destination.rfind('\\') + 1));
+    CopyFile(P(), "REPORT.TXT", destination, 0x20);
+    system->EndCopyRun();
+    EXPECT_EQ(Dos().ReportCode, 0);
+    EXPECT_TRUE(backend.shots.empty());
     EXPECT_EQ(FileChecksum(tree.Path("sub/Report.txt")), ChecksumOf("precious"));
   }
   EXPECT_EQ(HostNames(tree.Path("sub")), (std::vector<std::string>{"Report.txt", "hard.txt"}));
@@ -255,6 +271,39 @@ TEST_F(EngineTest, ANameTheCodePageCannotHoldArrivesAsItIs) {
     EXPECT_TRUE(MoveFile(P(), "D:\\" + copiedAlias, IndexOf(copiedAlias)));
     EXPECT_EQ(HostNames(other->path()), std::vector<std::string>{copied});
     EXPECT_EQ(FileChecksum(other->path() + "/" + copied), ChecksumOf("copied"));
+  }
+}
+
+TEST_F(EngineTest, ANameTheCodePageCannotHoldIsNotTakenForAnotherFileOfTheSameAlias) {
+  // Each is the only such name in its directory, so both get the same alias.
+  const std::string source = "\xe6\x97\xa5.txt", unrelated = "\xe4\xb8\xad.txt";
+  tree.File(source, "new", kOld);
+  tree.File("dst/" + unrelated, "unrelated", kNew);
+  Start();
+  std::string alias;
+  for (int i = 1; i <= P().state.list.count; ++i) {
+    std::string host;
+    system->HostPathOf("C:\\" + P().state.list.entries[i].name.str(), host);
+    if (host == tree.Path(source)) alias = P().state.list.entries[i].name.str();
+  }
+  ASSERT_FALSE(alias.empty());
+  std::string otherHost;
+  ASSERT_EQ(system->HostPathOf("C:\\DST\\" + alias, otherHost), 0);
+  ASSERT_EQ(otherHost, tree.Path("dst/" + unrelated));  // the alias names the other file there
+  settings.Overwrite = '3';  // a question would show that it was taken for the other file
+  // The second round runs as a marked copy does, through the directories the run holds.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 1) system->BeginCopyRun("C:\\DST");
+    CopyFile(P(), alias, "C:\\DST\\" + alias, 0x20);
+    system->EndCopyRun();
+    EXPECT_EQ(Dos().ReportCode, 0);
+    EXPECT_TRUE(backend.shots.empty()) << LastQuestion();
+    EXPECT_EQ(HostNames(tree.Path("dst")), (std::vector<std::string>{unrelated, source}));
+    EXPECT_EQ(FileChecksum(tree.Path("dst/" + unrelated)), ChecksumOf("unrelated"));
+    EXPECT_EQ(FileChecksum(tree.Path("dst/" + source)), ChecksumOf("new"));
+    // The second time the first copy is the one replaced.
+    settings.Overwrite = '1';
   }
 }
 
@@ -469,6 +518,61 @@ TEST_F(EngineTest, AMoveOntoItselfThroughABindMountKeepsTheFile) {
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_EQ(FileChecksum(tree.Path("self.txt")), ChecksumOf(PatternBytes(5000, 8)));
   EXPECT_NE(IndexOf("SELF.TXT"), 0);
+}
+
+// Where the file system folds case, each spelling of a name has an inode of its own (cp of
+// Report.txt to report.txt there empties the file): identity must come from the entry the
+// directory holds.
+TEST_F(EngineTest, OnAFileSystemThatFoldsCaseNoSpellingOfTheSourceLosesIt) {
+  if (!MountExfat()) GTEST_SKIP() << exfat->why();
+  const std::string bytes = PatternBytes(70'000, 11);
+  {
+    std::string d = exfat->path();
+    ::mkdir((d + "/Docs").c_str(), 0777);
+    FILE* f = std::fopen((d + "/Docs/Report.txt").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    ASSERT_NE(HostStat(d + "/Docs/Report.txt").st_ino, HostStat(d + "/docs/REPORT.txt").st_ino)
+        << "this exFAT gives every spelling the same inode: the case is not shown here";
+  }
+  Start();
+  nav::ChangeDir(P(), "D:\\DOCS");
+  filelist::RefreshList(P(), false);
+  ASSERT_NE(IndexOf("REPORT.TXT"), 0);
+  for (const char* destination : {"D:\\DOCS\\REPORT.TXT", "D:\\DOCS\\.\\REPORT.TXT",
+                                  "D:\\.\\DOCS\\..\\DOCS\\REPORT.TXT", "report.txt"}) {
+    SCOPED_TRACE(destination);
+    CopyFile(P(), "REPORT.TXT", destination, 0x20);
+    EXPECT_FALSE(MoveFile(P(), destination, IndexOf("REPORT.TXT")));
+    EXPECT_EQ(FileChecksum(exfat->path() + "/Docs/Report.txt"), ChecksumOf(bytes));
+    EXPECT_EQ(HostNames(exfat->path() + "/Docs"), std::vector<std::string>{"Report.txt"});
+  }
+  EXPECT_EQ(Dos().ReportCode, 0);
+}
+
+TEST_F(EngineTest, OnAFileSystemThatFoldsCaseAnotherSpellingIsOverwrittenOnlyAfterTheQuestion) {
+  if (!MountExfat()) GTEST_SKIP() << exfat->why();
+  const std::string old = PatternBytes(5'000, 12), incoming = PatternBytes(9'000, 13);
+  tree.File("report.txt", incoming, kNew);
+  {
+    FILE* f = std::fopen((exfat->path() + "/REPORT.TXT").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(old.data(), 1, old.size(), f);
+    std::fclose(f);
+  }
+  settings.Overwrite = '3';
+  Start();
+  Keys("N");
+  CopyFile(P(), "REPORT.TXT", "D:\\REPORT.TXT", 0x20);
+  EXPECT_EQ(FileChecksum(exfat->path() + "/REPORT.TXT"), ChecksumOf(old));
+  Keys("Y");
+  CopyFile(P(), "REPORT.TXT", "D:\\REPORT.TXT", 0x20);
+  const std::vector<std::string> names = HostNames(exfat->path());
+  ASSERT_EQ(names.size(), 1u) << "one entry, whatever its spelling";
+  EXPECT_EQ(FileChecksum(exfat->path() + "/" + names[0]), ChecksumOf(incoming));
+  EXPECT_EQ(FileChecksum(tree.Path("report.txt")), ChecksumOf(incoming));
+  EXPECT_EQ(Dos().ReportCode, 0);
 }
 
 TEST_F(EngineTest, AMoveToAnotherFileSystemCopiesThenDeletesAReadOnlySourceToo) {

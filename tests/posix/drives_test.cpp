@@ -159,6 +159,41 @@ TEST_F(DrivesTest, AHostPathTooDeepForEightyCharactersIsRefusedBeforeItsAliasesA
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 200);
 }
 
+// Start-up reads the directories above the working directory only as far as each name on the
+// way. Nothing may show it: the aliases, and the order and aliases of a later listing of such a
+// directory, are those of a whole read.
+TEST_F(DrivesTest, ADirectoryOnTheWayToTheStartIsNamedAsAWholeReadNamesIt) {
+  // Names that share their first six letters get aliases that hang on the names before them;
+  // more of them than one read of the directory brings.
+  for (int i = 0; i < 300; ++i) tree.Dir("PARENT/longname " + std::to_string(i) + ".dir/sub");
+  struct Listed {
+    std::vector<std::string> hosts, aliases;
+  };
+  auto list = [](sys::PosixSystem& s) {
+    Listed l;
+    sys::FindData found;
+    for (auto code = s.FindFirst("C:\\PARENT\\*.*", 0x16, found); code == kOk;
+         code = s.FindNext(found)) {
+      if (found.name == "." || found.name == "..") continue;
+      l.hosts.push_back(found.longName);
+      l.aliases.push_back(found.name);
+    }
+    return l;
+  };
+  const Listed whole = list(Start());
+  ASSERT_EQ(whole.hosts.size(), 300u);
+  for (size_t at : {size_t{0}, size_t{5}, size_t{150}, size_t{299}}) {
+    SCOPED_TRACE(whole.hosts[at]);
+    sys::PosixSystem& s = Start("PARENT/" + whole.hosts[at] + "/sub");
+    std::string dir;
+    ASSERT_EQ(s.GetCurrentDirectory(0, dir), kOk);
+    EXPECT_EQ(dir, "PARENT\\" + whole.aliases[at] + "\\SUB");
+    const Listed later = list(s);
+    EXPECT_EQ(later.hosts, whole.hosts);
+    EXPECT_EQ(later.aliases, whole.aliases);
+  }
+}
+
 TEST_F(DrivesTest, ClockAndEnvironmentSpeakDos) {
   tree.File("bin/tool");
   Start("", {{"PATH", tree.Path("bin") + ":/nowhere-on-a-drive"},

@@ -1,6 +1,7 @@
 #include "support/host_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -78,6 +79,64 @@ SmallTmpfs::SmallTmpfs(const std::string& mountPoint, std::size_t bytes) : path_
 
 SmallTmpfs::~SmallTmpfs() {
   if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+}
+
+namespace {
+
+// The first line a shell command prints, and whether it succeeded.
+bool Run(const std::string& command, std::string* firstLine = nullptr) {
+  FILE* p = ::popen(("cd / && " + command + " 2>/dev/null").c_str(), "r");
+  if (p == nullptr) return false;
+  char line[512] = "";
+  if (std::fgets(line, sizeof line, p) == nullptr) line[0] = '\0';
+  const int status = ::pclose(p);
+  if (firstLine != nullptr) {
+    *firstLine = line;
+    while (!firstLine->empty() && firstLine->back() == '\n') firstLine->pop_back();
+  }
+  return status == 0;
+}
+
+}  // namespace
+
+ExfatImage::ExfatImage(const std::string& mountPoint, std::size_t bytes)
+    : path_(mountPoint), image_(mountPoint + ".img") {
+  if (!Run("command -v mkfs.exfat") || !Run("command -v mount.exfat-fuse")) {
+    why_ = "exfatprogs and exfat-fuse are not installed";
+    return;
+  }
+  if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+    why_ = "no /dev/fuse here";
+    return;
+  }
+  const int fd = ::open(image_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const bool sized = fd >= 0 && ::ftruncate(fd, static_cast<off_t>(bytes)) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!sized || !Run("mkfs.exfat '" + image_ + "'")) {
+    why_ = "cannot make an exFAT image";
+    return;
+  }
+  if (!Run("losetup -f --show '" + image_ + "'", &loop_) || loop_.empty()) {
+    loop_.clear();
+    why_ = "no loop device can be set up here";
+    return;
+  }
+  ::mkdir(path_.c_str(), 0777);
+  if (!Run("mount.exfat-fuse '" + loop_ + "' '" + path_ + "'")) {
+    why_ = "cannot mount exFAT through FUSE here";
+    return;
+  }
+  mounted_ = true;
+}
+
+ExfatImage::~ExfatImage() {
+  if (mounted_ && ::umount2(path_.c_str(), 0) != 0) ::umount2(path_.c_str(), MNT_DETACH);
+  // The FUSE daemon lets go of the loop device a moment after the unmount.
+  if (!loop_.empty()) {
+    for (int i = 0; i < 50 && !Run("losetup -d '" + loop_ + "'"); ++i) ::usleep(20'000);
+  }
+  ::rmdir(path_.c_str());
+  ::unlink(image_.c_str());
 }
 
 }  // namespace testing_support

@@ -37,4 +37,24 @@ class SmallTmpfs {
   std::string why_;
 };
 
+// An exFAT file system (through FUSE, on a loop device over an image file) mounted on a new
+// directory: a file system that folds case, where each spelling of a name is a node of its own.
+// Needs exfatprogs, exfat-fuse, loop devices and /dev/fuse: where any is missing, ok() is false
+// and why() says which.
+class ExfatImage {
+ public:
+  ExfatImage(const std::string& mountPoint, std::size_t bytes);
+  ~ExfatImage();
+  ExfatImage(const ExfatImage&) = delete;
+  ExfatImage& operator=(const ExfatImage&) = delete;
+  bool ok() const { return mounted_; }
+  const std::string& why() const { return why_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_, image_, loop_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
 }  // namespace testing_support

@@ -7,7 +7,8 @@
 namespace core {
 
 struct CoreState {
-  std::string ProgramPath;  // DOS form when the file lies on a drive, else the host path
+  // DOS form when the file lies on a drive, else the host path; "" until a save needs it.
+  std::string ProgramPath;
   std::string programHostPath;  // the running program's own host file, whole: what a save patches
   std::string CommandLine;
   bool LcdOption = false;
@@ -21,6 +22,8 @@ struct CoreState {
   bool quit = false;
   // Set by a command whose changes need a new screen; the main loop restarts after it.
   bool restartRequested = false;
+  // The function-key table is read after the first screen is drawn, before the first key.
+  bool fkeyTablePending = false;
   int listRightEdge = 34;
   int screenRightEdge = 80;
   // Per-cycle flags cleared by the main loop.
