@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -153,17 +155,39 @@ struct PosixSystem::Search {
   static constexpr size_t kFirstWindow = 128;
   static constexpr size_t kLastWindow = 1024;
   LocalStamps stamps;
-  // Names read on another thread while the last read's names get their aliases.
-  AliasTable::Chunk chunks[2];
-  int chunkNext = 0;
-  std::shared_ptr<WorkPool::Job> reading;  // the read into chunks[chunkNext]
-  AliasTable::Chunk readFrom;               // the pass it began at
+  // Names read on a pool thread, a few reads ahead, while the caller gives the ones read
+  // before their aliases; only reads the windows opened are sure to need.
+  struct Reader {
+    static constexpr size_t kRing = 3;
+    std::mutex mu;
+    std::condition_variable cv;
+    AliasTable::Chunk ring[kRing];
+    AliasTable::Chunk from[kRing];  // the pass each read began at
+    size_t produced = 0, taken = 0;
+    size_t budget = 0;  // names after which no read is sure to be needed
+    bool stop = false, ended = false;
+    AliasTable::Chunk pass;  // where its next read begins; the pool thread's own
+  };
+  AliasTable::Chunk chunk;
+  std::unique_ptr<Reader> reader;
+  std::shared_ptr<WorkPool::Job> readerJob;
+  void StopReader() {
+    if (!reader) return;
+    {
+      std::lock_guard lock(reader->mu);
+      reader->stop = true;
+    }
+    reader->cv.notify_all();
+    WorkPool::Cancel(*readerJob);
+    readerJob.reset();
+    reader.reset();
+  }
   void OpenWindow() {
     frontier += windowSize;
     windowSize = std::min(windowSize * 2, kLastWindow);
   }
   ~Search() {
-    if (reading) WorkPool::Cancel(*reading);
+    StopReader();
     for (auto& batch : batches) {
       if (batch->job) WorkPool::Cancel(*batch->job);
     }
@@ -372,35 +396,81 @@ bool PosixSystem::LookAhead(Search& search, bool once) {
     });
     search.batches.push_back(std::move(batch));
   };
-  // The next read of names. While the windows are sure to need the one after it as well, that
-  // one is read on a pool thread meanwhile; a masked search cannot tell, and reads as it goes.
+  // The next read of names. While the windows are sure to need the ones after it as well, a
+  // pool thread reads those meanwhile; a masked search cannot tell, and reads as it goes.
   auto readNames = [&] {
     if (search.dir->complete) return false;
-    AliasTable::Chunk& chunk = search.chunks[search.chunkNext];
-    bool read = false;
-    if (search.reading) {
-      WorkPool::Wait(*search.reading, 0);
-      search.reading.reset();
-      // Another reader of the directory between the calls moved its pass: read from there.
-      AliasTable::Chunk now;
-      AliasTable::PassOf(*search.dir, now);
-      read = now.resumeAt == search.readFrom.resumeAt && now.restarts == search.readFrom.restarts &&
-             now.scanned.tv_sec == search.readFrom.scanned.tv_sec &&
-             now.scanned.tv_nsec == search.readFrom.scanned.tv_nsec;
+    if (search.reader) {
+      Search::Reader& r = *search.reader;
+      std::unique_lock lock(r.mu);
+      if (r.produced == r.taken && !r.ended) {
+        lock.unlock();
+        // Not begun (its threads are busy elsewhere): the caller reads for itself.
+        if (WorkPool::Withdraw(*search.readerJob)) {
+          search.StopReader();
+        } else {
+          lock.lock();
+          r.cv.wait(lock, [&r] { return r.produced > r.taken || r.ended; });
+        }
+      }
+      if (search.reader && r.produced > r.taken) {
+        const size_t slot = r.taken % Search::Reader::kRing;
+        lock.unlock();
+        AliasTable::Chunk now;
+        AliasTable::PassOf(*search.dir, now);
+        const AliasTable::Chunk& from = r.from[slot];
+        // Another reader of the directory between the calls moved its pass: read from there.
+        if (now.resumeAt == from.resumeAt && now.restarts == from.restarts &&
+            now.scanned.tv_sec == from.scanned.tv_sec && now.scanned.tv_nsec == from.scanned.tv_nsec) {
+          const bool more = aliases_.TakeChunk(*search.dir, r.ring[slot]);
+          lock.lock();
+          ++r.taken;
+          lock.unlock();
+          r.cv.notify_all();
+          return more;
+        }
+        search.StopReader();
+      } else if (search.reader) {
+        lock.unlock();
+        search.StopReader();  // it read all it was sure of
+      }
     }
-    if (!read) {
-      AliasTable::PassOf(*search.dir, chunk);
-      AliasTable::ReadChunk(search.dfd, chunk);
-    }
-    search.chunkNext ^= 1;
-    if (search.everything && chunk.n > 0 &&
-        search.queued + AliasTable::NamesIn(chunk) < search.frontier) {
-      AliasTable::Chunk* next = &search.chunks[search.chunkNext];
-      AliasTable::PassAfter(chunk, *next);
-      AliasTable::PassAfter(chunk, search.readFrom);
+    AliasTable::Chunk& chunk = search.chunk;
+    AliasTable::PassOf(*search.dir, chunk);
+    AliasTable::ReadChunk(search.dfd, chunk);
+    size_t sure = search.queued + AliasTable::NamesIn(chunk);
+    if (search.everything && chunk.n > 0 && sure < search.frontier && pool_.Warm()) {
+      search.reader = std::make_unique<Search::Reader>();
+      Search::Reader* r = search.reader.get();
+      r->budget = search.frontier - sure;
+      AliasTable::PassAfter(chunk, r->pass);
       const int dfd = search.dfd;
-      search.reading = pool_.Start(
-          1, 1, [dfd, next](size_t, size_t) { AliasTable::ReadChunk(dfd, *next); }, true);
+      search.readerJob = pool_.Start(1, 1, [r, dfd](size_t, size_t) {
+        AliasTable::Chunk& pass = r->pass;
+        size_t names = 0;
+        for (;;) {
+          std::unique_lock lock(r->mu);
+          r->cv.wait(lock, [r] { return r->stop || r->produced - r->taken < Search::Reader::kRing; });
+          if (r->stop) return;
+          const size_t slot = r->produced % Search::Reader::kRing;
+          lock.unlock();
+          AliasTable::Chunk& c = r->ring[slot];
+          AliasTable::Chunk& from = r->from[slot];
+          from.scanned = c.scanned = pass.scanned;
+          from.resumeAt = c.resumeAt = pass.resumeAt;
+          from.restarts = c.restarts = pass.restarts;
+          AliasTable::ReadChunk(dfd, c);
+          names += AliasTable::NamesIn(c);
+          AliasTable::PassAfter(c, pass);
+          const bool last = c.n <= 0 || names >= r->budget;
+          lock.lock();
+          ++r->produced;
+          r->ended = last;
+          lock.unlock();
+          r->cv.notify_all();
+          if (last) return;
+        }
+      }, true);
     }
     return aliases_.TakeChunk(*search.dir, chunk);
   };

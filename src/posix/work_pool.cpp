@@ -1,6 +1,7 @@
 #include "posix/work_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace sys {
@@ -32,6 +33,8 @@ class WorkPool::Job {
 
 namespace {
 
+constexpr int kSpinMicros = 100;
+
 // With core.mu held: begins the job's next part, dropping the job from the queue once every
 // part has begun.
 size_t TakePart(WorkPool::Core& core, WorkPool::Job& job) {
@@ -56,8 +59,26 @@ void RunPart(WorkPool::Core& core, WorkPool::Job& job, size_t p,
   if (job.waiters > 0) core.done.notify_all();
 }
 
-void Loop(WorkPool::Core& core) {
+void Loop(WorkPool::Core& core, size_t spawn);
+
+// Starting a thread costs tens of microseconds: the first helper starts the others, so that the
+// caller that asked goes on with its work at once.
+void Spawn(WorkPool::Core& core, size_t count, std::unique_lock<std::mutex>& lock) {
+  for (size_t i = 0; i < count && !core.stopping; ++i) {
+    try {
+      core.threads.emplace_back([&core] { Loop(core, 0); });
+    } catch (const std::system_error&) {
+      break;
+    }
+    // Let the waiting ones take parts between the starts.
+    lock.unlock();
+    lock.lock();
+  }
+}
+
+void Loop(WorkPool::Core& core, size_t spawn) {
   std::unique_lock lock(core.mu);
+  if (spawn > 0) Spawn(core, spawn, lock);
   for (;;) {
     core.wake.wait(lock, [&core] { return core.stopping || !core.queue.empty(); });
     if (core.stopping) return;
@@ -86,13 +107,11 @@ size_t WorkPool::Helpers() const {
 void WorkPool::StartThreads() {
   core_->started = true;
   const size_t want = HelpersWanted();
+  if (want == 0) return;
   Core* core = core_.get();
-  for (size_t i = 0; i < want; ++i) {
-    try {
-      core_->threads.emplace_back([core] { Loop(*core); });
-    } catch (const std::system_error&) {
-      break;
-    }
+  try {
+    core_->threads.emplace_back([core, want] { Loop(*core, want - 1); });
+  } catch (const std::system_error&) {
   }
 }
 
@@ -137,6 +156,18 @@ void WorkPool::Wait(Job& job, size_t i) {
       RunPart(core, job, TakePart(core, job), lock);
       continue;
     }
+    // The part is under way and its end near: waking from a sleep takes longer here than
+    // the part often has left, so the caller looks for a while before it sleeps.
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicros);
+    while (!job.done[p].load(std::memory_order_acquire) &&
+           std::chrono::steady_clock::now() < until) {
+      for (int k = 0; k < 64 && !job.done[p].load(std::memory_order_relaxed); ++k) {
+        std::this_thread::yield();
+      }
+    }
+    lock.lock();
+    if (job.done[p].load(std::memory_order_relaxed)) break;
     ++job.waiters;
     core.done.wait(lock);
     --job.waiters;
@@ -155,6 +186,23 @@ void WorkPool::Cancel(Job& job) {
   ++job.waiters;
   core.done.wait(lock, [&job] { return job.running == 0; });
   --job.waiters;
+}
+
+bool WorkPool::Withdraw(Job& job) {
+  Core& core = *job.core;
+  std::lock_guard lock(core.mu);
+  if (job.next != 0) return false;
+  auto it = std::find_if(core.queue.begin(), core.queue.end(),
+                         [&job](const auto& queued) { return queued.get() == &job; });
+  if (it != core.queue.end()) core.queue.erase(it);
+  job.next = job.parts;
+  return true;
+}
+
+bool WorkPool::Warm() {
+  std::lock_guard lock(core_->mu);
+  if (!core_->started) StartThreads();
+  return !core_->threads.empty() && !core_->stopping;
 }
 
 void WorkPool::Run(size_t n, size_t minPart, const Work& work) {

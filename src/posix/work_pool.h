@@ -32,6 +32,10 @@ class WorkPool {
   static void Wait(Job& job, size_t i);
   // Parts not begun are dropped; returns once the ones under way are done.
   static void Cancel(Job& job);
+  // Drops a job none of whose parts has begun; false when one has.
+  static bool Withdraw(Job& job);
+  // Starts the threads if they are not yet; whether there are any.
+  bool Warm();
 
   WorkPool();
   ~WorkPool();
