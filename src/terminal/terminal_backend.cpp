@@ -431,8 +431,10 @@ struct TerminalBackend::Impl {
 
   void InitColours() {
     int count = tigetnum(const_cast<char*>("colors"));
-    if (!caps.setaf || !caps.setab || tigetnum(const_cast<char*>("pairs")) < 0) return;
-    colours = count >= 16 ? 16 : count >= 8 ? 8 : 0;
+    if (caps.setaf && caps.setab && tigetnum(const_cast<char*>("pairs")) >= 0) {
+      colours = count >= 16 ? 16 : count >= 8 ? 8 : 0;
+    }
+    for (int attr = 0; attr < 256; ++attr) pens[attr] = PenOfAttr(static_cast<uint8_t>(attr));
   }
 
   // The alternate screen, a scroll region of the whole screen, plain attributes, the
@@ -479,7 +481,11 @@ struct TerminalBackend::Impl {
     out.clear();
   }
 
-  Pen PenFor(uint8_t attr) const {
+  // Every cell asks for its pen, every time the screen is drawn: looked up, not worked out.
+  Pen pens[256];
+  const Pen& PenFor(uint8_t attr) const { return pens[attr]; }
+
+  Pen PenOfAttr(uint8_t attr) const {
     const int fg = attr & 0x0F;
     const int bg = attr >> 4;
     Pen want;
@@ -522,15 +528,35 @@ struct TerminalBackend::Impl {
     }
     if (want.bold && !pen.bold) seq += caps.bold;
     if (want.rev && !pen.rev) seq += caps.rev;
-    if (want.fg >= 0 && want.fg != pen.fg) seq += WithoutPadding(tiparm(caps.setaf, want.fg));
-    if (want.bg >= 0 && want.bg != pen.bg) seq += WithoutPadding(tiparm(caps.setab, want.bg));
+    if (want.fg >= 0 && want.fg != pen.fg) seq += ColourString(caps.setaf, foregrounds, want.fg);
+    if (want.bg >= 0 && want.bg != pen.bg) seq += ColourString(caps.setab, backgrounds, want.bg);
     pen = want;
     out += MergeSgr(seq);
   }
 
+  // The sixteen colours' strings, made once each. A capability that keeps variables between
+  // uses (%P, %g) is expanded every time, as its result may depend on them.
+  std::string foregrounds[16], backgrounds[16];
+  static std::string ColourString(const char* cap, std::string (&made)[16], int colour) {
+    if (colour >= 16 || std::strstr(cap, "%P") != nullptr || std::strstr(cap, "%g") != nullptr) {
+      return WithoutPadding(tiparm(cap, colour));
+    }
+    if (made[colour].empty()) made[colour] = WithoutPadding(tiparm(cap, colour));
+    return made[colour];
+  }
+
   std::string MoveString(int row, int col) const {
-    if (row == termRow && caps.hpa) return WithoutPadding(tiparm(caps.hpa, col));
-    return caps.cup ? WithoutPadding(tiparm(caps.cup, row, col)) : "";
+    // The ANSI forms nearly every terminal has are written out directly: the same bytes as
+    // expanding them, without parsing the capability for every move.
+    if (row == termRow && caps.hpa) {
+      if (std::strcmp(caps.hpa, "\x1b[%i%p1%dG") == 0) return "\x1b[" + std::to_string(col + 1) + "G";
+      return WithoutPadding(tiparm(caps.hpa, col));
+    }
+    if (caps.cup == nullptr) return "";
+    if (std::strcmp(caps.cup, "\x1b[%i%p1%d;%p2%dH") == 0) {
+      return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+    }
+    return WithoutPadding(tiparm(caps.cup, row, col));
   }
 
   void MoveTo(int row, int col) {
