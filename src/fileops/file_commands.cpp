@@ -43,6 +43,8 @@ constexpr int kTargetRightColumn = 61;
 constexpr int kTargetExtraWidth = 15;
 constexpr int kDeletePauseMs = 25;
 constexpr uint64_t kNameEveryMs = 30;  // a marked copy's name list is written no more often
+constexpr uint64_t kKeysEveryMs = 10;  // nor is Esc looked for during it
+constexpr int kKeysEveryFiles = 32;    // ... unless this many files went by
 
 constexpr std::string_view kDeleteQuestion = "| Delete ";
 constexpr std::string_view kDeleteMarkedQuestion = "| Ready to Delete Marked Files";
@@ -163,7 +165,18 @@ void MarkedFilesCommand(Program& p, const Verb& verb, bool move) {
       CopyState& copy = p.state.copy;
       uint64_t shownAt = 0;
       bool anyShown = false;
-      while (i < list.count && dos.ReportCode == 0 && !core::CheckAbort(p)) {
+      // The keyboard is looked at every few milliseconds rather than between every two files.
+      uint64_t keysAt = 0;
+      int sinceKeys = kKeysEveryFiles;
+      auto stopAsked = [&] {
+        if (!p.state.keys.NotAborted) return true;
+        const uint64_t now = p.toolkit.Milliseconds();
+        if (++sinceKeys < kKeysEveryFiles && now - keysAt < kKeysEveryMs) return false;
+        keysAt = now;
+        sinceKeys = 0;
+        return core::CheckAbort(p);
+      };
+      while (i < list.count && dos.ReportCode == 0 && !stopAsked()) {
         ++i;
         if (!filelist::IsMarked(p, i)) continue;
         const std::string name = NameOf(p, i);

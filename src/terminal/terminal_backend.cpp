@@ -23,7 +23,6 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
-#include <vector>
 
 #include "base/cp437.h"
 #include "terminal/key_decoder.h"
@@ -268,20 +267,6 @@ struct Caps {
   static std::string Str(const char* name) { return WithoutPadding(Ptr(name)); }
 };
 
-// The ANSI moves nearly every terminal has ("ESC [ row ; col H", "ESC [ col G"), written as the
-// terminfo interpreter would write them but without its cost; false for any other form.
-bool AnsiMove(const char* cap, int row, int col, std::string& text) {
-  if (cap == nullptr) return false;
-  const std::string_view form(cap);
-  if (form != (row < 0 ? std::string_view("\x1b[%i%p1%dG") : std::string_view("\x1b[%i%p1%d;%p2%dH")))
-    return false;
-  text = "\x1b[";
-  if (row >= 0) text += std::to_string(row + 1) + ";";
-  text += std::to_string(col + 1);
-  text += row < 0 ? 'G' : 'H';
-  return true;
-}
-
 // Runs of "ESC [ params m" become one sequence: "ESC[93m ESC[44m" -> "ESC[93;44m".
 std::string MergeSgr(const std::string& in) {
   std::string out;
@@ -448,8 +433,10 @@ struct TerminalBackend::Impl {
 
   void InitColours() {
     int count = tigetnum(const_cast<char*>("colors"));
-    if (!caps.setaf || !caps.setab || tigetnum(const_cast<char*>("pairs")) < 0) return;
-    colours = count >= 16 ? 16 : count >= 8 ? 8 : 0;
+    if (caps.setaf && caps.setab && tigetnum(const_cast<char*>("pairs")) >= 0) {
+      colours = count >= 16 ? 16 : count >= 8 ? 8 : 0;
+    }
+    for (int attr = 0; attr < 256; ++attr) pens[attr] = PenOfAttr(static_cast<uint8_t>(attr));
   }
 
   // The alternate screen, a scroll region of the whole screen, plain attributes, the
@@ -496,60 +483,12 @@ struct TerminalBackend::Impl {
     out.clear();
   }
 
-  // What drawing works out once and looks up for every cell after: the pen of each attribute,
-  // the bytes of each glyph, the terminfo strings of pen changes and of moves.
-  struct Glyph {
-    uint8_t length = 0;
-    char bytes[3] = {};
-  };
-  struct PenChange {
-    bool reset = false;  // starts from plain attributes, leaving the line-drawing set
-    std::string text;
-  };
-  struct MoveSlot {
-    uint32_t key = 0;  // 0: empty
-    std::string text;
-  };
-  static constexpr size_t kMoveSlots = 256;
-  std::array<Pen, 256> pens;
-  std::array<bool, 256> plainPens;  // the terminal's own attributes
-  int pensFor = -1;  // the `colours` the pens were worked out for
-  std::array<Glyph, 256> glyphs;
-  bool glyphsReady = false;
-  std::unordered_map<uint32_t, PenChange> penChanges;
-  std::vector<MoveSlot> moves;
+  // Every cell asks for its pen, every time the screen is drawn: looked up, not worked out.
+  Pen pens[256];
+  const Pen& PenFor(uint8_t attr) const { return pens[attr]; }
+  static bool IsPlain(const Pen& p) { return p.fg < 0 && p.bg < 0 && !p.bold && !p.rev; }
 
-  const Pen& PenFor(uint8_t attr) {
-    if (pensFor != colours) {
-      for (int a = 0; a < 256; ++a) {
-        pens[a] = WorkOutPen(static_cast<uint8_t>(a));
-        plainPens[a] = pens[a] == Pen{};
-      }
-      pensFor = colours;
-    }
-    return pens[attr];
-  }
-
-  const Glyph& GlyphOf(uint8_t ch) {
-    if (!glyphsReady) {
-      std::string text;
-      for (int b = 0; b < 256; ++b) {
-        text.clear();
-        cp437::AppendUtf8(text, cp437::ToUnicode(static_cast<uint8_t>(b)));
-        glyphs[b].length = static_cast<uint8_t>(text.size());
-        std::memcpy(glyphs[b].bytes, text.data(), text.size());
-      }
-      glyphsReady = true;
-    }
-    return glyphs[ch];
-  }
-
-  void AppendGlyph(std::string& to, uint8_t ch) {
-    const Glyph& g = GlyphOf(ch);
-    to.append(g.bytes, g.length);
-  }
-
-  Pen WorkOutPen(uint8_t attr) const {
+  Pen PenOfAttr(uint8_t attr) const {
     const int fg = attr & 0x0F;
     const int bg = attr >> 4;
     Pen want;
@@ -580,20 +519,12 @@ struct TerminalBackend::Impl {
     penKnown = true;
   }
 
-  static uint32_t PenCode(const Pen& p) {
-    return static_cast<uint32_t>(p.fg + 1) | static_cast<uint32_t>(p.bg + 1) << 5 |
-           static_cast<uint32_t>(p.bold) << 10 | static_cast<uint32_t>(p.rev) << 11;
-  }
-
-  // The 16 colours' strings, each worked out when first used.
-  using ColourStrings = std::array<std::optional<std::string>, 16>;
-  ColourStrings foregrounds, backgrounds;
-
-  static const std::string& ColourString(const char* cap, ColourStrings& kept, int colour) {
-    std::optional<std::string>& text = kept[static_cast<size_t>(colour) & 15];
-    if (!text) text = WithoutPadding(tiparm(cap, colour));
-    return *text;
-  }
+  // What changing the pen sends: plain attributes first (leaving the line-drawing set) when
+  // an attribute must go, then what the new pen adds.
+  struct PenChange {
+    bool reset = false;
+    std::string text;
+  };
 
   PenChange WorkOutPenChange(bool known, Pen from, const Pen& want) {
     PenChange change;
@@ -612,36 +543,82 @@ struct TerminalBackend::Impl {
     return change;
   }
 
+  static uint32_t PenCode(const Pen& p) {
+    return static_cast<uint32_t>(p.fg + 1) | static_cast<uint32_t>(p.bg + 1) << 8 |
+           static_cast<uint32_t>(p.bold) << 16 | static_cast<uint32_t>(p.rev) << 17;
+  }
+
+  // A screen has a few dozen different changes of pen: each is worked out once, unless a colour
+  // string must be expanded every time.
+  std::unordered_map<uint64_t, PenChange> penChanges;
+
   void SetPen(const Pen& want) {
     if (penKnown && pen == want) return;
-    // An unknown pen is reset whatever it was, so it counts as one.
-    const uint32_t key = (penKnown ? 1u << 24 | PenCode(pen) << 12 : 0) | PenCode(want);
-    auto found = penChanges.find(key);
-    if (found == penChanges.end())
-      found = penChanges.emplace(key, WorkOutPenChange(penKnown, pen, want)).first;
-    if (found->second.reset) LeaveLineDrawing();
-    out += found->second.text;
+    if (!StatefulCap(caps.setaf) && !StatefulCap(caps.setab)) {
+      // An unknown pen is reset whatever it was, so all unknown pens count as one.
+      const uint64_t key =
+          (penKnown ? uint64_t{1} << 62 | uint64_t{PenCode(pen)} << 32 : 0) | PenCode(want);
+      auto found = penChanges.find(key);
+      if (found == penChanges.end())
+        found = penChanges.emplace(key, WorkOutPenChange(penKnown, pen, want)).first;
+      if (found->second.reset) LeaveLineDrawing();
+      out += found->second.text;
+    } else {
+      const PenChange change = WorkOutPenChange(penKnown, pen, want);
+      if (change.reset) LeaveLineDrawing();
+      out += change.text;
+    }
     pen = want;
     penKnown = true;
   }
 
-  // A few hundred moves cover a screen; one that is not kept is worked out again.
-  const std::string& MoveString(int row, int col) {
-    static const std::string kNone;
-    const bool across = row == termRow && caps.hpa;
-    if (!across && !caps.cup) return kNone;
-    const uint32_t key = (across ? 1u << 31 : 0) | static_cast<uint32_t>(across ? 0 : row + 1) << 16 |
-                         static_cast<uint32_t>(col + 1);
-    if (moves.empty()) moves.resize(kMoveSlots);
-    MoveSlot& slot = moves[(key * 2654435761u) >> 24];
-    if (slot.key != key) {
-      slot.key = key;
-      slot.text.clear();
-      if (across ? !AnsiMove(caps.hpa, -1, col, slot.text) : !AnsiMove(caps.cup, row, col, slot.text))
-        slot.text = across ? WithoutPadding(tiparm(caps.hpa, col))
-                           : WithoutPadding(tiparm(caps.cup, row, col));
+  // A capability that keeps variables between uses (%P, %g) may give another string each time.
+  static bool StatefulCap(const char* cap) {
+    return cap != nullptr && (std::strstr(cap, "%P") != nullptr || std::strstr(cap, "%g") != nullptr);
+  }
+
+  // The sixteen colours' strings, made once each; a stateful capability is expanded every time.
+  std::string foregrounds[16], backgrounds[16];
+  static std::string ColourString(const char* cap, std::string (&made)[16], int colour) {
+    if (colour >= 16 || StatefulCap(cap)) return WithoutPadding(tiparm(cap, colour));
+    if (made[colour].empty()) made[colour] = WithoutPadding(tiparm(cap, colour));
+    return made[colour];
+  }
+
+  // The UTF-8 bytes of each code page 437 glyph, worked out once.
+  struct Glyph {
+    uint8_t length = 0;
+    char bytes[3] = {};
+  };
+  std::array<Glyph, 256> glyphs;
+  bool glyphsReady = false;
+
+  void AppendGlyph(std::string& to, uint8_t ch) {
+    if (!glyphsReady) {
+      std::string text;
+      for (int b = 0; b < 256; ++b) {
+        text.clear();
+        cp437::AppendUtf8(text, cp437::ToUnicode(static_cast<uint8_t>(b)));
+        glyphs[b].length = static_cast<uint8_t>(text.size());
+        std::memcpy(glyphs[b].bytes, text.data(), text.size());
+      }
+      glyphsReady = true;
     }
-    return slot.text;
+    to.append(glyphs[ch].bytes, glyphs[ch].length);
+  }
+
+  std::string MoveString(int row, int col) const {
+    // The ANSI forms nearly every terminal has are written out directly: the same bytes as
+    // expanding them, without parsing the capability for every move.
+    if (row == termRow && caps.hpa) {
+      if (std::strcmp(caps.hpa, "\x1b[%i%p1%dG") == 0) return "\x1b[" + std::to_string(col + 1) + "G";
+      return WithoutPadding(tiparm(caps.hpa, col));
+    }
+    if (caps.cup == nullptr) return "";
+    if (std::strcmp(caps.cup, "\x1b[%i%p1%d;%p2%dH") == 0) {
+      return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+    }
+    return WithoutPadding(tiparm(caps.cup, row, col));
   }
 
   void MoveTo(int row, int col) {
@@ -711,7 +688,6 @@ struct TerminalBackend::Impl {
     }
     const bool skipLastCell =
         caps.scrollsAtLastCell && wanted.cols >= hostCols && wanted.rows >= hostRows;
-    PenFor(0);
     // The pen is this attribute's: nothing but SetPen changes it while the cells go out.
     int penAttr = -1;
     for (int row = 1; row <= wanted.rows; ++row) {
@@ -720,13 +696,13 @@ struct TerminalBackend::Impl {
       for (int col = 1; col <= wanted.cols; ++col) {
         const Cell cell = line[col - 1];
         // A blank on the default-coloured screen just cleared needs nothing.
-        if (full ? (cell.ch == ' ' || cell.ch == 0) && plainPens[cell.attr]
+        if (full ? (cell.ch == ' ' || cell.ch == 0) && IsPlain(PenFor(cell.attr))
                  : before[col - 1] == cell)
           continue;
         if (skipLastCell && row == hostRows && col == hostCols) continue;
         if (row - 1 != termRow || col - 1 != termCol) GoToCell(row - 1, col - 1);
         if (cell.attr != penAttr) {
-          SetPen(pens[cell.attr]);
+          SetPen(PenFor(cell.attr));
           penAttr = cell.attr;
         }
         PutGlyph(cell.ch);
