@@ -166,6 +166,7 @@ void ReadDirectory(Program& p) {
 
     sys::FindData found;
     found.deferStoredBits = !p.settings.Novice;
+    found.wanted = list.ListCapacity;
     list.attrsPending = false;
     sys::DosCode code = p.system.FindFirst(mask, search, found);
     while (code == sys::dos::kOk) {

@@ -31,6 +31,9 @@ struct FindData {
   // decide nothing in the search itself.
   bool deferStoredBits = false;
   bool storedBitsPending = false;  // this result's stored bits are still to be read
+  // Set before FindFirst: the reader takes at least this many results unless the search ends
+  // first, so that the search may look that far ahead at once (0: not known).
+  size_t wanted = 0;
   std::shared_ptr<void> search;    // owned by the implementation
 };
 

@@ -93,6 +93,35 @@ std::string UpperOf(std::string_view host, char missing) {
   return out;
 }
 
+constexpr int kNotPlain = -1;
+
+// ShortForm of a name of at most 12 characters, checked as it is upper-cased: the common name
+// costs one pass and no allocation. The form's length, 0 when it has none, or kNotPlain for a
+// name outside printable ASCII, which takes the general way.
+int PlainShortForm(std::string_view host, char (&out)[12]) {
+  if (host.size() > 12) return kNotPlain;
+  size_t dot = std::string_view::npos;
+  bool valid = true;
+  for (size_t i = 0; i < host.size(); ++i) {
+    const auto c = static_cast<uint8_t>(host[i]);
+    if (c < 32 || c >= 127) return kNotPlain;
+    const uint8_t u = kTables.upper[c];
+    if (c == '.' && dot == std::string_view::npos) {
+      dot = i;
+    } else if (!kTables.shortOk[u]) {
+      valid = false;
+    }
+    out[i] = static_cast<char>(u);
+  }
+  if (!valid) return 0;
+  const size_t base = dot == std::string_view::npos ? host.size() : dot;
+  if (base == 0 || base > 8) return 0;
+  if (dot != std::string_view::npos && (host.size() - dot - 1 == 0 || host.size() - dot - 1 > 3)) {
+    return 0;
+  }
+  return static_cast<int>(host.size());
+}
+
 std::string ShortForm(std::string_view hostName) {
   // A host name that loses characters on the way to code page 437 is not its own short form.
   if (hostName.size() > 12 && IsPlainAscii(hostName)) return "";
@@ -101,10 +130,47 @@ std::string ShortForm(std::string_view hostName) {
   return IsShortName(upper) ? upper : "";
 }
 
+// The indexes' hash: eight bytes a step, since a name is hashed at least twice as it is given.
 uint32_t HashOf(std::string_view text) {
-  uint32_t h = 2166136261u;
-  for (unsigned char c : text) h = (h ^ c) * 16777619u;
-  return h;
+  uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  // The last bytes by whole loads (overlapping the ones already taken): a copy of a few bytes
+  // into a word stalls the load that follows it.
+  const size_t n = text.size();
+  const char* p = text.data();
+  uint64_t w = 0;
+  if (n >= 8) {
+    if (i < n) std::memcpy(&w, p + n - 8, 8);
+  } else if (n >= 4) {
+    uint32_t lo, hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + n - 4, 4);
+    w = uint64_t{hi} << 32 | lo;
+  } else {
+    for (size_t k = 0; k < n; ++k) w = w << 8 | static_cast<uint8_t>(p[k]);
+  }
+  h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 29;
+  return static_cast<uint32_t>(h);
+}
+
+// Equality of two names without a library call for the usual short ones.
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const size_t n = a.size();
+  if (n < 8 || n > 16) return a == b;
+  uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, a.data(), 8);
+  std::memcpy(&b0, b.data(), 8);
+  std::memcpy(&a1, a.data() + n - 8, 8);
+  std::memcpy(&b1, b.data() + n - 8, 8);
+  return a0 == b0 && a1 == b1;
 }
 
 enum : int { kByHost, kByAlias, kByUpper };
@@ -190,15 +256,21 @@ std::string MakeAlias(const std::string& hostName,
 
 // ---- one directory's names ---------------------------------------------------------------------
 
-void AliasTable::Dir::Place(std::vector<uint32_t>& index, int which, uint32_t i) {
+void AliasTable::Dir::PlaceHashed(std::vector<uint32_t>& index, uint32_t i, uint32_t hash) {
   size_t mask = index.size() - 1;
-  std::string key = which == kByUpper ? UpperOf(Host(i), '?') : std::string();
-  std::string_view k = which == kByHost ? Host(i) : which == kByAlias ? Alias(i) : key;
-  for (size_t slot = HashOf(k) & mask;; slot = (slot + 1) & mask) {
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     if (index[slot] == kNone) {
       index[slot] = i;
       return;
     }
+  }
+}
+
+void AliasTable::Dir::Place(std::vector<uint32_t>& index, int which, uint32_t i) {
+  if (which == kByUpper) {
+    PlaceHashed(index, i, HashOf(UpperOf(Host(i), '?')));
+  } else {
+    PlaceHashed(index, i, HashOf(which == kByHost ? Host(i) : Alias(i)));
   }
 }
 
@@ -211,22 +283,30 @@ void AliasTable::Dir::Rehash(std::vector<uint32_t>& index, int which, size_t atL
   for (uint32_t i = 0; i < entries_.size(); ++i) Place(index, which, i);
 }
 
-uint32_t AliasTable::Dir::FindHost(std::string_view host) const {
+uint32_t AliasTable::Dir::FindHostHashed(std::string_view host, uint32_t hash) const {
   if (byHost_.empty()) return kNone;
   size_t mask = byHost_.size() - 1;
-  for (size_t slot = HashOf(host) & mask; byHost_[slot] != kNone; slot = (slot + 1) & mask) {
-    if (Host(byHost_[slot]) == host) return byHost_[slot];
+  for (size_t slot = hash & mask; byHost_[slot] != kNone; slot = (slot + 1) & mask) {
+    if (SameText(Host(byHost_[slot]), host)) return byHost_[slot];
   }
   return kNone;
 }
 
-uint32_t AliasTable::Dir::FindAlias(std::string_view alias) const {
+uint32_t AliasTable::Dir::FindAliasHashed(std::string_view alias, uint32_t hash) const {
   if (byAlias_.empty()) return kNone;
   size_t mask = byAlias_.size() - 1;
-  for (size_t slot = HashOf(alias) & mask; byAlias_[slot] != kNone; slot = (slot + 1) & mask) {
-    if (Alias(byAlias_[slot]) == alias) return byAlias_[slot];
+  for (size_t slot = hash & mask; byAlias_[slot] != kNone; slot = (slot + 1) & mask) {
+    if (SameText(Alias(byAlias_[slot]), alias)) return byAlias_[slot];
   }
   return kNone;
+}
+
+uint32_t AliasTable::Dir::FindHost(std::string_view host) const {
+  return FindHostHashed(host, HashOf(host));
+}
+
+uint32_t AliasTable::Dir::FindAlias(std::string_view alias) const {
+  return FindAliasHashed(alias, HashOf(alias));
 }
 
 uint32_t AliasTable::Dir::FindUpper(std::string_view upper) {
@@ -254,20 +334,27 @@ void AliasTable::Dir::Reserve(size_t more) {
 }
 
 uint32_t AliasTable::Dir::Insert(std::string_view host, std::string_view alias) {
+  return InsertHashed(host, alias, HashOf(host), HashOf(alias.substr(0, sizeof(Entry::alias))));
+}
+
+uint32_t AliasTable::Dir::InsertHashed(std::string_view host, std::string_view alias,
+                                       uint32_t hostHash, uint32_t aliasHash) {
   auto i = static_cast<uint32_t>(entries_.size());
-  Entry e{static_cast<uint32_t>(arena_.size()), static_cast<uint16_t>(host.size()),
-          static_cast<uint8_t>(std::min<size_t>(alias.size(), sizeof e.alias)), {}};
+  // Filled in place: a struct copied right after a short copy into it stalls.
+  Entry& e = entries_.emplace_back();
+  e.hostAt = static_cast<uint32_t>(arena_.size());
+  e.hostLen = static_cast<uint16_t>(host.size());
+  e.aliasLen = static_cast<uint8_t>(std::min<size_t>(alias.size(), sizeof e.alias));
   std::memcpy(e.alias, alias.data(), e.aliasLen);
   arena_.append(host);
-  entries_.push_back(e);
   // Indexes stay at most half full; the upper-case one exists only once it was asked.
   if (byHost_.size() < entries_.size() * 2 + 2) {
     Rehash(byHost_, kByHost);
     Rehash(byAlias_, kByAlias);
     if (!byUpper_.empty()) Rehash(byUpper_, kByUpper);
   } else {
-    Place(byHost_, kByHost, i);
-    Place(byAlias_, kByAlias, i);
+    PlaceHashed(byHost_, i, hostHash);
+    PlaceHashed(byAlias_, i, aliasHash);
     if (!byUpper_.empty()) Place(byUpper_, kByUpper, i);
   }
   return i;
@@ -297,14 +384,84 @@ bool IsDotEntry(const char* name) {
 
 const char* PathOf(const std::string& hostDir) { return hostDir.empty() ? "/" : hostDir.c_str(); }
 
-// A read of about a thousand names: a reader that stops early reads about as many as it uses.
-constexpr size_t kChunk = 32 * 1024;
+// A read of a few hundred names: a reader that stops early reads about as many as it uses, and
+// the first names reach the threads that look at them soon.
+constexpr size_t kChunk = 8 * 1024;
 // A directory changing under every read is read on as it is, rather than begun again forever.
 constexpr uint8_t kMaxRestarts = 3;
 
 }  // namespace
 
 uint64_t NamesRead() { return namesRead; }
+
+void AliasTable::PassOf(const Dir& dir, Chunk& chunk) {
+  chunk.scanned = dir.scanned;
+  chunk.resumeAt = dir.resumeAt;
+  chunk.restarts = dir.restarts;
+}
+
+void AliasTable::PassAfter(const Chunk& done, Chunk& next) {
+  next.scanned = done.scanned;
+  next.restarts = done.restarts;
+  next.resumeAt = done.resumeAt;
+  for (long at = 0; at < done.n;) {
+    auto* e = reinterpret_cast<struct dirent64*>(done.buf.get() + at);
+    at += e->d_reclen;
+    next.resumeAt = e->d_off;
+  }
+}
+
+void AliasTable::ReadChunk(int fd, Chunk& chunk) {
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && !SameTime(st.st_mtim, chunk.scanned)) {
+    // Offsets into a directory that changed may pass over names: begin the pass again; the
+    // names already known are passed over instead.
+    if (chunk.resumeAt != 0 && chunk.restarts < kMaxRestarts) {
+      ++chunk.restarts;
+      chunk.resumeAt = 0;
+    }
+    chunk.scanned = st.st_mtim;
+  }
+  if (!chunk.buf) chunk.buf.reset(new char[kChunk]);
+  chunk.n = -1;
+  if (::lseek(fd, chunk.resumeAt, SEEK_SET) >= 0) {
+    do {
+      chunk.n = ::syscall(SYS_getdents64, fd, chunk.buf.get(), kChunk);
+    } while (chunk.n < 0 && errno == EINTR);
+  }
+}
+
+size_t AliasTable::NamesIn(const Chunk& chunk) {
+  size_t names = 0;
+  for (long at = 0; at < chunk.n;) {
+    auto* e = reinterpret_cast<struct dirent64*>(chunk.buf.get() + at);
+    at += e->d_reclen;
+    names += !IsDotEntry(e->d_name);
+  }
+  return names;
+}
+
+bool AliasTable::TakeChunk(Dir& dir, Chunk& chunk) {
+  dir.scanned = chunk.scanned;
+  dir.restarts = chunk.restarts;
+  dir.resumeAt = chunk.resumeAt;
+  if (chunk.n <= 0) {
+    dir.complete = true;
+    dir.restarts = 0;
+    return false;
+  }
+  // Room for as many names as the read can hold, at the smallest record a name takes.
+  dir.Reserve(static_cast<size_t>(chunk.n) / 24 + 1);
+  for (long at = 0; at < chunk.n;) {
+    auto* e = reinterpret_cast<struct dirent64*>(chunk.buf.get() + at);
+    at += e->d_reclen;
+    dir.resumeAt = e->d_off;
+    if (IsDotEntry(e->d_name)) continue;
+    ++namesRead;
+    AddOne(dir, e->d_name);
+  }
+  return true;
+}
 
 bool AliasTable::ReadMore(const std::string& hostDir, Dir& dir, int fd) {
   if (dir.complete) return false;
@@ -316,40 +473,10 @@ bool AliasTable::ReadMore(const std::string& hostDir, Dir& dir, int fd) {
       return false;
     }
   }
-  struct stat st;
-  if (::fstat(fd, &st) == 0 && !SameTime(st.st_mtim, dir.scanned)) {
-    // Offsets into a directory that changed may pass over names: begin the pass again; the
-    // names already known are passed over instead.
-    if (dir.resumeAt != 0 && dir.restarts < kMaxRestarts) {
-      ++dir.restarts;
-      dir.resumeAt = 0;
-    }
-    dir.scanned = st.st_mtim;
-  }
-  if (!chunk_) chunk_.reset(new char[kChunk]);
-  long n = -1;
-  if (::lseek(fd, dir.resumeAt, SEEK_SET) >= 0) {
-    do {
-      n = ::syscall(SYS_getdents64, fd, chunk_.get(), kChunk);
-    } while (n < 0 && errno == EINTR);
-  }
+  PassOf(dir, chunk_);
+  ReadChunk(fd, chunk_);
   if (own >= 0) ::close(own);
-  if (n <= 0) {
-    dir.complete = true;
-    dir.restarts = 0;
-    return false;
-  }
-  std::vector<std::string_view> names;
-  for (long at = 0; at < n;) {
-    auto* e = reinterpret_cast<struct dirent64*>(chunk_.get() + at);
-    at += e->d_reclen;
-    dir.resumeAt = e->d_off;
-    if (IsDotEntry(e->d_name)) continue;
-    ++namesRead;
-    names.emplace_back(e->d_name);
-  }
-  Add(dir, names);
-  return true;
+  return TakeChunk(dir, chunk_);
 }
 
 void AliasTable::Refresh(const std::string& hostDir, Dir& dir, const struct stat* known) {
@@ -374,13 +501,35 @@ void AliasTable::Add(Dir& dir, const std::vector<std::string>& hostNames) {
 }
 
 void AliasTable::Add(Dir& dir, const std::vector<std::string_view>& hostNames) {
-  auto taken = [&dir](std::string_view alias) { return dir.FindAlias(alias) != Dir::kNone; };
   dir.Reserve(hostNames.size());
-  for (auto host : hostNames) {
-    if (dir.FindHost(host) != Dir::kNone) continue;
-    std::string form = ShortForm(host);
-    dir.Insert(host, !form.empty() && !taken(form) ? form : AliasFor(host, taken));
+  for (auto host : hostNames) AddOne(dir, host);
+}
+
+void AliasTable::AddOne(Dir& dir, std::string_view host) {
+  const uint32_t hostHash = HashOf(host);
+  if (dir.FindHostHashed(host, hostHash) != Dir::kNone) return;
+  char plain[12];
+  const int plainLen = PlainShortForm(host, plain);
+  if (plainLen > 0) {
+    const std::string_view form(plain, static_cast<size_t>(plainLen));
+    const uint32_t formHash = form == host ? hostHash : HashOf(form);
+    if (dir.FindAliasHashed(form, formHash) == Dir::kNone) {
+      dir.InsertHashed(host, form, hostHash, formHash);
+      return;
+    }
+  } else if (plainLen == kNotPlain) {
+    const std::string form = ShortForm(host);
+    if (!form.empty()) {
+      const uint32_t formHash = HashOf(form);
+      if (dir.FindAliasHashed(form, formHash) == Dir::kNone) {
+        dir.InsertHashed(host, form, hostHash, formHash);
+        return;
+      }
+    }
   }
+  auto taken = [&dir](std::string_view alias) { return dir.FindAlias(alias) != Dir::kNone; };
+  const std::string alias = AliasFor(host, taken);
+  dir.InsertHashed(host, alias, hostHash, HashOf(alias));
 }
 
 std::string AliasTable::AliasOf(const std::string& hostDir, const std::string& hostName) {

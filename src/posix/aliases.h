@@ -56,6 +56,12 @@ class AliasTable {
     uint8_t restarts = 0;        // passes begun again since the last complete one
 
    private:
+    friend class AliasTable;
+    // The same with the key's hash already known, so that a name is hashed once.
+    uint32_t FindHostHashed(std::string_view host, uint32_t hash) const;
+    uint32_t FindAliasHashed(std::string_view alias, uint32_t hash) const;
+    uint32_t InsertHashed(std::string_view host, std::string_view alias, uint32_t hostHash,
+                          uint32_t aliasHash);
     struct Entry {
       uint32_t hostAt;
       uint16_t hostLen;
@@ -64,6 +70,7 @@ class AliasTable {
     };
     void Rehash(std::vector<uint32_t>& index, int which, size_t atLeast = 0);
     void Place(std::vector<uint32_t>& index, int which, uint32_t i);
+    static void PlaceHashed(std::vector<uint32_t>& index, uint32_t i, uint32_t hash);
     std::string arena_;
     std::vector<Entry> entries_;
     std::vector<uint32_t> byHost_, byAlias_, byUpper_;
@@ -75,6 +82,25 @@ class AliasTable {
   // changed since its pass began is read again from its start. fd, when open, is the
   // directory's own descriptor to read with. False when every name was already read.
   bool ReadMore(const std::string& hostDir, Dir& dir, int fd = -1);
+  // A read of names apart from giving them their aliases, so that another thread can read the
+  // next names while the caller gives the last ones theirs. It carries the pass it belongs to.
+  struct Chunk {
+    std::unique_ptr<char[]> buf;
+    long n = -1;
+    struct timespec scanned {};
+    off_t resumeAt = 0;
+    uint8_t restarts = 0;
+  };
+  // The pass of a directory where its next read begins.
+  static void PassOf(const Dir& dir, Chunk& chunk);
+  // The pass where the read after `done` begins.
+  static void PassAfter(const Chunk& done, Chunk& next);
+  // Reads the next names of the pass the chunk holds, from the directory open as fd.
+  static void ReadChunk(int fd, Chunk& chunk);
+  // How many names a read holds, at most as many as it adds.
+  static size_t NamesIn(const Chunk& chunk);
+  // Gives the names of a read that began at the directory's pass; false at its end.
+  bool TakeChunk(Dir& dir, Chunk& chunk);
   // Starts a new pass over a directory read to its end that changed since.
   // `known`: the directory's stat, taken just now by the caller.
   void Refresh(const std::string& hostDir, Dir& dir, const struct stat* known = nullptr);
@@ -85,6 +111,7 @@ class AliasTable {
   // would store gets a generated alias.
   static void Add(Dir& dir, const std::vector<std::string_view>& hostNames);
   static void Add(Dir& dir, const std::vector<std::string>& hostNames);
+  static void AddOne(Dir& dir, std::string_view host);
   std::string AliasOf(const std::string& hostDir, const std::string& hostName);
   // Gives a name the program has just made its alias, and takes the directory's new mtime as
   // read, so that making many files does not read the directory again for each.
@@ -104,7 +131,7 @@ class AliasTable {
   // may have moved.
   void TakeAsRead(const std::string& hostDir, Dir& dir);
   std::unordered_map<std::string, Dir> dirs_;
-  std::unique_ptr<char[]> chunk_;
+  Chunk chunk_;
 };
 
 // Names taken from the file system so far, for tests of how far a read went.

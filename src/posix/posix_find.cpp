@@ -8,11 +8,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <memory>
 #include <string_view>
 #include <thread>
 
 #include "base/cp437.h"
+#include "posix/local_stamp.h"
 #include "posix/posix_system.h"
 #include "posix/posix_util.h"
 
@@ -59,12 +64,11 @@ constexpr uint8_t kAskedBits = attr::kHidden | attr::kSystem | attr::kDirectory;
 
 // The DOS attributes of a host entry: directory and read-only from its mode, hidden from a
 // leading dot, the rest from the stored attribute (archive set when nothing is stored).
-uint8_t AttributesFrom(const struct stat& st, std::string_view hostName, bool hasStored,
-                       uint8_t stored) {
+uint8_t AttributesFrom(mode_t mode, std::string_view hostName, bool hasStored, uint8_t stored) {
   uint8_t a = 0;
-  const bool dir = S_ISDIR(st.st_mode);
+  const bool dir = S_ISDIR(mode);
   if (dir) a |= attr::kDirectory;
-  if ((st.st_mode & S_IWUSR) == 0) a |= attr::kReadOnly;
+  if ((mode & S_IWUSR) == 0) a |= attr::kReadOnly;
   if (!hostName.empty() && hostName[0] == '.') a |= attr::kHidden;
   if (hasStored) {
     a |= stored & kStoredBits;
@@ -72,6 +76,18 @@ uint8_t AttributesFrom(const struct stat& st, std::string_view hostName, bool ha
     a |= attr::kArchive;
   }
   return a;
+}
+
+uint8_t AttributesFrom(const struct stat& st, std::string_view hostName, bool hasStored,
+                       uint8_t stored) {
+  return AttributesFrom(st.st_mode, hostName, hasStored, stored);
+}
+
+bool IsPlainAscii(std::string_view text) {
+  for (unsigned char c : text) {
+    if (c < 32 || c >= 127) return false;
+  }
+  return true;
 }
 
 // Below this many entries a part, handing work to another thread costs more than it saves.
@@ -112,20 +128,69 @@ struct PosixSystem::Search {
   uint8_t attributes = 0;
   bool xattrs = false;
   bool deferStored = false;  // the stored bits are left to ReadStoredBits
-  // Entries looked at ahead of the reader, a window at a time.
+  // Entries are looked at ahead of the reader a window at a time, as today's windows grow; a
+  // reader that says how many results it takes has the windows those reach opened at once.
+  // Each read of names goes to the pool's threads as it comes, so that the next read and the
+  // giving of aliases go on while they look.
   struct Looked {
-    uint32_t index;
     bool ok;
     bool stored;
     uint8_t storedBits;
-    struct stat st;
+    mode_t mode;
+    time_t mtime;
+    uint64_t size;
   };
-  std::vector<Looked> window;
-  size_t windowNext = 0;
+  struct Batch {
+    std::vector<uint32_t> index;  // the directory's entries
+    std::string names;            // their host names, each ended by a NUL, for the threads
+    std::vector<uint32_t> nameAt;
+    std::vector<Looked> looked;
+    std::shared_ptr<WorkPool::Job> job;
+  };
+  std::deque<std::unique_ptr<Batch>> batches;
+  size_t frontNext = 0;  // the next entry of the first batch to give
+  size_t queued = 0;     // matching entries handed to the threads
+  size_t frontier = 0;   // matching entries the windows opened so far hold
   size_t windowSize = kFirstWindow;
   static constexpr size_t kFirstWindow = 128;
   static constexpr size_t kLastWindow = 1024;
+  LocalStamps stamps;
+  // Names read on a pool thread, a few reads ahead, while the caller gives the ones read
+  // before their aliases; only reads the windows opened are sure to need.
+  struct Reader {
+    static constexpr size_t kRing = 3;
+    std::mutex mu;
+    std::condition_variable cv;
+    AliasTable::Chunk ring[kRing];
+    AliasTable::Chunk from[kRing];  // the pass each read began at
+    size_t produced = 0, taken = 0;
+    size_t budget = 0;  // names after which no read is sure to be needed
+    bool stop = false, ended = false;
+    AliasTable::Chunk pass;  // where its next read begins; the pool thread's own
+  };
+  AliasTable::Chunk chunk;
+  std::unique_ptr<Reader> reader;
+  std::shared_ptr<WorkPool::Job> readerJob;
+  void StopReader() {
+    if (!reader) return;
+    {
+      std::lock_guard lock(reader->mu);
+      reader->stop = true;
+    }
+    reader->cv.notify_all();
+    WorkPool::Cancel(*readerJob);
+    readerJob.reset();
+    reader.reset();
+  }
+  void OpenWindow() {
+    frontier += windowSize;
+    windowSize = std::min(windowSize * 2, kLastWindow);
+  }
   ~Search() {
+    StopReader();
+    for (auto& batch : batches) {
+      if (batch->job) WorkPool::Cancel(*batch->job);
+    }
     if (dfd >= 0) ::close(dfd);
   }
 };
@@ -285,6 +350,9 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
     search->deferStored = found.deferStoredBits && xattrs &&
                           (attributes & (attr::kHidden | attr::kSystem)) ==
                               (attr::kHidden | attr::kSystem);
+    // Every window the reader is sure to reach: each result takes at least one entry.
+    const size_t fromDir = found.wanted > search->ready.size() ? found.wanted - search->ready.size() : 0;
+    while (search->frontier < fromDir) search->OpenWindow();
   }
   if (search->ready.empty() && search->dir == nullptr) return dos::kFileNotFound;
   found.search = search;
@@ -296,16 +364,121 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
   return code;
 }
 
-// Stats the next window of matching entries and reads their stored attributes. The calls cost
-// microseconds each and dominate reading a large directory, so the window is shared among a few
-// threads where the machine has the cores; they only read the name table and write their own
-// slots, and are joined before anything else runs.
-bool PosixSystem::LookAhead(Search& search) {
-  search.window.clear();
-  search.windowNext = 0;
-  while (search.window.size() < search.windowSize) {
+// Reads names and hands the matching entries to the pool until the windows opened are full or
+// the directory ends; `once`: returns after a read that gave the pool something. Stats cost
+// microseconds each and dominate reading a large directory, so they are shared among a few
+// threads where the machine has the cores; the threads only read what a batch holds and write
+// their own slots.
+bool PosixSystem::LookAhead(Search& search, bool once) {
+  const size_t before = search.queued;
+  const bool readStored = search.xattrs && !search.deferStored;
+  std::unique_ptr<Search::Batch> batch;
+  auto submit = [&] {
+    if (!batch) return;
+    Search::Batch* b = batch.get();
+    b->looked.resize(b->index.size());
+    const int dfd = search.dfd;
+    const std::string* hostDir = &search.hostDir;
+    b->job = pool_.Start(b->index.size(), kMinPart, [b, dfd, hostDir, readStored](size_t from, size_t to) {
+      for (size_t k = from; k < to; ++k) {
+        Search::Looked& e = b->looked[k];
+        e = {};
+        if (b->nameAt[k] == UINT32_MAX) continue;
+        const char* name = b->names.data() + b->nameAt[k];
+        struct stat st;
+        e.ok = ::fstatat(dfd, name, &st, 0) == 0 || ::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!e.ok) continue;
+        e.mode = st.st_mode;
+        e.mtime = st.st_mtime;
+        e.size = static_cast<uint64_t>(st.st_size);
+        if (readStored) e.stored = ReadDosAttribAt(dfd, *hostDir, name, e.storedBits);
+      }
+    });
+    search.batches.push_back(std::move(batch));
+  };
+  // The next read of names. While the windows are sure to need the ones after it as well, a
+  // pool thread reads those meanwhile; a masked search cannot tell, and reads as it goes.
+  auto readNames = [&] {
+    if (search.dir->complete) return false;
+    if (search.reader) {
+      Search::Reader& r = *search.reader;
+      std::unique_lock lock(r.mu);
+      if (r.produced == r.taken && !r.ended) {
+        lock.unlock();
+        // Not begun (its threads are busy elsewhere): the caller reads for itself.
+        if (WorkPool::Withdraw(*search.readerJob)) {
+          search.StopReader();
+        } else {
+          lock.lock();
+          r.cv.wait(lock, [&r] { return r.produced > r.taken || r.ended; });
+        }
+      }
+      if (search.reader && r.produced > r.taken) {
+        const size_t slot = r.taken % Search::Reader::kRing;
+        lock.unlock();
+        AliasTable::Chunk now;
+        AliasTable::PassOf(*search.dir, now);
+        const AliasTable::Chunk& from = r.from[slot];
+        // Another reader of the directory between the calls moved its pass: read from there.
+        if (now.resumeAt == from.resumeAt && now.restarts == from.restarts &&
+            now.scanned.tv_sec == from.scanned.tv_sec && now.scanned.tv_nsec == from.scanned.tv_nsec) {
+          const bool more = aliases_.TakeChunk(*search.dir, r.ring[slot]);
+          lock.lock();
+          ++r.taken;
+          lock.unlock();
+          r.cv.notify_all();
+          return more;
+        }
+        search.StopReader();
+      } else if (search.reader) {
+        lock.unlock();
+        search.StopReader();  // it read all it was sure of
+      }
+    }
+    AliasTable::Chunk& chunk = search.chunk;
+    AliasTable::PassOf(*search.dir, chunk);
+    AliasTable::ReadChunk(search.dfd, chunk);
+    size_t sure = search.queued + AliasTable::NamesIn(chunk);
+    if (search.everything && chunk.n > 0 && sure < search.frontier && pool_.Warm()) {
+      search.reader = std::make_unique<Search::Reader>();
+      Search::Reader* r = search.reader.get();
+      r->budget = search.frontier - sure;
+      AliasTable::PassAfter(chunk, r->pass);
+      const int dfd = search.dfd;
+      search.readerJob = pool_.Start(1, 1, [r, dfd](size_t, size_t) {
+        AliasTable::Chunk& pass = r->pass;
+        size_t names = 0;
+        for (;;) {
+          std::unique_lock lock(r->mu);
+          r->cv.wait(lock, [r] { return r->stop || r->produced - r->taken < Search::Reader::kRing; });
+          if (r->stop) return;
+          const size_t slot = r->produced % Search::Reader::kRing;
+          lock.unlock();
+          AliasTable::Chunk& c = r->ring[slot];
+          AliasTable::Chunk& from = r->from[slot];
+          from.scanned = c.scanned = pass.scanned;
+          from.resumeAt = c.resumeAt = pass.resumeAt;
+          from.restarts = c.restarts = pass.restarts;
+          AliasTable::ReadChunk(dfd, c);
+          names += AliasTable::NamesIn(c);
+          AliasTable::PassAfter(c, pass);
+          const bool last = c.n <= 0 || names >= r->budget;
+          lock.lock();
+          ++r->produced;
+          r->ended = last;
+          lock.unlock();
+          r->cv.notify_all();
+          if (last) return;
+        }
+      }, true);
+    }
+    return aliases_.TakeChunk(*search.dir, chunk);
+  };
+  while (search.queued < search.frontier) {
     if (search.next >= search.dir->size()) {
-      if (!aliases_.ReadMore(search.hostDir, *search.dir, search.dfd)) break;
+      submit();
+      if (once && search.queued != before) break;
+      if (!readNames()) break;
       continue;
     }
     auto i = static_cast<uint32_t>(search.next++);
@@ -313,31 +486,19 @@ bool PosixSystem::LookAhead(Search& search) {
         !FcbMatches(search.pattern, FcbForm(search.dir->Alias(i), false))) {
       continue;
     }
-    Search::Looked looked{};
-    looked.index = i;
-    search.window.push_back(looked);
-  }
-  if (search.window.empty()) return false;
-  search.windowSize = std::min(search.windowSize * 2, Search::kLastWindow);
-
-  const bool readStored = search.xattrs && !search.deferStored;
-  auto look = [&search, readStored](size_t from, size_t to) {
-    for (size_t k = from; k < to; ++k) {
-      Search::Looked& e = search.window[k];
-      std::string_view host = search.dir->Host(e.index);
-      if (host.size() >= NAME_MAX + 1) continue;
-      char name[NAME_MAX + 1];
-      std::memcpy(name, host.data(), host.size());
-      name[host.size()] = '\0';
-      e.ok = ::fstatat(search.dfd, name, &e.st, 0) == 0 ||
-             ::fstatat(search.dfd, name, &e.st, AT_SYMLINK_NOFOLLOW) == 0;
-      if (e.ok && readStored) {
-        e.stored = ReadDosAttribAt(search.dfd, search.hostDir, name, e.storedBits);
-      }
+    if (!batch) batch = std::make_unique<Search::Batch>();
+    std::string_view host = search.dir->Host(i);
+    batch->index.push_back(i);
+    if (host.size() >= NAME_MAX + 1) {
+      batch->nameAt.push_back(UINT32_MAX);
+    } else {
+      batch->nameAt.push_back(static_cast<uint32_t>(batch->names.size()));
+      batch->names.append(host).push_back('\0');
     }
-  };
-  pool_.Run(search.window.size(), kMinPart, look);
-  return true;
+    ++search.queued;
+  }
+  submit();
+  return search.queued != before;
 }
 
 DosCode PosixSystem::FindNext(FindData& found) {
@@ -357,16 +518,33 @@ DosCode PosixSystem::FindNext(FindData& found) {
     return give(r.attr, r.stamp, r.size);
   }
   while (search->dir != nullptr) {
-    if (search->windowNext >= search->window.size() && !LookAhead(*search)) break;
-    const Search::Looked& e = search->window[search->windowNext++];
+    if (!search->batches.empty() && search->frontNext >= search->batches.front()->index.size()) {
+      search->batches.pop_front();
+      search->frontNext = 0;
+    }
+    // One batch is looked at by the pool while the one before it is given.
+    if (search->batches.empty()) {
+      if (search->queued >= search->frontier) search->OpenWindow();
+      if (!LookAhead(*search, true)) break;
+    } else if (search->batches.size() < 2 && search->queued < search->frontier) {
+      LookAhead(*search, true);
+    }
+    Search::Batch& b = *search->batches.front();
+    const size_t k = search->frontNext++;
+    WorkPool::Wait(*b.job, k);
+    const Search::Looked& e = b.looked[k];
     if (!e.ok) continue;
-    std::string_view host = search->dir->Host(e.index);
-    const uint8_t a = AttributesFrom(e.st, host, e.stored, e.storedBits);
+    std::string_view host = search->dir->Host(b.index[k]);
+    const uint8_t a = AttributesFrom(e.mode, host, e.stored, e.storedBits);
     if ((a & kAskedBits & ~search->attributes) != 0) continue;
     found.storedBitsPending = search->deferStored;
-    found.name.assign(search->dir->Alias(e.index));
-    found.longName = cp437::FromUtf8(std::string(host));
-    return give(a, PackStamp(e.st.st_mtime), static_cast<uint64_t>(e.st.st_size));
+    found.name.assign(search->dir->Alias(b.index[k]));
+    if (IsPlainAscii(host)) {
+      found.longName.assign(host);
+    } else {
+      found.longName = cp437::FromUtf8(std::string(host));
+    }
+    return give(a, search->stamps.Pack(e.mtime), e.size);
   }
   return dos::kNoMoreFiles;
 }

@@ -1,91 +1,227 @@
 #include "posix/work_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace sys {
+
+struct WorkPool::Core {
+  std::mutex mu;
+  std::condition_variable wake, done;
+  std::deque<std::shared_ptr<Job>> queue;  // jobs with parts not begun, oldest first
+  std::vector<std::thread> threads;
+  bool started = false;
+  bool stopping = false;
+};
+
+class WorkPool::Job {
+ public:
+  Job(std::shared_ptr<Core> c, size_t items, size_t partSize, Work w)
+      : core(std::move(c)), n(items), part(partSize), parts((items + partSize - 1) / partSize),
+        work(std::move(w)), done(new std::atomic<bool>[parts]) {
+    for (size_t p = 0; p < parts; ++p) done[p].store(false, std::memory_order_relaxed);
+  }
+  std::shared_ptr<Core> core;
+  const size_t n, part, parts;
+  const Work work;
+  std::unique_ptr<std::atomic<bool>[]> done;  // set under core->mu, read without it
+  size_t next = 0;     // parts begun or dropped
+  size_t running = 0;  // parts under way
+  size_t waiters = 0;
+};
+
+namespace {
+
+constexpr int kSpinMicros = 100;
+
+// With core.mu held: begins the job's next part, dropping the job from the queue once every
+// part has begun.
+size_t TakePart(WorkPool::Core& core, WorkPool::Job& job) {
+  const size_t p = job.next++;
+  ++job.running;
+  if (job.next == job.parts) {
+    auto it = std::find_if(core.queue.begin(), core.queue.end(),
+                           [&job](const auto& queued) { return queued.get() == &job; });
+    if (it != core.queue.end()) core.queue.erase(it);
+  }
+  return p;
+}
+
+// Runs part p of the job with core.mu released; returns with it held again.
+void RunPart(WorkPool::Core& core, WorkPool::Job& job, size_t p,
+             std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  job.work(p * job.part, std::min(job.n, (p + 1) * job.part));
+  lock.lock();
+  job.done[p].store(true, std::memory_order_release);
+  --job.running;
+  if (job.waiters > 0) core.done.notify_all();
+}
+
+void Loop(WorkPool::Core& core, size_t spawn);
+
+// Starting a thread costs tens of microseconds: the first helper starts the others, so that the
+// caller that asked goes on with its work at once.
+void Spawn(WorkPool::Core& core, size_t count, std::unique_lock<std::mutex>& lock) {
+  for (size_t i = 0; i < count && !core.stopping; ++i) {
+    try {
+      core.threads.emplace_back([&core] { Loop(core, 0); });
+    } catch (const std::system_error&) {
+      break;
+    }
+    // Let the waiting ones take parts between the starts.
+    lock.unlock();
+    lock.lock();
+  }
+}
+
+void Loop(WorkPool::Core& core, size_t spawn) {
+  std::unique_lock lock(core.mu);
+  if (spawn > 0) Spawn(core, spawn, lock);
+  for (;;) {
+    core.wake.wait(lock, [&core] { return core.stopping || !core.queue.empty(); });
+    if (core.stopping) return;
+    std::shared_ptr<WorkPool::Job> job = core.queue.front();
+    const size_t p = TakePart(core, *job);
+    RunPart(core, *job, p, lock);
+  }
+}
+
+}  // namespace
 
 size_t WorkPool::HelpersWanted() {
   const size_t cores = std::max(1u, std::thread::hardware_concurrency());
   return std::min<size_t>(cores, 8) - 1;
 }
 
+WorkPool::WorkPool() : core_(std::make_shared<Core>()) {}
+
+size_t WorkPool::Helpers() const {
+  std::lock_guard lock(core_->mu);
+  return core_->threads.size();
+}
+
 // Threads are started on the first job that is worth sharing. Where the process may start no
-// more threads, the pool keeps the ones it has, down to none: the caller then does the work.
-void WorkPool::Start() {
-  started_ = true;
+// more threads, the pool keeps the ones it has, down to none: the callers then do the work.
+void WorkPool::StartThreads() {
+  core_->started = true;
   const size_t want = HelpersWanted();
-  for (size_t i = 0; i < want; ++i) {
-    try {
-      threads_.emplace_back([this] { Loop(); });
-    } catch (const std::system_error&) {
-      break;
-    }
+  if (want == 0) return;
+  Core* core = core_.get();
+  try {
+    core_->threads.emplace_back([core, want] { Loop(*core, want - 1); });
+  } catch (const std::system_error&) {
   }
 }
 
 WorkPool::~WorkPool() {
+  std::vector<std::thread> threads;
   {
-    std::lock_guard lock(mu_);
-    stopping_ = true;
+    std::lock_guard lock(core_->mu);
+    core_->stopping = true;
+    threads.swap(core_->threads);
   }
-  wake_.notify_all();
-  for (auto& t : threads_) t.join();
+  core_->wake.notify_all();
+  for (auto& t : threads) t.join();
+  // Jobs still held elsewhere are finished by their waiters.
+  std::lock_guard lock(core_->mu);
+  core_->queue.clear();
 }
 
-bool WorkPool::TakePart(size_t& from, size_t& to) {
-  if (work_ == nullptr || next_ >= n_) return false;
-  from = next_;
-  to = std::min(n_, from + part_);
-  next_ = to;
-  ++running_;
+std::shared_ptr<WorkPool::Job> WorkPool::Start(size_t n, size_t part, Work work, bool urgent) {
+  auto job = std::make_shared<Job>(core_, n, std::max<size_t>(part, 1), std::move(work));
+  if (job->parts == 0) return job;
+  {
+    std::lock_guard lock(core_->mu);
+    if (!core_->started && job->parts >= 2) StartThreads();
+    if (core_->threads.empty() || core_->stopping) return job;
+    if (urgent) {
+      core_->queue.push_front(job);
+    } else {
+      core_->queue.push_back(job);
+    }
+  }
+  core_->wake.notify_all();
+  return job;
+}
+
+void WorkPool::Wait(Job& job, size_t i) {
+  const size_t p = i / job.part;
+  if (p >= job.parts || job.done[p].load(std::memory_order_acquire)) return;
+  Core& core = *job.core;
+  std::unique_lock lock(core.mu);
+  while (!job.done[p].load(std::memory_order_relaxed)) {
+    if (job.next < job.parts) {
+      RunPart(core, job, TakePart(core, job), lock);
+      continue;
+    }
+    // The part is under way and its end near: waking from a sleep takes longer here than
+    // the part often has left, so the caller looks for a while before it sleeps.
+    lock.unlock();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicros);
+    while (!job.done[p].load(std::memory_order_acquire) &&
+           std::chrono::steady_clock::now() < until) {
+      for (int k = 0; k < 64 && !job.done[p].load(std::memory_order_relaxed); ++k) {
+        std::this_thread::yield();
+      }
+    }
+    lock.lock();
+    if (job.done[p].load(std::memory_order_relaxed)) break;
+    ++job.waiters;
+    core.done.wait(lock);
+    --job.waiters;
+  }
+}
+
+void WorkPool::Cancel(Job& job) {
+  Core& core = *job.core;
+  std::unique_lock lock(core.mu);
+  if (job.next < job.parts) {
+    auto it = std::find_if(core.queue.begin(), core.queue.end(),
+                           [&job](const auto& queued) { return queued.get() == &job; });
+    if (it != core.queue.end()) core.queue.erase(it);
+    job.next = job.parts;
+  }
+  ++job.waiters;
+  core.done.wait(lock, [&job] { return job.running == 0; });
+  --job.waiters;
+}
+
+bool WorkPool::Withdraw(Job& job) {
+  Core& core = *job.core;
+  std::lock_guard lock(core.mu);
+  if (job.next != 0) return false;
+  auto it = std::find_if(core.queue.begin(), core.queue.end(),
+                         [&job](const auto& queued) { return queued.get() == &job; });
+  if (it != core.queue.end()) core.queue.erase(it);
+  job.next = job.parts;
   return true;
 }
 
-void WorkPool::Loop() {
-  std::unique_lock lock(mu_);
-  for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || (work_ != nullptr && next_ < n_); });
-    if (stopping_) return;
-    size_t from, to;
-    while (TakePart(from, to)) {
-      const auto* work = work_;
-      lock.unlock();
-      (*work)(from, to);
-      lock.lock();
-      if (--running_ == 0 && next_ >= n_) done_.notify_all();
-    }
-  }
+bool WorkPool::Warm() {
+  std::lock_guard lock(core_->mu);
+  if (!core_->started) StartThreads();
+  return !core_->threads.empty() && !core_->stopping;
 }
 
-void WorkPool::Run(size_t n, size_t minPart,
-                   const std::function<void(size_t from, size_t to)>& work) {
+void WorkPool::Run(size_t n, size_t minPart, const Work& work) {
   if (n == 0) return;
-  std::unique_lock lock(mu_);
-  if (!started_ && n >= 2 * minPart) Start();
-  const size_t workers = threads_.size() + 1;
+  size_t workers;
+  {
+    std::lock_guard lock(core_->mu);
+    if (!core_->started && n >= 2 * minPart) StartThreads();
+    workers = core_->threads.size() + 1;
+  }
   if (workers == 1 || n < 2 * minPart) {
-    lock.unlock();
     work(0, n);
     return;
   }
   // Parts smaller than an even share let a thread that was slow to wake be made up for.
-  work_ = &work;
-  n_ = n;
-  next_ = 0;
-  part_ = std::max(minPart, n / (workers * 2));
-  lock.unlock();
-  wake_.notify_all();
-  lock.lock();
-  size_t from, to;
-  while (TakePart(from, to)) {
-    lock.unlock();
+  auto job = Start(n, std::max(minPart, n / (workers * 2)), [&work](size_t from, size_t to) {
     work(from, to);
-    lock.lock();
-    --running_;
-  }
-  done_.wait(lock, [this] { return running_ == 0; });
-  work_ = nullptr;
+  });
+  for (size_t p = 0; p < job->parts; ++p) Wait(*job, p * job->part);
 }
 
 }  // namespace sys

@@ -1,9 +1,12 @@
 // A few threads started once and shared by the system calls that run many at a time.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -12,27 +15,42 @@ namespace sys {
 
 class WorkPool {
  public:
+  using Work = std::function<void(size_t from, size_t to)>;
+  class Job;
+
   // Splits [0, n) into parts of at least minPart items and runs them on the calling thread and
-  // the pool's threads; returns when every part is done. Parts only ever run one job at a time.
-  void Run(size_t n, size_t minPart, const std::function<void(size_t from, size_t to)>& work);
+  // the pool's threads; returns when every part is done.
+  void Run(size_t n, size_t minPart, const Work& work);
+
+  // Hands [0, n) to the pool's threads in parts of `part` items and returns at once, so that the
+  // caller can go on with other work. Whatever the job reads must stay as it is until Wait has
+  // seen the items done or the job is cancelled.
+  // An urgent job goes before the ones waiting.
+  std::shared_ptr<Job> Start(size_t n, size_t part, Work work, bool urgent = false);
+  // Returns once item i of the job is done; the caller runs parts of the job itself rather
+  // than wait while some are not begun.
+  static void Wait(Job& job, size_t i);
+  // Parts not begun are dropped; returns once the ones under way are done.
+  static void Cancel(Job& job);
+  // Drops a job none of whose parts has begun; false when one has.
+  static bool Withdraw(Job& job);
+  // Starts the threads if they are not yet; whether there are any.
+  bool Warm();
+
+  WorkPool();
   ~WorkPool();
+  WorkPool(const WorkPool&) = delete;
+  WorkPool& operator=(const WorkPool&) = delete;
 
   // How many threads beside the caller's the pool may start: the machine's cores, at most 7.
   static size_t HelpersWanted();
-  size_t Helpers() const { return threads_.size(); }
+  size_t Helpers() const;
+
+  struct Core;
 
  private:
-  void Start();
-  void Loop();
-  bool TakePart(size_t& from, size_t& to);  // with mu_ held
-
-  std::mutex mu_;
-  std::condition_variable wake_, done_;
-  std::vector<std::thread> threads_;
-  bool started_ = false;
-  bool stopping_ = false;
-  const std::function<void(size_t, size_t)>* work_ = nullptr;
-  size_t n_ = 0, part_ = 0, next_ = 0, running_ = 0;
+  void StartThreads();
+  std::shared_ptr<Core> core_;
 };
 
 }  // namespace sys

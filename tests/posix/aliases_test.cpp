@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "posix/aliases.h"
@@ -19,6 +20,42 @@ struct AliasCase {
   std::string name;
   std::string alias;
 };
+
+// The table gives, name after name, what one lookup of the short form and then MakeAlias give.
+TEST(AliasRules, ATableGivesWhatTheShortFormAndMakeAliasGiveNameByName) {
+  std::vector<std::string> names = {
+      "readme.txt", "README.TXT", "Readme.Txt", "readme.txt", "ABCDEFGH.IJK", "abcdefghi.jk",
+      "abcdefgh.ijkl", "a.b.c", "a..b", "x.", ".x", ".", "..x", "NOEXT", "noext", "has space",
+      "TAB\tNAME", "del\x7f.txt", "\x01.txt", "caf\xC3\xA9.txt", "CAF\xC3\x89.TXT",
+      "\xC3\xA9t\xC3\xA9", "\xE6\x97\xA5.txt", "bad\xFF.txt", "\xC3", "12345678.123",
+      "~1", "A~1.TXT", "[x].txt", "a+b.c", "$%'-_@~.!(){", "^#&`.txt", "FILE0001.TXT",
+      "file0001.txt", "File0001.Txt", "archive.tar.gz", "archive.tar.bz2", "ARCHIV~1.GZ"};
+  for (int i = 0; i < 40; ++i) names.push_back("My Documents " + std::to_string(i));
+  for (int i = 0; i < 30; ++i) names.push_back("longer name number " + std::to_string(i) + ".html");
+  for (int i = 0; i < 12; ++i) names.push_back("f" + std::string(static_cast<size_t>(i), 'x') + ".t");
+  for (int i = 0; i < 300; ++i) names.push_back("file" + std::to_string(1000 + i) + ".txt");
+
+  std::map<std::string, std::string> want;
+  std::set<std::string> taken;
+  auto isTaken = [&taken](const std::string& a) { return taken.count(a) != 0; };
+  for (const std::string& name : names) {
+    if (want.count(name)) continue;
+    const std::string form = sys::ShortFormOf(name);
+    const std::string alias = !form.empty() && !isTaken(form) ? form : sys::MakeAlias(name, isTaken);
+    want[name] = alias;
+    taken.insert(alias);
+  }
+  // In one batch and a name at a time, so that the indexes grow on the way too.
+  sys::AliasTable::Dir whole, single;
+  sys::AliasTable::Add(whole, names);
+  for (const std::string& name : names) sys::AliasTable::Add(single, std::vector<std::string>{name});
+  for (const auto& [name, alias] : want) {
+    EXPECT_EQ(whole.AliasOfHost(name), alias) << name;
+    EXPECT_EQ(single.AliasOfHost(name), alias) << name;
+    EXPECT_EQ(whole.FindAlias(alias), whole.FindHost(name)) << name;
+  }
+  EXPECT_EQ(whole.size(), want.size());
+}
 
 TEST(AliasRules, HostNamesGetTheirShortFormOrAVfatAlias) {
   const AliasCase cases[] = {

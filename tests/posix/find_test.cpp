@@ -165,6 +165,68 @@ TEST_F(FindTest, ADirectoryThatChangesDuringASearchGivesEachLastingNameOnce) {
   }
 }
 
+// A reader that says how many results it takes gets the same results as one that does not, in
+// the same order, also when it stops early and while the directory changes under it.
+TEST_F(FindTest, AReaderThatSaysHowManyItTakesGetsTheSameResults) {
+  constexpr int kFiles = 3000;
+  for (int i = 0; i < kFiles; ++i) {
+    tree.File("BIG/K" + std::to_string(i) + (i % 3 == 0 ? ".DAT" : ".TXT"),
+              std::string(static_cast<size_t>(i % 50), 'x'));
+  }
+  tree.Dir("BIG/SUB");
+  ::chmod(tree.Path("BIG/K5.TXT").c_str(), 0444);
+  struct Result {
+    std::string name, longName;
+    uint8_t attr;
+    uint32_t stamp;
+    uint64_t size;
+    bool operator==(const Result&) const = default;
+  };
+  auto read = [this](const std::string& spec, size_t wanted, size_t stopAfter) {
+    std::vector<Result> out;
+    sys::FindData found;
+    found.wanted = wanted;
+    for (auto code = Sys().FindFirst(spec, attr::kDirectory | attr::kHidden | attr::kSystem, found);
+         code == kOk && out.size() < stopAfter; code = Sys().FindNext(found)) {
+      out.push_back({found.name, found.longName, found.attr, found.stamp, found.size});
+    }
+    return out;
+  };
+  for (const char* spec : {"C:\\BIG\\*.*", "C:\\BIG\\*.DAT"}) {
+    const std::vector<Result> plain = read(spec, 0, SIZE_MAX);
+    ASSERT_GE(plain.size(), 1000u) << spec;
+    EXPECT_EQ(read(spec, 2844, SIZE_MAX), plain) << spec;
+    EXPECT_EQ(read(spec, 100000, SIZE_MAX), plain) << spec;
+    // Given up on with most of its windows still being looked at.
+    const std::vector<Result> part = read(spec, 100000, 10);
+    EXPECT_EQ(part, std::vector<Result>(plain.begin(), plain.begin() + 10)) << spec;
+  }
+  const std::vector<Result> all = read("C:\\BIG\\*.*", 0, SIZE_MAX);
+  auto ro = std::find_if(all.begin(), all.end(), [](const Result& r) { return r.name == "K5.TXT"; });
+  ASSERT_NE(ro, all.end());
+  EXPECT_NE(ro->attr & attr::kReadOnly, 0);
+  EXPECT_EQ(ro->size, 5u);
+  struct stat st;
+  ASSERT_EQ(::stat(tree.Path("BIG/K5.TXT").c_str(), &st), 0);
+  EXPECT_EQ(ro->stamp, sys::PackStamp(st.st_mtime));
+
+  // Names come and go between the calls of a search that looks far ahead.
+  sys::FindData found;
+  found.wanted = 100000;
+  ASSERT_EQ(Sys().FindFirst("C:\\BIG\\*.*", 0, found), kOk);
+  std::map<std::string, int> seen;
+  ++seen[found.name];
+  for (int i = 0; i < 100; ++i) tree.File("BIG/NEW" + std::to_string(i) + ".DAT");
+  for (int i = 0; i < 100; ++i) ::unlink(tree.Path("BIG/K" + std::to_string(i * 7 + 1) + ".TXT").c_str());
+  while (Sys().FindNext(found) == kOk) ++seen[found.name];
+  for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name;
+  for (int i = 0; i < kFiles; ++i) {
+    if (i % 7 == 1 && i / 7 < 100) continue;
+    const std::string name = "K" + std::to_string(i) + (i % 3 == 0 ? ".DAT" : ".TXT");
+    EXPECT_EQ(seen.count(name), 1u) << name;
+  }
+}
+
 // A search goes on in the directory it began in when the current directory changes between its
 // calls: every entry of a large directory (read ahead by several threads) keeps its own size and
 // stored attributes, not those of the same name in the new current directory.
