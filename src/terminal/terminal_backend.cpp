@@ -551,10 +551,12 @@ struct TerminalBackend::Impl {
   // A screen has a few dozen different changes of pen: each is worked out once, unless a colour
   // string must be expanded every time.
   std::unordered_map<uint64_t, PenChange> penChanges;
+  int pensCacheable = -1;  // unknown until the first change
 
   void SetPen(const Pen& want) {
     if (penKnown && pen == want) return;
-    if (!StatefulCap(caps.setaf) && !StatefulCap(caps.setab)) {
+    if (pensCacheable < 0) pensCacheable = !StatefulCap(caps.setaf) && !StatefulCap(caps.setab);
+    if (pensCacheable) {
       // An unknown pen is reset whatever it was, so all unknown pens count as one.
       const uint64_t key =
           (penKnown ? uint64_t{1} << 62 | uint64_t{PenCode(pen)} << 32 : 0) | PenCode(want);
@@ -593,7 +595,7 @@ struct TerminalBackend::Impl {
   std::array<Glyph, 256> glyphs;
   bool glyphsReady = false;
 
-  void AppendGlyph(std::string& to, uint8_t ch) {
+  const Glyph& GlyphOf(uint8_t ch) {
     if (!glyphsReady) {
       std::string text;
       for (int b = 0; b < 256; ++b) {
@@ -604,7 +606,12 @@ struct TerminalBackend::Impl {
       }
       glyphsReady = true;
     }
-    to.append(glyphs[ch].bytes, glyphs[ch].length);
+    return glyphs[ch];
+  }
+
+  void AppendGlyph(std::string& to, uint8_t ch) {
+    const Glyph& g = GlyphOf(ch);
+    to.append(g.bytes, g.length);
   }
 
   std::string MoveString(int row, int col) const {
@@ -690,6 +697,13 @@ struct TerminalBackend::Impl {
         caps.scrollsAtLastCell && wanted.cols >= hostCols && wanted.rows >= hostRows;
     // The pen is this attribute's: nothing but SetPen changes it while the cells go out.
     int penAttr = -1;
+    // Glyphs in one pen at consecutive cells go out together.
+    char run[256];
+    size_t runLength = 0;
+    auto endRun = [&] {
+      out.append(run, runLength);
+      runLength = 0;
+    };
     for (int row = 1; row <= wanted.rows; ++row) {
       const Cell* line = &wanted.at(1, row);
       const Cell* before = full ? nullptr : &shown.at(1, row);
@@ -700,14 +714,27 @@ struct TerminalBackend::Impl {
                  : before[col - 1] == cell)
           continue;
         if (skipLastCell && row == hostRows && col == hostCols) continue;
-        if (row - 1 != termRow || col - 1 != termCol) GoToCell(row - 1, col - 1);
+        if (row - 1 != termRow || col - 1 != termCol) {
+          endRun();
+          GoToCell(row - 1, col - 1);
+        }
         if (cell.attr != penAttr) {
+          endRun();
           SetPen(PenFor(cell.attr));
           penAttr = cell.attr;
         }
-        PutGlyph(cell.ch);
+        if (!utf8) {
+          PutGlyph(cell.ch);
+          continue;
+        }
+        const Glyph& g = GlyphOf(cell.ch);
+        if (runLength + sizeof g.bytes > sizeof run) endRun();
+        std::memcpy(run + runLength, g.bytes, sizeof g.bytes);
+        runLength += g.length;
+        if (++termCol >= hostCols) termRow = termCol = -1;  // as PutGlyph
       }
     }
+    endRun();
     LeaveLineDrawing();
     if (cursorVisible) {
       MoveTo(cursorRow - 1, cursorCol - 1);
