@@ -198,6 +198,12 @@ void CheckDir(Program& p, std::string& path, uint8_t& code) {
   if (HasDriveLetter(path)) {
     const int drive = DriveIndex(path[0]);
     if (p.system.SelectDrive(drive) != 0) return;
+    // The directory it is in already (as at start-up): changing into it says all, and the
+    // changes back would repeat it to the same end.
+    if (drive == startDrive && path == startDir) {
+      code = p.system.ChangeDirectory(path);
+      return;
+    }
     const std::string driveDir = CurrentDirOf(p, drive);
     code = p.system.ChangeDirectory(path);
     p.system.ChangeDirectory(driveDir);

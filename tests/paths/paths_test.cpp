@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <climits>
+#include <filesystem>
 #include <string>
 
 #include "base/program.h"
@@ -211,6 +214,27 @@ TEST(CheckDir, ReportsTheCodeAndLeavesDrivesAndDirectoriesAsTheyWere) {
   EXPECT_EQ(code, 3);
   EXPECT_EQ(t.Where(), before);
   EXPECT_EQ(t.p.state.dos.ReportCode, 0);
+}
+
+TEST(CheckDir, TheDirectoryItIsInIsCheckedWhereItStandsNow) {
+  TwoDrives t;
+  const std::string before = t.Where();
+  std::string path = ".";
+  uint8_t code = 99;
+  CheckDir(t.p, path, code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(path, "C:\\WORK");
+  EXPECT_EQ(t.Where(), before);
+  // Gone since: it is missing, the program still names it, and children start at the root.
+  ASSERT_EQ(::chdir("/"), 0);
+  std::filesystem::rename(t.c.Path("work"), t.c.Path("gone"));
+  path = ".";
+  CheckDir(t.p, path, code);
+  EXPECT_EQ(code, 3);
+  EXPECT_EQ(t.Where(), before);
+  char cwd[PATH_MAX];
+  ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
+  EXPECT_EQ(std::string(cwd), std::filesystem::canonical(t.c.root()).string());
 }
 
 TEST(DirExists, IsTrueOnlyForDirectories) {
