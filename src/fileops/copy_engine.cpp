@@ -89,13 +89,6 @@ std::string LongNameOf(Program& p, const std::string& source) {
   return code == sys::dos::kOk ? longName : std::string();
 }
 
-// The stamp of an existing destination, found by its short name: the search matches aliases.
-uint32_t DestinationStamp(Program& p, const std::string& destination) {
-  std::string canonical;
-  if (p.system.TrueName(destination, canonical) != sys::dos::kOk) canonical = destination;
-  return FindFirstStamp(p, canonical);
-}
-
 // The percentage of a long copy, on the bottom frame of the current window (the progress
 // popup), so that the popup's own text stays as it is. The frame is put back afterwards.
 class CopyMeter {
@@ -319,10 +312,13 @@ bool MoveFile(Program& p, const std::string& destinationIn, int index) {
   Destination found = Identify(p, name, destination);
   if (found == Destination::kSource) return false;
   std::string target = LongDestination(LongNameOf(p, name), name, destination);
-  if (target != destination) found = Identify(p, name, target);
-  if (found == Destination::kSource) return false;
+  // A name the code page cannot hold stays the alias here; the system services then look for the
+  // source's host name, not for whatever else has that alias there.
+  sys::CopyTarget there;
+  if (p.system.ExamineMoveTarget(name, target, there) != sys::dos::kOk) there = {};
+  if (there.isSource) return false;
 
-  const uint32_t existing = found == Destination::kExists ? DestinationStamp(p, target) : 0;
+  const uint32_t existing = there.exists ? there.stamp : 0;
   if (static_cast<int32_t>(existing) > 0 && !OverwriteWarning(p, entry.stamp, existing)) {
     return false;
   }

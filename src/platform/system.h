@@ -164,6 +164,9 @@ class System {
   // kPathNotFound when the directory is missing.
   virtual DosCode ExamineCopyTarget(Handle source, const std::string& destination,
                                     CopyTarget& target) = 0;
+  // The same for a move of the file at `source` (RenameReplacing names it the same way).
+  virtual DosCode ExamineMoveTarget(const std::string& source, const std::string& destination,
+                                    CopyTarget& target) = 0;
   // A run of copies into one directory from the current one (a marked copy): the two are looked
   // up once and held until EndCopyRun, and the copy services reach the files named in them
   // through those. Without a run, or for other paths, each call looks its path up itself.
@@ -194,7 +197,8 @@ class System {
   // Renames or moves within one file system, replacing an existing file at `to` in one step (the
   // caller has asked). kNotSameDevice across drives or host file systems; kAccessDenied when `to`
   // is a directory or the source is read-only; kOk and nothing done for the same entry. A file
-  // moved to another directory under its own alias keeps its host name.
+  // moved to another directory under its own alias keeps its host name, and replaces only a file
+  // of that name, never another that has the same alias there.
   virtual DosCode RenameReplacing(const std::string& from, const std::string& to) = 0;
 
   // Long names. The long name of an entry is its host name.

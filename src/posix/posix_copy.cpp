@@ -327,22 +327,18 @@ DosCode PosixSystem::PlaceCopy(const std::string& destination, const std::string
   return dos::kOk;
 }
 
-DosCode PosixSystem::ExamineCopyTarget(Handle source, const std::string& destination,
-                                       CopyTarget& target) {
-  target = CopyTarget{};
-  examined_.reset();
-  OpenFileEntry* in = EntryOf(source);
-  if (in == nullptr) return dos::kInvalidHandle;
-  if (in->isPipe || in->isDevice || NamesDevice(destination)) return dos::kOk;
+DosCode PosixSystem::ExamineTarget(dev_t dev, ino_t ino, const std::string& sourceHost,
+                                   const std::string& sourceDir, const std::string& destination,
+                                   CopyTarget& target, std::shared_ptr<CopyPlace>* examined) {
   auto place = std::make_shared<CopyPlace>();
   const std::string alias =
-      in->hostName.empty() ? std::string() : aliases_.AliasOf(in->hostDir, in->hostName);
-  DosCode code = PlaceCopy(destination, in->hostName, alias, *place);
+      sourceHost.empty() ? std::string() : aliases_.AliasOf(sourceDir, sourceHost);
+  DosCode code = PlaceCopy(destination, sourceHost, alias, *place);
   if (code != dos::kOk) return code;
   struct stat st;
   auto isSource = [&](const std::string& name) {
-    return ::fstatat(place->AtFd(), place->At(name).c_str(), &st, 0) == 0 &&
-           st.st_dev == in->dev && st.st_ino == in->ino;
+    return ::fstatat(place->AtFd(), place->At(name).c_str(), &st, 0) == 0 && st.st_dev == dev &&
+           st.st_ino == ino;
   };
   if ((place->typedExists && isSource(place->typedName)) || (place->exists && isSource(place->name))) {
     target.isSource = true;
@@ -358,8 +354,33 @@ DosCode PosixSystem::ExamineCopyTarget(Handle source, const std::string& destina
       if ((a & (attr::kHidden | attr::kSystem)) == 0) target.stamp = PackStamp(st.st_mtime);
     }
   }
-  examined_ = std::move(place);
+  if (examined != nullptr) *examined = std::move(place);
   return dos::kOk;
+}
+
+DosCode PosixSystem::ExamineCopyTarget(Handle source, const std::string& destination,
+                                       CopyTarget& target) {
+  target = CopyTarget{};
+  examined_.reset();
+  OpenFileEntry* in = EntryOf(source);
+  if (in == nullptr) return dos::kInvalidHandle;
+  if (in->isPipe || in->isDevice || NamesDevice(destination)) return dos::kOk;
+  return ExamineTarget(in->dev, in->ino, in->hostName, in->hostDir, destination, target,
+                       &examined_);
+}
+
+DosCode PosixSystem::ExamineMoveTarget(const std::string& source, const std::string& destination,
+                                       CopyTarget& target) {
+  target = CopyTarget{};
+  if (NamesDevice(source) || NamesDevice(destination)) return dos::kOk;
+  Located loc;
+  DosCode code = LocateExisting(source, loc);
+  if (code != dos::kOk) return code;
+  if (loc.isRoot) return dos::kAccessDenied;
+  struct stat st;
+  if (::stat(HostPath(loc).c_str(), &st) != 0) return DosCodeOfErrno(errno);
+  return ExamineTarget(st.st_dev, st.st_ino, loc.name, HostDir(loc.drive, loc.parent), destination,
+                       target, nullptr);
 }
 
 DosCode PosixSystem::CreateStaged(const std::string& destination, Handle& handle) {
@@ -697,18 +718,36 @@ DosCode PosixSystem::RenameReplacing(const std::string& from, const std::string&
   const std::string srcDir = HostDir(src.drive, src.parent);
   const std::string dstDir = HostDir(dst.drive, dst.parent);
   struct stat sst;
-  if (!dst.exists && !src.isRoot && !dst.isRoot && srcDir != dstDir &&
-      DosUpper(LastPart(to)) == aliases_.AliasOf(srcDir, src.name) &&
-      ::lstat(HostPath(src).c_str(), &sst) == 0 && !S_ISDIR(sst.st_mode)) {
-    // Moved under its own alias, a file keeps its host name, also one the code page cannot hold.
+  const std::string srcAlias = src.isRoot ? std::string() : aliases_.AliasOf(srcDir, src.name);
+  // A name the code page cannot hold has no spelling but its alias, which in another directory
+  // may be another file's.
+  const bool noSpelling = !src.isRoot && cp437::ToUtf8(cp437::FromUtf8(src.name)) != src.name;
+  if (!src.isRoot && !dst.isRoot && srcDir != dstDir && (!dst.exists || noSpelling) &&
+      DosUpper(LastPart(to)) == srcAlias && ::lstat(HostPath(src).c_str(), &sst) == 0 &&
+      !S_ISDIR(sst.st_mode)) {
+    // Moved under its own alias, a file keeps its host name, also one the code page cannot hold,
+    // and only a file of that name is in its way.
+    CopyPlace place;
+    if (PlaceCopy(to, src.name, srcAlias, place) != dos::kOk) return dos::kPathNotFound;
+    const std::string target = JoinHost(dstDir, place.name);
+    struct stat dstSt;
+    if (place.exists && ::lstat(target.c_str(), &dstSt) == 0) {
+      if (S_ISDIR(dstSt.st_mode)) return dos::kAccessDenied;
+      if (dstSt.st_dev == sst.st_dev && dstSt.st_ino == sst.st_ino) return dos::kOk;
+    }
     if (IsReadOnly(HostPath(src))) return dos::kAccessDenied;
-    const std::string target = JoinHost(dstDir, src.name);
-    if (::renameat2(AT_FDCWD, HostPath(src).c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) !=
-        0) {
+    if (::renameat2(AT_FDCWD, HostPath(src).c_str(), AT_FDCWD, target.c_str(),
+                    place.exists ? 0 : RENAME_NOREPLACE) != 0) {
       return errno == EEXIST ? dos::kAccessDenied : DosCodeOfErrno(errno, false);
     }
-    aliases_.Made(dstDir, src.name);
     aliases_.Removed(srcDir);
+    if (!place.exists) {
+      aliases_.Made(dstDir, place.name);
+    } else if (!place.caseName.empty() &&
+               ::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD,
+                           JoinHost(dstDir, place.caseName).c_str(), RENAME_NOREPLACE) == 0) {
+      aliases_.Renamed(dstDir, place.name, place.caseName);
+    }
     return dos::kOk;
   }
   // A new name, or the same entry: the plain rename's rules hold.

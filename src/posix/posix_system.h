@@ -80,6 +80,8 @@ class PosixSystem : public System {
 
   DosCode ExamineCopyTarget(Handle source, const std::string& destination,
                             CopyTarget& target) override;
+  DosCode ExamineMoveTarget(const std::string& source, const std::string& destination,
+                            CopyTarget& target) override;
   void BeginCopyRun(const std::string& targetDir) override;
   void EndCopyRun() override;
   DosCode CreateStaged(const std::string& destination, Handle& handle) override;
@@ -143,6 +145,9 @@ class PosixSystem : public System {
   DosCode PlaceCopy(const std::string& destination, const std::string& sourceHost,
                     const std::string& sourceAlias, CopyPlace& place);
   bool OpenInRun(const std::string& path, int flags, Handle& handle, DosCode& code);
+  DosCode ExamineTarget(dev_t dev, ino_t ino, const std::string& sourceHost,
+                        const std::string& sourceDir, const std::string& destination,
+                        CopyTarget& target, std::shared_ptr<CopyPlace>* examined);
 
   // Resolves a DOS or long path; kInvalidDrive, kPathNotFound (a missing directory on the way,
   // a wildcard outside the last component, a DOS form over 80 characters) or kOk.

@@ -307,6 +307,50 @@ TEST_F(EngineTest, ANameTheCodePageCannotHoldIsNotTakenForAnotherFileOfTheSameAl
   }
 }
 
+TEST_F(EngineTest, AMoveUnderANameTheCodePageCannotHoldLeavesAnotherFileOfTheSameAliasAlone) {
+  const std::string source = "\xe6\x97\xa5.txt", unrelated = "\xe4\xb8\xad.txt";
+  tree.File(source, "moved", kOld);
+  tree.File("dst/" + unrelated, "unrelated", kNew);
+  const bool otherDrive = MountOther(1 << 20);
+  if (otherDrive) {
+    int fd = ::open((other->path() + "/" + unrelated).c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_EQ(::write(fd, "unrelated", 9), 9);
+    ::close(fd);
+  }
+  Start();
+  const std::string alias = P().state.list.entries[IndexOf("DST") == 1 ? 2 : 1].name.str();
+  std::string host;
+  ASSERT_EQ(system->HostPathOf("C:\\" + alias, host), 0);
+  ASSERT_EQ(host, tree.Path(source));
+  ASSERT_EQ(system->HostPathOf("C:\\DST\\" + alias, host), 0);
+  ASSERT_EQ(host, tree.Path("dst/" + unrelated));  // the alias names the other file there
+  settings.Overwrite = '3';  // a question would show that it was taken for the other file
+  EXPECT_TRUE(MoveFile(P(), "C:\\DST\\" + alias, IndexOf(alias)));
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_TRUE(backend.shots.empty()) << LastQuestion();
+  EXPECT_EQ(HostNames(tree.Path("dst")), (std::vector<std::string>{unrelated, source}));
+  EXPECT_EQ(FileChecksum(tree.Path("dst/" + unrelated)), ChecksumOf("unrelated"));
+  EXPECT_EQ(FileChecksum(tree.Path("dst/" + source)), ChecksumOf("moved"));
+  if (otherDrive) {
+    // Across file systems the move copies, and the copy keeps the name the same way.
+    ASSERT_EQ(system->ChangeDirectory("C:\\DST"), 0);
+    nav::NoteCurrentDir(P());
+    filelist::RefreshList(P(), false);
+    std::string moved;
+    for (int i = 1; i <= P().state.list.count; ++i) {
+      system->HostPathOf("C:\\DST\\" + P().state.list.entries[i].name.str(), host);
+      if (host == tree.Path("dst/" + source)) moved = P().state.list.entries[i].name.str();
+    }
+    ASSERT_FALSE(moved.empty());
+    EXPECT_TRUE(MoveFile(P(), "D:\\" + moved, IndexOf(moved)));
+    EXPECT_EQ(Dos().ReportCode, 0);
+    EXPECT_TRUE(backend.shots.empty()) << LastQuestion();
+    EXPECT_EQ(HostNames(other->path()), (std::vector<std::string>{unrelated, source}));
+    EXPECT_EQ(FileChecksum(other->path() + "/" + unrelated), ChecksumOf("unrelated"));
+    EXPECT_EQ(FileChecksum(other->path() + "/" + source), ChecksumOf("moved"));
+  }
+}
+
 TEST_F(EngineTest, ACopyToAnotherNameKeepsThatName) {
   tree.File("My Documents.txt", "text");
   Start();
