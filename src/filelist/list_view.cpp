@@ -315,7 +315,7 @@ void BuildMainScreen(Program& p) {
 }
 
 bool MayRedrawNow(Program& p) {
-  return p.state.keys.keyCounter % 16 == 0 || !p.toolkit.KeyPressed();
+  return p.state.keys.keyCounter % 16 == 0 || !p.toolkit.KeyWaiting();
 }
 
 void UpdateScreen(Program& p) {
@@ -330,6 +330,11 @@ void UpdateScreen(Program& p) {
     WindowScope scope(p, v.statusWindow);
     FileList& l = p.state.list;
     if (l.pointer > l.count) l.pointer = static_cast<int16_t>(l.count);
+    // The pointed entry is among the rows about to be drawn: one look at the directory for all.
+    if (p.state.core.RedrawLevel > 1 && l.count > 0) {
+      const int top = l.pointer - l.pointerRow + 1;
+      CompleteAttributes(p, top, top + p.toolkit.Rows() - 3);
+    }
     if (p.state.core.RedrawLevel > 0 && !v.dateTimeEditView) WriteStatusValues(p);
     WritePointedEntry(p);
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/program.h"
 #include "base/redraw.h"
@@ -19,95 +20,234 @@ namespace {
 
 constexpr std::size_t kNameMax = 12;
 
-int CompareBytes(const char* a, std::size_t na, const char* b, std::size_t nb) {
-  const int c = std::memcmp(a, b, std::min(na, nb));
-  if (c != 0) return c;
-  return na < nb ? -1 : (na > nb ? 1 : 0);
-}
-
 std::string_view NameOf(const FileEntry& e) {
   return {e.name.text, std::min<std::size_t>(e.name.length, kNameMax)};
 }
 
-int CompareNames(const FileEntry& a, const FileEntry& b) {
-  const std::string_view x = NameOf(a);
-  const std::string_view y = NameOf(b);
-  return CompareBytes(x.data(), x.size(), y.data(), y.size());
+// Every order compares a string of bytes, unsigned and shorter-prefix first: the name; the
+// extension followed by the name; the signed stamp or size followed by the name. Each entry's
+// string is packed once into big-endian words, zero-padded, with its length in the byte after
+// the longest string the order can make: comparing the words then is comparing the strings, so
+// a comparison is a few integer compares, and the bytes serve as radix digits.
+template <int Words>
+struct Key {
+  uint64_t w[Words];
+  static constexpr int kBytes = Words * 8;
+};
+
+template <int Words>
+bool Less(const Key<Words>& a, const Key<Words>& b) {
+  for (int k = 0; k + 1 < Words; ++k)
+    if (a.w[k] != b.w[k]) return a.w[k] < b.w[k];
+  return a.w[Words - 1] < b.w[Words - 1];
 }
 
-// The extension key: the part after the first "." followed by the whole name, read in place.
-struct ExtKey {
-  std::string_view ext;
-  std::string_view name;
-  explicit ExtKey(const FileEntry& e) : name(NameOf(e)) {
-    const std::size_t dot = name.find('.');
-    if (dot != std::string_view::npos) ext = name.substr(dot + 1);
+template <int Words>
+bool Same(const Key<Words>& a, const Key<Words>& b) {
+  for (int k = 0; k < Words; ++k)
+    if (a.w[k] != b.w[k]) return false;
+  return true;
+}
+
+template <int Words>
+uint8_t DigitOf(const Key<Words>& key, int byte) {
+  return static_cast<uint8_t>(key.w[byte / 8] >> (56 - 8 * (byte % 8)));
+}
+
+template <int Words>
+Key<Words> Pack(const uint8_t (&bytes)[Words * 8]) {
+  Key<Words> key;
+  for (int k = 0; k < Words; ++k) {
+    uint64_t v = 0;
+    for (int b = 0; b < 8; ++b) v = v << 8 | bytes[k * 8 + b];
+    key.w[k] = v;
   }
-  std::size_t size() const { return ext.size() + name.size(); }
-  uint8_t operator[](std::size_t k) const {
-    return static_cast<uint8_t>(k < ext.size() ? ext[k] : name[k - ext.size()]);
+  return key;
+}
+
+// Puts the name at `at` and returns the end of what was written.
+std::size_t PutName(uint8_t* bytes, std::size_t at, const FileEntry& e) {
+  const std::string_view name = NameOf(e);
+  std::memcpy(bytes + at, name.data(), name.size());
+  return at + name.size();
+}
+
+void PutBigEndian(uint8_t* bytes, uint64_t value, int count) {
+  for (int b = count - 1; b >= 0; --b) {
+    bytes[b] = static_cast<uint8_t>(value);
+    value >>= 8;
+  }
+}
+
+// Name order: up to 12 bytes, the length in byte 12.
+struct NameOrder {
+  static constexpr int kWords = 2;
+  static constexpr int kLengthAt = 12;
+  static Key<kWords> Of(const FileEntry& e) {
+    uint8_t b[kWords * 8] = {};
+    b[kLengthAt] = static_cast<uint8_t>(PutName(b, 0, e));
+    return Pack<kWords>(b);
   }
 };
 
-int CompareExtKeys(const ExtKey& x, const ExtKey& y) {
-  const std::size_t n = std::min(x.size(), y.size());
-  for (std::size_t k = 0; k < n; ++k) {
-    if (x[k] != y[k]) return x[k] < y[k] ? -1 : 1;
+// Extension order: the part after the first "." (at most 11 bytes), then the whole name.
+struct ExtensionOrder {
+  static constexpr int kWords = 3;
+  static constexpr int kLengthAt = 23;
+  static Key<kWords> Of(const FileEntry& e) {
+    uint8_t b[kWords * 8] = {};
+    const std::string_view name = NameOf(e);
+    const std::size_t dot = name.find('.');
+    std::size_t at = 0;
+    if (dot != std::string_view::npos) {
+      std::memcpy(b, name.data() + dot + 1, name.size() - dot - 1);
+      at = name.size() - dot - 1;
+    }
+    b[kLengthAt] = static_cast<uint8_t>(PutName(b, at, e));
+    return Pack<kWords>(b);
   }
-  return x.size() < y.size() ? -1 : (x.size() > y.size() ? 1 : 0);
-}
+};
 
-int CompareDates(const FileEntry& a, const FileEntry& b) {
-  // Signed: a stamp with the top bit set (2044 on) sorts before all others.
-  const int32_t x = static_cast<int32_t>(a.stamp);
-  const int32_t y = static_cast<int32_t>(b.stamp);
-  if (x != y) return x < y ? -1 : 1;
-  return CompareNames(a, b);
-}
+// Date order: the stamp as a signed number, so that a stamp with the top bit set (2044 on)
+// sorts before all others; then the name.
+struct DateOrder {
+  static constexpr int kWords = 3;
+  static constexpr int kLengthAt = 16;
+  static Key<kWords> Of(const FileEntry& e) {
+    uint8_t b[kWords * 8] = {};
+    PutBigEndian(b, e.stamp ^ 0x80000000u, 4);
+    b[kLengthAt] = static_cast<uint8_t>(PutName(b, 4, e) - 4);
+    return Pack<kWords>(b);
+  }
+};
 
-int CompareSizes(const FileEntry& a, const FileEntry& b) {
-  if (a.size != b.size) return a.size < b.size ? -1 : 1;
-  return CompareNames(a, b);
-}
+// Size order: the signed 64-bit size, then the name.
+struct SizeOrder {
+  static constexpr int kWords = 3;
+  static constexpr int kLengthAt = 20;
+  static Key<kWords> Of(const FileEntry& e) {
+    uint8_t b[kWords * 8] = {};
+    PutBigEndian(b, static_cast<uint64_t>(e.size) ^ (uint64_t{1} << 63), 8);
+    b[kLengthAt] = static_cast<uint8_t>(PutName(b, 8, e) - 8);
+    return Pack<kWords>(b);
+  }
+};
 
-int CompareExtensions(const FileEntry& a, const FileEntry& b) {
-  return CompareExtKeys(ExtKey(a), ExtKey(b));
-}
-
-// The middle-pivot partition sort. It recurses into the smaller part and loops on the larger,
-// so an input that defeats the middle pivot costs time but never more than log2(n) of stack.
-// The order is a template argument so that the comparison inlines into the loops.
-template <int (*Compare)(const FileEntry&, const FileEntry&)>
-void PartitionSort(FileEntry* entries, int lo, int hi) {
+// The middle-pivot partition sort that has always given the list its order; equal keys end up
+// where it puts them, so it alone decides a list that holds any. It sorts positions, comparing
+// their keys. It recurses into the smaller part and loops on the larger, so an input that
+// defeats the middle pivot costs time but never more than log2(n) of stack.
+template <int Words>
+void PartitionSort(const Key<Words>* keys, uint16_t* order, int lo, int hi) {
   while (lo < hi) {
-    const FileEntry pivot = entries[(lo + hi) / 2];
+    const Key<Words>& pivot = keys[order[(lo + hi) / 2]];
     int i = lo;
     int j = hi;
     do {
-      while (Compare(entries[i], pivot) < 0) ++i;
-      while (Compare(pivot, entries[j]) < 0) --j;
+      while (Less(keys[order[i]], pivot)) ++i;
+      while (Less(pivot, keys[order[j]])) --j;
       if (i <= j) {
-        std::swap(entries[i], entries[j]);
+        std::swap(order[i], order[j]);
         ++i;
         --j;
       }
     } while (i <= j);
     if (j - lo < hi - i) {
-      if (lo < j) PartitionSort<Compare>(entries, lo, j);
+      if (lo < j) PartitionSort(keys, order, lo, j);
       lo = i;
     } else {
-      if (i < hi) PartitionSort<Compare>(entries, i, hi);
+      if (i < hi) PartitionSort(keys, order, i, hi);
       hi = j;
     }
   }
 }
 
-void PartitionSort(FileEntry* entries, int lo, int hi, char order) {
+// Least-significant-digit radix sort of the positions order[1..count], a byte at a time,
+// skipping every byte that is the same in all keys (most of them in a directory of similar
+// names). Names read from the disk come in the file system's hash order, which gives a
+// comparison sort nothing to use and its branches nothing to predict.
+template <int Words>
+void RadixSort(const Key<Words>* keys, std::vector<uint16_t>& order, int count, int digits) {
+  Key<Words> all = keys[order[1]];
+  Key<Words> any = all;
+  for (int i = 2; i <= count; ++i) {
+    const Key<Words>& k = keys[order[i]];
+    for (int w = 0; w < Words; ++w) {
+      all.w[w] &= k.w[w];
+      any.w[w] |= k.w[w];
+    }
+  }
+  std::vector<uint16_t> other(order.size());
+  std::array<uint32_t, 256> starts;
+  for (int d = digits - 1; d >= 0; --d) {
+    if (DigitOf(all, d) == DigitOf(any, d)) continue;
+    starts.fill(0);
+    for (int i = 1; i <= count; ++i) ++starts[DigitOf(keys[order[i]], d)];
+    uint32_t sum = 1;
+    for (uint32_t& s : starts) {
+      const uint32_t n = s;
+      s = sum;
+      sum += n;
+    }
+    for (int i = 1; i <= count; ++i) {
+      const uint16_t at = order[i];
+      other[starts[DigitOf(keys[at], d)]++] = at;
+    }
+    order.swap(other);
+  }
+}
+
+// Below this the partition sort is as quick as the radix passes.
+constexpr int kRadixFrom = 64;
+
+// Sorts entries[1..count]. The radix sort's order is the only order of a list whose keys all
+// differ, which every directory's list is (its names differ); a list with equal keys is given
+// the partition sort's order from the arrangement it came in.
+template <class Order>
+void SortEntries(FileEntry* entries, int count) {
+  constexpr int kWords = Order::kWords;
+  std::vector<Key<kWords>> keys(static_cast<std::size_t>(count) + 1);
+  for (int i = 1; i <= count; ++i) keys[i] = Order::Of(entries[i]);
+  std::vector<uint16_t> order(static_cast<std::size_t>(count) + 1);
+  auto arrangeAsRead = [&] {
+    for (int i = 1; i <= count; ++i) order[i] = static_cast<uint16_t>(i);
+  };
+  arrangeAsRead();
+
+  bool distinct = false;
+  if (count >= kRadixFrom) {
+    RadixSort<kWords>(keys.data(), order, count, Order::kLengthAt + 1);
+    distinct = true;
+    for (int i = 2; i <= count && distinct; ++i)
+      distinct = !Same(keys[order[i - 1]], keys[order[i]]);
+    if (!distinct) arrangeAsRead();
+  }
+  if (!distinct) PartitionSort<kWords>(keys.data(), order.data(), 1, count);
+
+  // Puts each entry where it belongs, a cycle at a time; a settled position holds 0.
+  for (int start = 1; start <= count; ++start) {
+    if (order[start] == 0) continue;
+    const FileEntry first = entries[start];
+    int at = start;
+    for (;;) {
+      const int from = order[at];
+      order[at] = 0;
+      if (from == start) {
+        entries[at] = first;
+        break;
+      }
+      entries[at] = entries[from];
+      at = from;
+    }
+  }
+}
+
+void SortEntries(FileEntry* entries, int count, char order) {
   switch (order) {
-    case '2': return PartitionSort<CompareExtensions>(entries, lo, hi);
-    case '3': return PartitionSort<CompareDates>(entries, lo, hi);
-    case '4': return PartitionSort<CompareSizes>(entries, lo, hi);
-    default: return PartitionSort<CompareNames>(entries, lo, hi);
+    case '2': return SortEntries<ExtensionOrder>(entries, count);
+    case '3': return SortEntries<DateOrder>(entries, count);
+    case '4': return SortEntries<SizeOrder>(entries, count);
+    default: return SortEntries<NameOrder>(entries, count);
   }
 }
 
@@ -140,7 +280,7 @@ void SortList(Program& p) {
   FileList& list = p.state.list;
   const char order = p.settings.Order;
   if (order != '5' && list.count >= 2 && list.entries.size() > list.count)
-    PartitionSort(list.entries.data(), 1, list.count, order);
+    SortEntries(list.entries.data(), list.count, order);
   if (p.settings.ReverseOrder) ReverseList(p);
   core::RequestRedraw(p, core::kRedrawList);
 }

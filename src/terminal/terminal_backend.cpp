@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <clocale>
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "base/cp437.h"
@@ -499,6 +501,7 @@ struct TerminalBackend::Impl {
   // Every cell asks for its pen, every time the screen is drawn: looked up, not worked out.
   Pen pens[256];
   const Pen& PenFor(uint8_t attr) const { return pens[attr]; }
+  static bool IsPlain(const Pen& p) { return p.fg < 0 && p.bg < 0 && !p.bold && !p.rev; }
 
   Pen PenOfAttr(uint8_t attr) const {
     const int fg = attr & 0x0F;
@@ -531,33 +534,92 @@ struct TerminalBackend::Impl {
     penKnown = true;
   }
 
-  void SetPen(const Pen& want) {
-    if (penKnown && pen == want) return;
+  // What changing the pen sends: plain attributes first (leaving the line-drawing set) when
+  // an attribute must go, then what the new pen adds.
+  struct PenChange {
+    bool reset = false;
+    std::string text;
+  };
+
+  PenChange WorkOutPenChange(bool known, Pen from, const Pen& want) {
+    PenChange change;
     std::string seq;
-    if (!penKnown || (pen.bold && !want.bold) || (pen.rev && !want.rev) ||
-        (want.fg < 0 && pen.fg >= 0) || (want.bg < 0 && pen.bg >= 0)) {
-      LeaveLineDrawing();
+    if (!known || (from.bold && !want.bold) || (from.rev && !want.rev) ||
+        (want.fg < 0 && from.fg >= 0) || (want.bg < 0 && from.bg >= 0)) {
+      change.reset = true;
       seq += caps.sgr0;
-      pen = Pen{};
-      penKnown = true;
+      from = Pen{};
     }
-    if (want.bold && !pen.bold) seq += caps.bold;
-    if (want.rev && !pen.rev) seq += caps.rev;
-    if (want.fg >= 0 && want.fg != pen.fg) seq += ColourString(caps.setaf, foregrounds, want.fg);
-    if (want.bg >= 0 && want.bg != pen.bg) seq += ColourString(caps.setab, backgrounds, want.bg);
-    pen = want;
-    out += MergeSgr(seq);
+    if (want.bold && !from.bold) seq += caps.bold;
+    if (want.rev && !from.rev) seq += caps.rev;
+    if (want.fg >= 0 && want.fg != from.fg) seq += ColourString(caps.setaf, foregrounds, want.fg);
+    if (want.bg >= 0 && want.bg != from.bg) seq += ColourString(caps.setab, backgrounds, want.bg);
+    change.text = MergeSgr(seq);
+    return change;
   }
 
-  // The sixteen colours' strings, made once each. A capability that keeps variables between
-  // uses (%P, %g) is expanded every time, as its result may depend on them.
+  static uint32_t PenCode(const Pen& p) {
+    return static_cast<uint32_t>(p.fg + 1) | static_cast<uint32_t>(p.bg + 1) << 8 |
+           static_cast<uint32_t>(p.bold) << 16 | static_cast<uint32_t>(p.rev) << 17;
+  }
+
+  // A screen has a few dozen different changes of pen: each is worked out once, unless a colour
+  // string must be expanded every time.
+  std::unordered_map<uint64_t, PenChange> penChanges;
+
+  void SetPen(const Pen& want) {
+    if (penKnown && pen == want) return;
+    if (!StatefulCap(caps.setaf) && !StatefulCap(caps.setab)) {
+      // An unknown pen is reset whatever it was, so all unknown pens count as one.
+      const uint64_t key =
+          (penKnown ? uint64_t{1} << 62 | uint64_t{PenCode(pen)} << 32 : 0) | PenCode(want);
+      auto found = penChanges.find(key);
+      if (found == penChanges.end())
+        found = penChanges.emplace(key, WorkOutPenChange(penKnown, pen, want)).first;
+      if (found->second.reset) LeaveLineDrawing();
+      out += found->second.text;
+    } else {
+      const PenChange change = WorkOutPenChange(penKnown, pen, want);
+      if (change.reset) LeaveLineDrawing();
+      out += change.text;
+    }
+    pen = want;
+    penKnown = true;
+  }
+
+  // A capability that keeps variables between uses (%P, %g) may give another string each time.
+  static bool StatefulCap(const char* cap) {
+    return cap != nullptr && (std::strstr(cap, "%P") != nullptr || std::strstr(cap, "%g") != nullptr);
+  }
+
+  // The sixteen colours' strings, made once each; a stateful capability is expanded every time.
   std::string foregrounds[16], backgrounds[16];
   static std::string ColourString(const char* cap, std::string (&made)[16], int colour) {
-    if (colour >= 16 || std::strstr(cap, "%P") != nullptr || std::strstr(cap, "%g") != nullptr) {
-      return WithoutPadding(tiparm(cap, colour));
-    }
+    if (colour >= 16 || StatefulCap(cap)) return WithoutPadding(tiparm(cap, colour));
     if (made[colour].empty()) made[colour] = WithoutPadding(tiparm(cap, colour));
     return made[colour];
+  }
+
+  // The UTF-8 bytes of each code page 437 glyph, worked out once.
+  struct Glyph {
+    uint8_t length = 0;
+    char bytes[3] = {};
+  };
+  std::array<Glyph, 256> glyphs;
+  bool glyphsReady = false;
+
+  void AppendGlyph(std::string& to, uint8_t ch) {
+    if (!glyphsReady) {
+      std::string text;
+      for (int b = 0; b < 256; ++b) {
+        text.clear();
+        cp437::AppendUtf8(text, cp437::ToUnicode(static_cast<uint8_t>(b)));
+        glyphs[b].length = static_cast<uint8_t>(text.size());
+        std::memcpy(glyphs[b].bytes, text.data(), text.size());
+      }
+      glyphsReady = true;
+    }
+    to.append(glyphs[ch].bytes, glyphs[ch].length);
   }
 
   std::string MoveString(int row, int col) const {
@@ -587,12 +649,12 @@ struct TerminalBackend::Impl {
     cursorState = visible;
   }
 
-  void PutCell(const Cell& cell) {
-    SetPen(PenFor(cell.attr));
+  // The glyph in the pen already set.
+  void PutGlyph(uint8_t ch) {
     if (utf8) {
-      cp437::AppendUtf8(out, cp437::ToUnicode(cell.ch));
+      AppendGlyph(out, ch);
     } else {
-      const LegacyGlyph g = LegacyGlyphOf(cell.ch);
+      const LegacyGlyph g = LegacyGlyphOf(ch);
       const char drawn = g.acs != 0 ? caps.acsMap[static_cast<unsigned char>(g.acs)] : 0;
       if (drawn != 0) {
         if (!acsOn) out += caps.smacs;
@@ -641,16 +703,24 @@ struct TerminalBackend::Impl {
     }
     const bool skipLastCell =
         caps.scrollsAtLastCell && wanted.cols >= hostCols && wanted.rows >= hostRows;
+    // The pen is this attribute's: nothing but SetPen changes it while the cells go out.
+    int penAttr = -1;
     for (int row = 1; row <= wanted.rows; ++row) {
+      const Cell* line = &wanted.at(1, row);
+      const Cell* before = full ? nullptr : &shown.at(1, row);
       for (int col = 1; col <= wanted.cols; ++col) {
-        const Cell& cell = wanted.at(col, row);
+        const Cell cell = line[col - 1];
         // A blank on the default-coloured screen just cleared needs nothing.
-        if (full ? (cell.ch == ' ' || cell.ch == 0) && PenFor(cell.attr) == Pen{}
-                 : shown.at(col, row) == cell)
+        if (full ? (cell.ch == ' ' || cell.ch == 0) && IsPlain(PenFor(cell.attr))
+                 : before[col - 1] == cell)
           continue;
         if (skipLastCell && row == hostRows && col == hostCols) continue;
-        GoToCell(row - 1, col - 1);
-        PutCell(cell);
+        if (row - 1 != termRow || col - 1 != termCol) GoToCell(row - 1, col - 1);
+        if (cell.attr != penAttr) {
+          SetPen(PenFor(cell.attr));
+          penAttr = cell.attr;
+        }
+        PutGlyph(cell.ch);
       }
     }
     LeaveLineDrawing();
@@ -673,7 +743,7 @@ struct TerminalBackend::Impl {
       for (int c = termCol; c < col && samePen; ++c) {
         const Cell& between = wanted.at(c + 1, row + 1);
         samePen = PenFor(between.attr) == pen && shownValid && shown.at(c + 1, row + 1) == between;
-        cp437::AppendUtf8(gap, cp437::ToUnicode(between.ch));
+        AppendGlyph(gap, between.ch);
       }
       if (samePen && gap.size() < MoveString(row, col).size()) {
         out += gap;

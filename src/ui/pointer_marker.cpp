@@ -28,7 +28,7 @@ void ErasePointerMarker(Program& p) {
 }
 
 void DrawPointerMarker(Program& p) {
-  if (p.toolkit.KeyPressed()) return;
+  if (p.toolkit.KeyWaiting()) return;
   ListView& v = p.state.view;
   if (v.listWindow == nullptr) return;
   ErasePointerMarker(p);

@@ -401,6 +401,34 @@ TEST_F(ScreenFixture, RedrawWaitsWhileKeysAreTypedAheadExceptEverySixteenthKey) 
   EXPECT_EQ(ListRow(1).substr(2, 8), "CHANGED ");
 }
 
+// Looking for a typed-ahead key presents nothing: the screen goes out whole, marker and all,
+// when the key is read, not once without its marker before.
+TEST_F(ScreenFixture, ListAndMarkerReachTheTerminalInOnePresent) {
+  Build();
+  SetList(Numbered(30));
+  tp.toolkit.Flush();
+  const int before = tp.backend.presentCount;
+  p.state.keys.keyCounter = 3;  // the list waits for no key only on every sixteenth
+  tp.backend.clockMs += 100;     // long enough after the last present for another
+  Update();
+  tp.backend.clockMs += 100;
+  DrawPointerMarker(p);
+  EXPECT_EQ(tp.backend.presentCount, before);
+  tp.backend.PushChars("x");
+  tp.toolkit.ReadKey();
+  EXPECT_EQ(tp.backend.presentCount, before + 1);
+  EXPECT_EQ(ListRow(1).substr(0, 10), "-\x10" "F001.TXT");
+
+  // With a key waiting the marker is left for later, still without presenting.
+  p.state.list.pointer = 2;
+  p.state.list.pointerRow = 2;
+  tp.backend.PushChars("y");
+  tp.backend.clockMs += 100;
+  DrawPointerMarker(p);
+  EXPECT_EQ(tp.backend.presentCount, before + 1);
+  EXPECT_EQ(ListRow(2).substr(0, 2), "  ");
+}
+
 TEST_F(ScreenFixture, RecolouringChangesNameDateAndSizeOnly) {
   Build();
   SetList({Entry("A.TXT", 1, 0x21), Entry("B.TXT")});

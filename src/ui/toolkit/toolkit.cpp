@@ -599,6 +599,8 @@ bool Toolkit::KeyPressed() {
   return backend_.KeyAvailable();
 }
 
+bool Toolkit::KeyWaiting() { return backend_.KeyAvailable(); }
+
 KeyPair Toolkit::ReadKey() {
   Flush();
   return backend_.ReadKey();

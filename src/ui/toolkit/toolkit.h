@@ -124,6 +124,9 @@ class Toolkit {
   // Timing and keys. Waiting presents the screen first.
   void Delay(int milliseconds);
   bool KeyPressed();
+  // Whether a key waits, without presenting: for drawing that a waiting key makes pointless,
+  // where reading it next presents anyway.
+  bool KeyWaiting();
   KeyPair ReadKey();
   void Bell();
   // Presents the screen now, or at most about 60 times a second when throttled.
