@@ -176,11 +176,11 @@ void CopyOne(Program& p, const std::string& sourceIn, const std::string& destina
   sys::CopyTarget found;
   if (p.system.ExamineCopyTarget(in, destination, found) != sys::dos::kOk) found = {};
   if (found.isSource) return closeSource();
-  uint32_t stamp = 0;
-  RecordCall(p, fn::kFileStamp, p.system.GetFileStamp(in, stamp));
-  if (p.state.dos.Failed) return closeSource();
-  if (replace == Replace::kAsk && found.exists && !OverwriteWarning(p, stamp, found.stamp)) {
-    return closeSource();
+  if (replace == Replace::kAsk && found.exists) {
+    // Only the question needs the source's stamp.
+    uint32_t stamp = 0;
+    RecordCall(p, fn::kFileStamp, p.system.GetFileStamp(in, stamp));
+    if (p.state.dos.Failed || !OverwriteWarning(p, stamp, found.stamp)) return closeSource();
   }
 
   const std::string& target = destination;
