@@ -340,6 +340,11 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
     }
     AliasTable::Dir& dir = aliases_.Of(hostDir);
     aliases_.Refresh(hostDir, dir);
+    // A first read that will take many names grows the name tables once, to as many as the
+    // directory's size can hold (a record takes at least 12 bytes) or the reader takes.
+    if (dir.size() == 0 && found.wanted > 0) {
+      dir.Reserve(std::min<size_t>(found.wanted, static_cast<size_t>(dirStat.st_size) / 12));
+    }
     search->pattern = pattern;
     search->everything = std::all_of(pattern.c, pattern.c + 11, [](char c) { return c == '?'; });
     search->dir = &dir;
@@ -365,11 +370,10 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
 }
 
 // Reads names and hands the matching entries to the pool until the windows opened are full or
-// the directory ends; `once`: returns after a read that gave the pool something. Stats cost
-// microseconds each and dominate reading a large directory, so they are shared among a few
-// threads where the machine has the cores; the threads only read what a batch holds and write
-// their own slots.
-bool PosixSystem::LookAhead(Search& search, bool once) {
+// the directory ends. Stats cost microseconds each and dominate reading a large directory, so
+// they are shared among a few threads where the machine has the cores, and go on while the
+// next names are read; the threads only read what a batch holds and write their own slots.
+bool PosixSystem::LookAhead(Search& search) {
   const size_t before = search.queued;
   const bool readStored = search.xattrs && !search.deferStored;
   std::unique_ptr<Search::Batch> batch;
@@ -419,7 +423,7 @@ bool PosixSystem::LookAhead(Search& search, bool once) {
         AliasTable::Chunk now;
         AliasTable::PassOf(*search.dir, now);
         const AliasTable::Chunk& from = r.from[slot];
-        // Another reader of the directory between the calls moved its pass: read from there.
+        // Should the directory's pass have moved meanwhile, read on from where it is.
         if (now.resumeAt == from.resumeAt && now.restarts == from.restarts &&
             now.scanned.tv_sec == from.scanned.tv_sec && now.scanned.tv_nsec == from.scanned.tv_nsec) {
           const bool more = aliases_.TakeChunk(*search.dir, r.ring[slot]);
@@ -477,7 +481,6 @@ bool PosixSystem::LookAhead(Search& search, bool once) {
   while (search.queued < search.frontier) {
     if (search.next >= search.dir->size()) {
       submit();
-      if (once && search.queued != before) break;
       if (!readNames()) break;
       continue;
     }
@@ -522,12 +525,9 @@ DosCode PosixSystem::FindNext(FindData& found) {
       search->batches.pop_front();
       search->frontNext = 0;
     }
-    // One batch is looked at by the pool while the one before it is given.
     if (search->batches.empty()) {
       if (search->queued >= search->frontier) search->OpenWindow();
-      if (!LookAhead(*search, true)) break;
-    } else if (search->batches.size() < 2 && search->queued < search->frontier) {
-      LookAhead(*search, true);
+      if (!LookAhead(*search)) break;
     }
     Search::Batch& b = *search->batches.front();
     const size_t k = search->frontNext++;

@@ -136,7 +136,7 @@ class PosixSystem : public System {
   enum class Device : uint8_t { kNone, kPrinter, kConsole, kNull };
   struct OpenFileEntry;
   struct Search;
-  bool LookAhead(Search& search, bool once);
+  bool LookAhead(Search& search);
   DosCode PutStagedInPlace(OpenFileEntry& entry, const std::string& destination,
                            uint8_t attributes, bool flush);
   // Copies: the directories of a run, and where one copy lands (posix_copy.cpp).

@@ -63,16 +63,20 @@ void Loop(WorkPool::Core& core, size_t spawn);
 
 // Starting a thread costs tens of microseconds: the first helper starts the others, so that the
 // caller that asked goes on with its work at once.
+// Each is started with the lock released, so that the callers and the threads already there
+// go on meanwhile; the pool's end joins what is started after it began.
 void Spawn(WorkPool::Core& core, size_t count, std::unique_lock<std::mutex>& lock) {
   for (size_t i = 0; i < count && !core.stopping; ++i) {
+    lock.unlock();
+    std::thread t;
     try {
-      core.threads.emplace_back([&core] { Loop(core, 0); });
+      t = std::thread([&core] { Loop(core, 0); });
     } catch (const std::system_error&) {
+      lock.lock();
       break;
     }
-    // Let the waiting ones take parts between the starts.
-    lock.unlock();
     lock.lock();
+    core.threads.push_back(std::move(t));
   }
 }
 
@@ -116,14 +120,21 @@ void WorkPool::StartThreads() {
 }
 
 WorkPool::~WorkPool() {
-  std::vector<std::thread> threads;
   {
     std::lock_guard lock(core_->mu);
     core_->stopping = true;
-    threads.swap(core_->threads);
   }
   core_->wake.notify_all();
-  for (auto& t : threads) t.join();
+  // The first thread may still be starting others: once it is joined, they are all listed.
+  for (;;) {
+    std::vector<std::thread> threads;
+    {
+      std::lock_guard lock(core_->mu);
+      threads.swap(core_->threads);
+    }
+    if (threads.empty()) break;
+    for (auto& t : threads) t.join();
+  }
   // Jobs still held elsewhere are finished by their waiters.
   std::lock_guard lock(core_->mu);
   core_->queue.clear();
