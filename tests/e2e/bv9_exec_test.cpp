@@ -418,9 +418,9 @@ TEST(VelkorE2e, HelpReadsLikeAManualPage) {
   o.args = {"--help"};
   o.rows = 50;
   Session s(o);
-  ASSERT_TRUE(s.WaitFor("SYNOPSIS")) << s.Screen();
-  for (const char* part : {"NAME", "DESCRIPTION", "EXIT STATUS", "@L", "@Q"}) {
-    EXPECT_TRUE(Contains(s.Screen(), part)) << part;
+  // Each part is waited for: on a loaded machine the page may come in more than one piece.
+  for (const char* part : {"SYNOPSIS", "NAME", "DESCRIPTION", "EXIT STATUS", "@L", "@Q"}) {
+    EXPECT_TRUE(s.WaitFor(part, 10000)) << part << "\n" << s.Screen();
   }
 }
 

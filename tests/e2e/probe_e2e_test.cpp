@@ -242,6 +242,23 @@ TEST(ProbeE2e, FatalSignalsRestoreTheTerminalAndStillEndTheProgram) {
   }
 }
 
+// Their handlers are set once the program waits for its first key, after the first screen.
+TEST(ProbeE2e, RealTimeSignalsRestoreTheTerminalOnceTheProgramWaitsForAKey) {
+  for (int sig : {SIGRTMIN + 2, SIGRTMAX}) {
+    e2e::Options o = ProbeFromShell();
+    o.env["BV9_WAIT_MARK"] = "1";
+    Session s(o);
+    ASSERT_TRUE(s.WaitFor("ready")) << s.Screen();
+    ASSERT_TRUE(s.WaitForKeyWait(5000)) << s.Screen();
+    pid_t pid = ProbePid(s);
+    ASSERT_GT(pid, 0) << s.Screen();
+    kill(pid, sig);
+    ASSERT_TRUE(s.WaitFor("exit=" + std::to_string(128 + sig))) << "signal " << sig << "\n"
+                                                                  << s.Screen();
+    ExpectShellModesBack(s);
+  }
+}
+
 TEST(ProbeE2e, APipeSignalIsIgnoredAndAStopFromOutsideGivesRawKeysBackOnContinuing) {
   Session s(ProbeOptions());
   ASSERT_TRUE(s.WaitFor("ready")) << s.Screen();
