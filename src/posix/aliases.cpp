@@ -326,10 +326,7 @@ std::string AliasTable::Dir::AliasOfHost(std::string_view host) const {
 
 void AliasTable::Dir::Reserve(size_t more) {
   const size_t total = entries_.size() + more;
-  if (entries_.capacity() < total) {
-    entries_.reserve(std::max(total, entries_.capacity() * 2));
-    arena_.reserve(arena_.size() + more * 16);
-  }
+  if (entries_.capacity() < total) entries_.reserve(std::max(total, entries_.capacity() * 2));
   if (byHost_.size() >= total * 2 + 2) return;
   Rehash(byHost_, kByHost, total * 2 + 2);
   Rehash(byAlias_, kByAlias, total * 2 + 2);

@@ -158,7 +158,7 @@ struct PosixSystem::Search {
   // Names read on a pool thread, a few reads ahead, while the caller gives the ones read
   // before their aliases; only reads the windows opened are sure to need.
   struct Reader {
-    static constexpr size_t kRing = 3;
+    static constexpr size_t kRing = 2;
     std::mutex mu;
     std::condition_variable cv;
     AliasTable::Chunk ring[kRing];
