@@ -910,13 +910,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
     return nullptr;
   }
   if (gWinchPipe[0] < 0) {
-    if (pipe(gWinchPipe) != 0) {
+    if (pipe2(gWinchPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
       std::fprintf(stderr, "bv9: cannot set up the terminal\n");
       return nullptr;
-    }
-    for (int fd : gWinchPipe) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
   SetHandler(SIGWINCH, OnWinch, &gPreviousWinch);
