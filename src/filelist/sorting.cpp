@@ -227,6 +227,20 @@ void SortEntries(FileEntry* entries, int count) {
       any.w[w] |= k.w[w];
     }
   }
+  // A list already in order, or in the reverse order (as sorting by a key that follows this
+  // one the other way round leaves it), has only one order: both need no sorting.
+  int ascents = 0;
+  int descents = 0;
+  for (int i = 2; i <= count; ++i) {
+    ascents += Less(keys[i - 1], keys[i]);
+    descents += Less(keys[i], keys[i - 1]);
+  }
+  if (ascents == count - 1) return;
+  if (descents == count - 1) {
+    std::reverse(entries + 1, entries + count + 1);
+    return;
+  }
+
   std::vector<uint16_t> order(static_cast<std::size_t>(count) + 1);
   auto arrangeAsRead = [&] {
     for (int i = 1; i <= count; ++i) order[i] = static_cast<uint16_t>(i);

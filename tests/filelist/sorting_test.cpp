@@ -307,6 +307,10 @@ std::vector<std::vector<FileEntry>> VariedLists() {
   lists.push_back(directory);
   lists.push_back(previous::Sorted(directory, '1', false));
   lists.push_back(previous::Sorted(directory, '1', true));
+  // As sorting by one key leaves the list for the next; equal stamps or sizes keep it from
+  // being in any one order of the others.
+  for (char order : {'2', '3', '4'})
+    for (bool reverse : {false, true}) lists.push_back(previous::Sorted(directory, order, reverse));
 
   const std::vector<std::string> odd = {"A",     "A.",     "A.B",         "A.BAT",  "A.BA",
                                         "AB",    "AB.C",   ".X",          "..",     ".",
