@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -54,16 +56,35 @@ uint8_t DigitOf(const Key<Words>& key, int byte) {
   return static_cast<uint8_t>(key.w[byte / 8] >> (56 - 8 * (byte % 8)));
 }
 
+uint64_t LoadBigEndian(const uint8_t* bytes) {
+  uint64_t v;
+  std::memcpy(&v, bytes, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return v;
+}
+
 template <int Words>
 Key<Words> Pack(const uint8_t (&bytes)[Words * 8]) {
   Key<Words> key;
-  for (int k = 0; k < Words; ++k) {
-    uint64_t v = 0;
-    for (int b = 0; b < 8; ++b) v = v << 8 | bytes[k * 8 + b];
-    key.w[k] = v;
-  }
+  for (int k = 0; k < Words; ++k) key.w[k] = LoadBigEndian(bytes + k * 8);
   return key;
 }
+
+// The name's bytes as two big-endian words, zero past its length: bytes 0-7, then 8-11 in the
+// upper half of the second. The bytes past the length may be left over from a longer name.
+struct NameWords {
+  uint64_t first, second, length;
+  explicit NameWords(const FileEntry& e) : length(std::min<uint64_t>(e.name.length, kNameMax)) {
+    uint8_t b[16] = {};
+    std::memcpy(b, e.name.text, kNameMax);
+    first = LoadBigEndian(b) & Kept(length);
+    second = LoadBigEndian(b + 8) & Kept(length > 8 ? length - 8 : 0);
+  }
+  // The first `bytes` bytes of a word.
+  static uint64_t Kept(uint64_t bytes) {
+    return bytes >= 8 ? ~uint64_t{0} : bytes == 0 ? 0 : ~uint64_t{0} << (64 - 8 * bytes);
+  }
+};
 
 // Puts the name at `at` and returns the end of what was written.
 std::size_t PutName(uint8_t* bytes, std::size_t at, const FileEntry& e) {
@@ -72,21 +93,13 @@ std::size_t PutName(uint8_t* bytes, std::size_t at, const FileEntry& e) {
   return at + name.size();
 }
 
-void PutBigEndian(uint8_t* bytes, uint64_t value, int count) {
-  for (int b = count - 1; b >= 0; --b) {
-    bytes[b] = static_cast<uint8_t>(value);
-    value >>= 8;
-  }
-}
-
 // Name order: up to 12 bytes, the length in byte 12.
 struct NameOrder {
   static constexpr int kWords = 2;
   static constexpr int kLengthAt = 12;
   static Key<kWords> Of(const FileEntry& e) {
-    uint8_t b[kWords * 8] = {};
-    b[kLengthAt] = static_cast<uint8_t>(PutName(b, 0, e));
-    return Pack<kWords>(b);
+    const NameWords n(e);
+    return {{n.first, n.second | n.length << 24}};
   }
 };
 
@@ -114,10 +127,9 @@ struct DateOrder {
   static constexpr int kWords = 3;
   static constexpr int kLengthAt = 16;
   static Key<kWords> Of(const FileEntry& e) {
-    uint8_t b[kWords * 8] = {};
-    PutBigEndian(b, e.stamp ^ 0x80000000u, 4);
-    b[kLengthAt] = static_cast<uint8_t>(PutName(b, 4, e) - 4);
-    return Pack<kWords>(b);
+    const NameWords n(e);
+    const uint64_t stamp = e.stamp ^ 0x80000000u;
+    return {{stamp << 32 | n.first >> 32, n.first << 32 | n.second >> 32, n.length << 56}};
   }
 };
 
@@ -126,10 +138,9 @@ struct SizeOrder {
   static constexpr int kWords = 3;
   static constexpr int kLengthAt = 20;
   static Key<kWords> Of(const FileEntry& e) {
-    uint8_t b[kWords * 8] = {};
-    PutBigEndian(b, static_cast<uint64_t>(e.size) ^ (uint64_t{1} << 63), 8);
-    b[kLengthAt] = static_cast<uint8_t>(PutName(b, 8, e) - 8);
-    return Pack<kWords>(b);
+    const NameWords n(e);
+    return {{static_cast<uint64_t>(e.size) ^ (uint64_t{1} << 63), n.first,
+             n.second | n.length << 24}};
   }
 };
 
@@ -166,32 +177,31 @@ void PartitionSort(const Key<Words>* keys, uint16_t* order, int lo, int hi) {
 // skipping every byte that is the same in all keys (most of them in a directory of similar
 // names). Names read from the disk come in the file system's hash order, which gives a
 // comparison sort nothing to use and its branches nothing to predict.
+// `all` and `any` are the AND and the OR of every key. The counts of every byte that varies
+// are taken in one pass over the keys.
 template <int Words>
-void RadixSort(const Key<Words>* keys, std::vector<uint16_t>& order, int count, int digits) {
-  Key<Words> all = keys[order[1]];
-  Key<Words> any = all;
-  for (int i = 2; i <= count; ++i) {
-    const Key<Words>& k = keys[order[i]];
-    for (int w = 0; w < Words; ++w) {
-      all.w[w] &= k.w[w];
-      any.w[w] |= k.w[w];
-    }
-  }
+void RadixSort(const Key<Words>* keys, std::vector<uint16_t>& order, int count, int digits,
+               const Key<Words>& all, const Key<Words>& any) {
+  constexpr int kMaxDigits = Words * 8;
+  int varying[kMaxDigits];
+  int kinds = 0;
+  for (int d = digits - 1; d >= 0; --d)
+    if (DigitOf(all, d) != DigitOf(any, d)) varying[kinds++] = d;
+  std::vector<std::array<uint32_t, 256>> starts(static_cast<size_t>(kinds));
+  for (int i = 1; i <= count; ++i)
+    for (int v = 0; v < kinds; ++v) ++starts[v][DigitOf(keys[i], varying[v])];
   std::vector<uint16_t> other(order.size());
-  std::array<uint32_t, 256> starts;
-  for (int d = digits - 1; d >= 0; --d) {
-    if (DigitOf(all, d) == DigitOf(any, d)) continue;
-    starts.fill(0);
-    for (int i = 1; i <= count; ++i) ++starts[DigitOf(keys[order[i]], d)];
+  for (int v = 0; v < kinds; ++v) {
     uint32_t sum = 1;
-    for (uint32_t& s : starts) {
+    for (uint32_t& s : starts[v]) {
       const uint32_t n = s;
       s = sum;
       sum += n;
     }
+    const int d = varying[v];
     for (int i = 1; i <= count; ++i) {
       const uint16_t at = order[i];
-      other[starts[DigitOf(keys[at], d)]++] = at;
+      other[starts[v][DigitOf(keys[at], d)]++] = at;
     }
     order.swap(other);
   }
@@ -206,8 +216,17 @@ constexpr int kRadixFrom = 64;
 template <class Order>
 void SortEntries(FileEntry* entries, int count) {
   constexpr int kWords = Order::kWords;
-  std::vector<Key<kWords>> keys(static_cast<std::size_t>(count) + 1);
-  for (int i = 1; i <= count; ++i) keys[i] = Order::Of(entries[i]);
+  std::unique_ptr<Key<kWords>[]> keys(new Key<kWords>[static_cast<std::size_t>(count) + 1]);
+  Key<kWords> all = Order::Of(entries[1]);
+  Key<kWords> any = all;
+  for (int i = 1; i <= count; ++i) {
+    const Key<kWords> k = Order::Of(entries[i]);
+    keys[i] = k;
+    for (int w = 0; w < kWords; ++w) {
+      all.w[w] &= k.w[w];
+      any.w[w] |= k.w[w];
+    }
+  }
   std::vector<uint16_t> order(static_cast<std::size_t>(count) + 1);
   auto arrangeAsRead = [&] {
     for (int i = 1; i <= count; ++i) order[i] = static_cast<uint16_t>(i);
@@ -216,13 +235,13 @@ void SortEntries(FileEntry* entries, int count) {
 
   bool distinct = false;
   if (count >= kRadixFrom) {
-    RadixSort<kWords>(keys.data(), order, count, Order::kLengthAt + 1);
+    RadixSort<kWords>(keys.get(), order, count, Order::kLengthAt + 1, all, any);
     distinct = true;
     for (int i = 2; i <= count && distinct; ++i)
       distinct = !Same(keys[order[i - 1]], keys[order[i]]);
     if (!distinct) arrangeAsRead();
   }
-  if (!distinct) PartitionSort<kWords>(keys.data(), order.data(), 1, count);
+  if (!distinct) PartitionSort<kWords>(keys.get(), order.data(), 1, count);
 
   // Puts each entry where it belongs, a cycle at a time; a settled position holds 0.
   for (int start = 1; start <= count; ++start) {

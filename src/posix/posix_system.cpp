@@ -589,7 +589,22 @@ DosCode PosixSystem::DosPathOfHost(const std::string& hostPath, std::string& pat
   return dos::kOk;
 }
 
-std::string PosixSystem::ProgramHostPath() { return RealPathOr("/proc/self/exe"); }
+std::string PosixSystem::ProgramHostPath() {
+  // The kernel's name for the program file is whole and free of links already: taken while it
+  // still names that file, which costs two calls where resolving it costs one per component.
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+  if (n > 0 && n < static_cast<ssize_t>(sizeof buf) && buf[0] == '/') {
+    std::string named(buf, static_cast<size_t>(n));
+    struct stat at, running;
+    if (::lstat(named.c_str(), &at) == 0 && S_ISREG(at.st_mode) &&
+        ::stat("/proc/self/exe", &running) == 0 && at.st_dev == running.st_dev &&
+        at.st_ino == running.st_ino) {
+      return named;
+    }
+  }
+  return RealPathOr("/proc/self/exe");
+}
 
 namespace {
 

@@ -74,18 +74,10 @@ struct sigaction gPreviousStop;
 struct sigaction gPreviousCont;
 struct sigaction gPreviousPipe;
 
-// The real-time signals come only from another process that means to send them: their
-// handlers (a call each, a third of start-up's calls) are set when the program first waits for a
-// key, once the first screen is out.
-bool gRealTimeKept = false;  // their earlier handlers are in gPrevious
-bool gRealTimePending = false;
-
 template <typename F>
 void ForEachFatalSignal(F f) {
   for (int sig : kFatalSignals) f(sig);
-  if (gRealTimeKept) {
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
-  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
 }
 
 // Async-signal-safe: only write() and tcsetattr().
@@ -180,13 +172,6 @@ void SetHandler(int sig, void (*handler)(int), struct sigaction* previous) {
 void InstallFatalHandlers(void (*handler)(int), bool keepPrevious) {
   ForEachFatalSignal(
       [&](int sig) { SetHandler(sig, handler, keepPrevious ? &gPrevious[sig] : nullptr); });
-}
-
-void InstallPendingRealTimeHandlers() {
-  if (!gRealTimePending) return;
-  gRealTimePending = false;
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) SetHandler(sig, OnFatalSignal, &gPrevious[sig]);
-  gRealTimeKept = true;
 }
 
 void RestorePreviousHandlers() {
@@ -566,10 +551,12 @@ struct TerminalBackend::Impl {
   // A screen has a few dozen different changes of pen: each is worked out once, unless a colour
   // string must be expanded every time.
   std::unordered_map<uint64_t, PenChange> penChanges;
+  int pensCacheable = -1;  // unknown until the first change
 
   void SetPen(const Pen& want) {
     if (penKnown && pen == want) return;
-    if (!StatefulCap(caps.setaf) && !StatefulCap(caps.setab)) {
+    if (pensCacheable < 0) pensCacheable = !StatefulCap(caps.setaf) && !StatefulCap(caps.setab);
+    if (pensCacheable) {
       // An unknown pen is reset whatever it was, so all unknown pens count as one.
       const uint64_t key =
           (penKnown ? uint64_t{1} << 62 | uint64_t{PenCode(pen)} << 32 : 0) | PenCode(want);
@@ -608,7 +595,7 @@ struct TerminalBackend::Impl {
   std::array<Glyph, 256> glyphs;
   bool glyphsReady = false;
 
-  void AppendGlyph(std::string& to, uint8_t ch) {
+  const Glyph& GlyphOf(uint8_t ch) {
     if (!glyphsReady) {
       std::string text;
       for (int b = 0; b < 256; ++b) {
@@ -619,7 +606,12 @@ struct TerminalBackend::Impl {
       }
       glyphsReady = true;
     }
-    to.append(glyphs[ch].bytes, glyphs[ch].length);
+    return glyphs[ch];
+  }
+
+  void AppendGlyph(std::string& to, uint8_t ch) {
+    const Glyph& g = GlyphOf(ch);
+    to.append(g.bytes, g.length);
   }
 
   std::string MoveString(int row, int col) const {
@@ -705,6 +697,13 @@ struct TerminalBackend::Impl {
         caps.scrollsAtLastCell && wanted.cols >= hostCols && wanted.rows >= hostRows;
     // The pen is this attribute's: nothing but SetPen changes it while the cells go out.
     int penAttr = -1;
+    // Glyphs in one pen at consecutive cells go out together.
+    char run[256];
+    size_t runLength = 0;
+    auto endRun = [&] {
+      out.append(run, runLength);
+      runLength = 0;
+    };
     for (int row = 1; row <= wanted.rows; ++row) {
       const Cell* line = &wanted.at(1, row);
       const Cell* before = full ? nullptr : &shown.at(1, row);
@@ -715,14 +714,27 @@ struct TerminalBackend::Impl {
                  : before[col - 1] == cell)
           continue;
         if (skipLastCell && row == hostRows && col == hostCols) continue;
-        if (row - 1 != termRow || col - 1 != termCol) GoToCell(row - 1, col - 1);
+        if (row - 1 != termRow || col - 1 != termCol) {
+          endRun();
+          GoToCell(row - 1, col - 1);
+        }
         if (cell.attr != penAttr) {
+          endRun();
           SetPen(PenFor(cell.attr));
           penAttr = cell.attr;
         }
-        PutGlyph(cell.ch);
+        if (!utf8) {
+          PutGlyph(cell.ch);
+          continue;
+        }
+        const Glyph& g = GlyphOf(cell.ch);
+        if (runLength + sizeof g.bytes > sizeof run) endRun();
+        std::memcpy(run + runLength, g.bytes, sizeof g.bytes);
+        runLength += g.length;
+        if (++termCol >= hostCols) termRow = termCol = -1;  // as PutGlyph
       }
     }
+    endRun();
     LeaveLineDrawing();
     if (cursorVisible) {
       MoveTo(cursorRow - 1, cursorCol - 1);
@@ -812,7 +824,6 @@ struct TerminalBackend::Impl {
   // Waits at most `timeout` ms (-1: for ever) for input or a resize and takes what came.
   void Wait(int timeout) {
     if (!out.empty()) Flush();  // nothing waits unsent while the program waits
-    if (timeout != 0) InstallPendingRealTimeHandlers();
     struct pollfd fds[2] = {{inFd, POLLIN, 0}, {gWinchPipe[0], POLLIN, 0}};
     int n = poll(fds, 2, timeout);
     if (n < 0) return;  // a signal: the caller loops
@@ -822,7 +833,6 @@ struct TerminalBackend::Impl {
   }
 
   void MarkWaitingForKey() {
-    InstallPendingRealTimeHandlers();  // before a harness hears that the program waits
     if (!waitMark) return;
     out += "\x1b_bv9-wait;" + std::to_string(inputBytes) + "\x1b\\";
     Flush();
@@ -883,13 +893,9 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
     return nullptr;
   }
   if (gWinchPipe[0] < 0) {
-    if (pipe(gWinchPipe) != 0) {
+    if (pipe2(gWinchPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
       std::fprintf(stderr, "bv9: cannot set up the terminal\n");
       return nullptr;
-    }
-    for (int fd : gWinchPipe) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
   SetHandler(SIGWINCH, OnWinch, &gPreviousWinch);
@@ -952,7 +958,6 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
     atExitRegistered = true;
   }
   InstallFatalHandlers(OnFatalSignal, true);
-  gRealTimePending = !gRealTimeKept;
   SetHandler(SIGCONT, OnContinue, &gPreviousCont);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -976,7 +981,6 @@ TerminalBackend::~TerminalBackend() {
   del_curterm(impl_->terminfo);
   gActive = 0;
   RestorePreviousHandlers();
-  gRealTimeKept = gRealTimePending = false;
   tcsetattr(impl_->inFd, TCSANOW, &gShellModes);
 }
 

@@ -194,6 +194,12 @@ TEST_F(DrivesTest, ADirectoryOnTheWayToTheStartIsNamedAsAWholeReadNamesIt) {
   }
 }
 
+TEST_F(DrivesTest, TheProgramFileIsNamedAsResolvingItsLinkNamesIt) {
+  char real[PATH_MAX];
+  ASSERT_NE(::realpath("/proc/self/exe", real), nullptr);
+  EXPECT_EQ(Sys().ProgramHostPath(), real);
+}
+
 TEST_F(DrivesTest, ClockAndEnvironmentSpeakDos) {
   tree.File("bin/tool");
   Start("", {{"PATH", tree.Path("bin") + ":/nowhere-on-a-drive"},
