@@ -11,7 +11,8 @@ struct WorkPool::Core {
   std::condition_variable wake, done;
   std::deque<std::shared_ptr<Job>> queue;  // jobs with parts not begun, oldest first
   std::vector<std::thread> threads;
-  bool started = false;
+  size_t tried = 0;   // threads asked for so far
+  bool failed = false;  // the process could start no more
   bool stopping = false;
 };
 
@@ -29,6 +30,7 @@ class WorkPool::Job {
   size_t next = 0;     // parts begun or dropped
   size_t running = 0;  // parts under way
   size_t waiters = 0;
+  bool urgent = false;
 };
 
 namespace {
@@ -59,32 +61,14 @@ void RunPart(WorkPool::Core& core, WorkPool::Job& job, size_t p,
   if (job.waiters > 0) core.done.notify_all();
 }
 
-void Loop(WorkPool::Core& core, size_t spawn);
-
-// Starting a thread costs tens of microseconds: the first helper starts the others, so that the
-// caller that asked goes on with its work at once.
-// Each is started with the lock released, so that the callers and the threads already there
-// go on meanwhile; the pool's end joins what is started after it began.
-void Spawn(WorkPool::Core& core, size_t count, std::unique_lock<std::mutex>& lock) {
-  for (size_t i = 0; i < count && !core.stopping; ++i) {
-    lock.unlock();
-    std::thread t;
-    try {
-      t = std::thread([&core] { Loop(core, 0); });
-    } catch (const std::system_error&) {
-      lock.lock();
-      break;
-    }
-    lock.lock();
-    core.threads.push_back(std::move(t));
-  }
-}
-
-void Loop(WorkPool::Core& core, size_t spawn) {
+// urgentOnly: the thread is kept for urgent jobs, which then never wait for a part to end.
+void Loop(WorkPool::Core& core, bool urgentOnly) {
   std::unique_lock lock(core.mu);
-  if (spawn > 0) Spawn(core, spawn, lock);
   for (;;) {
-    core.wake.wait(lock, [&core] { return core.stopping || !core.queue.empty(); });
+    core.wake.wait(lock, [&core, urgentOnly] {
+      return core.stopping ||
+             (!core.queue.empty() && (!urgentOnly || core.queue.front()->urgent));
+    });
     if (core.stopping) return;
     std::shared_ptr<WorkPool::Job> job = core.queue.front();
     const size_t p = TakePart(core, *job);
@@ -106,16 +90,24 @@ size_t WorkPool::Helpers() const {
   return core_->threads.size();
 }
 
-// Threads are started on the first job that is worth sharing. Where the process may start no
-// more threads, the pool keeps the ones it has, down to none: the callers then do the work.
-void WorkPool::StartThreads() {
-  core_->started = true;
+// Threads are started on the first job that is worth sharing, by the caller: one started by
+// another thread while the caller touches new memory waits on the caller's page faults, and
+// it on the start. Where the process may start no more threads, the pool keeps the ones it
+// has, down to none: the callers then do the work. With threads enough, the first one is kept
+// for urgent jobs, and an urgent job starts only it, so that it begins while the caller starts
+// the others.
+void WorkPool::StartThreads(bool all) {
   const size_t want = HelpersWanted();
-  if (want == 0) return;
+  const size_t upTo = all || want < 3 ? want : 1;
   Core* core = core_.get();
-  try {
-    core_->threads.emplace_back([core, want] { Loop(*core, want - 1); });
-  } catch (const std::system_error&) {
+  while (!core_->failed && core_->tried < upTo) {
+    const bool keep = core_->tried == 0 && want >= 3;
+    ++core_->tried;
+    try {
+      core_->threads.emplace_back([core, keep] { Loop(*core, keep); });
+    } catch (const std::system_error&) {
+      core_->failed = true;
+    }
   }
 }
 
@@ -125,16 +117,12 @@ WorkPool::~WorkPool() {
     core_->stopping = true;
   }
   core_->wake.notify_all();
-  // The first thread may still be starting others: once it is joined, they are all listed.
-  for (;;) {
-    std::vector<std::thread> threads;
-    {
-      std::lock_guard lock(core_->mu);
-      threads.swap(core_->threads);
-    }
-    if (threads.empty()) break;
-    for (auto& t : threads) t.join();
+  std::vector<std::thread> threads;
+  {
+    std::lock_guard lock(core_->mu);
+    threads.swap(core_->threads);
   }
+  for (auto& t : threads) t.join();
   // Jobs still held elsewhere are finished by their waiters.
   std::lock_guard lock(core_->mu);
   core_->queue.clear();
@@ -142,10 +130,11 @@ WorkPool::~WorkPool() {
 
 std::shared_ptr<WorkPool::Job> WorkPool::Start(size_t n, size_t part, Work work, bool urgent) {
   auto job = std::make_shared<Job>(core_, n, std::max<size_t>(part, 1), std::move(work));
+  job->urgent = urgent;
   if (job->parts == 0) return job;
   {
     std::lock_guard lock(core_->mu);
-    if (!core_->started && job->parts >= 2) StartThreads();
+    if (urgent || job->parts >= 2) StartThreads(!urgent);
     if (core_->threads.empty() || core_->stopping) return job;
     if (urgent) {
       core_->queue.push_front(job);
@@ -212,7 +201,7 @@ bool WorkPool::Withdraw(Job& job) {
 
 bool WorkPool::Warm() {
   std::lock_guard lock(core_->mu);
-  if (!core_->started) StartThreads();
+  StartThreads(false);
   return !core_->threads.empty() && !core_->stopping;
 }
 
@@ -221,7 +210,7 @@ void WorkPool::Run(size_t n, size_t minPart, const Work& work) {
   size_t workers;
   {
     std::lock_guard lock(core_->mu);
-    if (!core_->started && n >= 2 * minPart) StartThreads();
+    if (n >= 2 * minPart) StartThreads(true);
     workers = core_->threads.size() + 1;
   }
   if (workers == 1 || n < 2 * minPart) {

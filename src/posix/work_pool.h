@@ -25,7 +25,8 @@ class WorkPool {
   // Hands [0, n) to the pool's threads in parts of `part` items and returns at once, so that the
   // caller can go on with other work. Whatever the job reads must stay as it is until Wait has
   // seen the items done or the job is cancelled.
-  // An urgent job goes before the ones waiting.
+  // An urgent job goes before the ones waiting, and where there are threads enough one is kept
+  // for such jobs, so that one never waits for a part to end.
   std::shared_ptr<Job> Start(size_t n, size_t part, Work work, bool urgent = false);
   // Returns once item i of the job is done; the caller runs parts of the job itself rather
   // than wait while some are not begun.
@@ -34,7 +35,7 @@ class WorkPool {
   static void Cancel(Job& job);
   // Drops a job none of whose parts has begun; false when one has.
   static bool Withdraw(Job& job);
-  // Starts the threads if they are not yet; whether there are any.
+  // Starts the first thread if it is not yet; whether there is any.
   bool Warm();
 
   WorkPool();
@@ -49,7 +50,7 @@ class WorkPool {
   struct Core;
 
  private:
-  void StartThreads();
+  void StartThreads(bool all);  // with the core's lock held
   std::shared_ptr<Core> core_;
 };
 

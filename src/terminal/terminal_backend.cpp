@@ -74,18 +74,10 @@ struct sigaction gPreviousStop;
 struct sigaction gPreviousCont;
 struct sigaction gPreviousPipe;
 
-// The real-time signals come only from another process that means to send them: their
-// handlers (a call each, a third of start-up's calls) are set when the program first waits for a
-// key, once the first screen is out.
-bool gRealTimeKept = false;  // their earlier handlers are in gPrevious
-bool gRealTimePending = false;
-
 template <typename F>
 void ForEachFatalSignal(F f) {
   for (int sig : kFatalSignals) f(sig);
-  if (gRealTimeKept) {
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
-  }
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
 }
 
 // Async-signal-safe: only write() and tcsetattr().
@@ -180,13 +172,6 @@ void SetHandler(int sig, void (*handler)(int), struct sigaction* previous) {
 void InstallFatalHandlers(void (*handler)(int), bool keepPrevious) {
   ForEachFatalSignal(
       [&](int sig) { SetHandler(sig, handler, keepPrevious ? &gPrevious[sig] : nullptr); });
-}
-
-void InstallPendingRealTimeHandlers() {
-  if (!gRealTimePending) return;
-  gRealTimePending = false;
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) SetHandler(sig, OnFatalSignal, &gPrevious[sig]);
-  gRealTimeKept = true;
 }
 
 void RestorePreviousHandlers() {
@@ -839,7 +824,6 @@ struct TerminalBackend::Impl {
   // Waits at most `timeout` ms (-1: for ever) for input or a resize and takes what came.
   void Wait(int timeout) {
     if (!out.empty()) Flush();  // nothing waits unsent while the program waits
-    if (timeout != 0) InstallPendingRealTimeHandlers();
     struct pollfd fds[2] = {{inFd, POLLIN, 0}, {gWinchPipe[0], POLLIN, 0}};
     int n = poll(fds, 2, timeout);
     if (n < 0) return;  // a signal: the caller loops
@@ -849,7 +833,6 @@ struct TerminalBackend::Impl {
   }
 
   void MarkWaitingForKey() {
-    InstallPendingRealTimeHandlers();  // before a harness hears that the program waits
     if (!waitMark) return;
     out += "\x1b_bv9-wait;" + std::to_string(inputBytes) + "\x1b\\";
     Flush();
@@ -975,7 +958,6 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
     atExitRegistered = true;
   }
   InstallFatalHandlers(OnFatalSignal, true);
-  gRealTimePending = !gRealTimeKept;
   SetHandler(SIGCONT, OnContinue, &gPreviousCont);
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -999,7 +981,6 @@ TerminalBackend::~TerminalBackend() {
   del_curterm(impl_->terminfo);
   gActive = 0;
   RestorePreviousHandlers();
-  gRealTimeKept = gRealTimePending = false;
   tcsetattr(impl_->inFd, TCSANOW, &gShellModes);
 }
 

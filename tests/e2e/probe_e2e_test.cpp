@@ -242,7 +242,7 @@ TEST(ProbeE2e, FatalSignalsRestoreTheTerminalAndStillEndTheProgram) {
   }
 }
 
-// Their handlers are set once the program waits for its first key, after the first screen.
+// Real-time signals end the program as the others do, with the terminal given back.
 TEST(ProbeE2e, RealTimeSignalsRestoreTheTerminalOnceTheProgramWaitsForAKey) {
   for (int sig : {SIGRTMIN + 2, SIGRTMAX}) {
     e2e::Options o = ProbeFromShell();
