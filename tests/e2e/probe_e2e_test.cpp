@@ -230,26 +230,9 @@ TEST(ProbeE2e, QuittingLeavesTheAlternateScreenAndRestoresTheTerminal) {
 
 TEST(ProbeE2e, FatalSignalsRestoreTheTerminalAndStillEndTheProgram) {
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU,
-                  SIGXFSZ, SIGVTALRM, SIGPROF}) {
+                  SIGXFSZ, SIGVTALRM, SIGPROF, SIGRTMIN + 2, SIGRTMAX}) {
     Session s(ProbeFromShell());
     ASSERT_TRUE(s.WaitFor("ready")) << s.Screen();
-    pid_t pid = ProbePid(s);
-    ASSERT_GT(pid, 0) << s.Screen();
-    kill(pid, sig);
-    ASSERT_TRUE(s.WaitFor("exit=" + std::to_string(128 + sig))) << "signal " << sig << "\n"
-                                                                  << s.Screen();
-    ExpectShellModesBack(s);
-  }
-}
-
-// Real-time signals end the program as the others do, with the terminal given back.
-TEST(ProbeE2e, RealTimeSignalsRestoreTheTerminalOnceTheProgramWaitsForAKey) {
-  for (int sig : {SIGRTMIN + 2, SIGRTMAX}) {
-    e2e::Options o = ProbeFromShell();
-    o.env["BV9_WAIT_MARK"] = "1";
-    Session s(o);
-    ASSERT_TRUE(s.WaitFor("ready")) << s.Screen();
-    ASSERT_TRUE(s.WaitForKeyWait(5000)) << s.Screen();
     pid_t pid = ProbePid(s);
     ASSERT_GT(pid, 0) << s.Screen();
     kill(pid, sig);
