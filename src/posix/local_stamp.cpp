@@ -44,10 +44,6 @@ bool OffsetAt(time_t when, int64_t& offset) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 constexpr uint32_t kBefore1980 = UINT32_MAX;  // packs as 1980-01-01 00:00:00
 constexpr uint32_t kPast2107 = UINT32_MAX - 1;  // left to PackStamp, which clamps it
 
