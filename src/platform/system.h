@@ -42,6 +42,7 @@ struct CopyTarget {
   bool exists = false;    // a file is there already
   bool isSource = false;  // the source itself, by whatever spelling
   uint32_t stamp = 0;     // of a plain file there; 0 for a hidden, system or missing one
+  bool placedByRun = false;  // a copy or move since ForgetPlaced put it there
 };
 
 struct DiskSpace {
@@ -172,6 +173,10 @@ class System {
   // through those. Without a run, or for other paths, each call looks its path up itself.
   virtual void BeginCopyRun(const std::string& targetDir) { (void)targetDir; }
   virtual void EndCopyRun() {}
+  // Starts afresh the record of the files that commits put in place (CopyTarget::placedByRun).
+  virtual void ForgetPlaced() = 0;
+  // Whether the open file still has the size, modification and change time it had when opened.
+  virtual DosCode UnchangedSinceOpen(Handle handle, bool& unchanged) = 0;
   // Puts a staged file in place, replacing an existing file of that name in one step, with the
   // DOS attributes given (read-only, hidden, system, archive), and closes it (on a failure too,
   // which removes it). With `flush` the
