@@ -184,10 +184,12 @@ class System {
   // last component as written: an existing entry found by its alias keeps its host name, one that
   // differs only in case takes the written case; one written as the alias of the source the data
   // came from (CopyData) takes the source's host name, as ExamineCopyTarget says. kAccessDenied
-  // for a directory in the way.
+  // for a directory in the way, and for a file made under a name that was free when examined:
+  // that one stays.
   virtual DosCode CommitStaged(Handle staged, const std::string& destination, uint8_t attributes,
                                bool flush) = 0;
-  // Copies all of source, from its start, to the end of target: through the kernel's copy
+  // Copies all of source, from its start to the end of its data (past the size its stat gave,
+  // as a kernel file's reads 0), to the end of target: through the kernel's copy
   // offload where the two file systems allow it, else by reads and writes of a large buffer;
   // the holes of a sparse source stay holes. `progress` is asked after every chunk of a few MiB.
   // A full disk is kDiskFull.

@@ -101,7 +101,8 @@ class ExtentCopier {
     end += n;
     done_ += static_cast<uint64_t>(n);
     for (;;) {
-      if (progress_ && !progress_(done_, std::max(total_, done_))) return dos::kStopped;
+      // The end is not known: the progress stays short of it, so Esc is still looked for.
+      if (progress_ && !progress_(done_, done_ + 1)) return dos::kStopped;
       const int64_t got = Buffered(end, kChunkBytes);
       if (got < 0) return code_;
       if (got == 0) return dos::kOk;
