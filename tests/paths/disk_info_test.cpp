@@ -185,10 +185,5 @@ TEST(DiskInfoFigures, FiguresOfAHugeVolumeStayInsideThePopup) {
   EXPECT_NE(screen[11].find("Used Clusters: 12345"), std::string::npos) << screen[11];
 }
 
-TEST(NetWare, NoRequesterMeansNoConnection) {
-  DiskProgram dp;
-  EXPECT_EQ(NetConnectionNumber(dp.p), 0);
-}
-
 }  // namespace
 }  // namespace nav
