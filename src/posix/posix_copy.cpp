@@ -248,9 +248,11 @@ DosCode PosixSystem::UnchangedSinceOpen(Handle handle, bool& unchanged) {
   struct stat st;
   if (::fstat(entry->fd, &st) != 0) return DosCodeOfErrno(errno);
   const struct stat& was = entry->openStat;
-  unchanged = st.st_size == was.st_size && st.st_mtim.tv_sec == was.st_mtim.tv_sec &&
-              st.st_mtim.tv_nsec == was.st_mtim.tv_nsec && st.st_ctim.tv_sec == was.st_ctim.tv_sec &&
-              st.st_ctim.tv_nsec == was.st_ctim.tv_nsec;
+  auto same = [](const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  unchanged = st.st_size == was.st_size && same(st.st_mtim, was.st_mtim) &&
+              same(st.st_ctim, was.st_ctim);
   return dos::kOk;
 }
 
@@ -392,7 +394,8 @@ DosCode PosixSystem::ExamineTarget(dev_t dev, ino_t ino, const std::string& sour
   }
   if (place->exists) {
     target.exists = true;
-    target.placedByRun = !placed_.empty() && placed_.contains(JoinHost(place->hostDir, place->name));
+    target.placedByRun =
+        !placed_.empty() && placed_.contains(JoinHost(place->hostDir, place->name));
     // The stamp a search for plain files finds: none for a hidden or system file or a directory.
     if (::fstatat(place->AtFd(), place->At(place->name).c_str(), &st, 0) == 0 &&
         S_ISREG(st.st_mode)) {

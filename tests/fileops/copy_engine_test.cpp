@@ -72,7 +72,9 @@ struct FaultySystem : sys::PosixSystem {
   }
   sys::DosCode CommitStaged(sys::Handle staged, const std::string& destination,
                             uint8_t attributes, bool flush) override {
-    if (commitFault == 0) return sys::PosixSystem::CommitStaged(staged, destination, attributes, flush);
+    if (commitFault == 0) {
+      return sys::PosixSystem::CommitStaged(staged, destination, attributes, flush);
+    }
     CloseFile(staged);
     return commitFault;
   }
