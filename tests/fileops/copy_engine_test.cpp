@@ -731,6 +731,8 @@ TEST_F(EngineTest, OnAFileSystemThatFoldsCaseARunNeverSilentlyReplacesWhatItPutT
       }
       ASSERT_EQ(aliases.size(), 2u);
       Keys("A");  // the question, if asked: keep the file there
+      // A marked copy runs into a directory it holds open; a marked move looks each file up.
+      if (!move) system->BeginCopyRun("D:\\");
       for (const std::string& alias : aliases) {
         if (move) {
           MoveFile(P(), "D:\\" + alias, IndexOf(alias));
@@ -738,6 +740,7 @@ TEST_F(EngineTest, OnAFileSystemThatFoldsCaseARunNeverSilentlyReplacesWhatItPutT
           CopyFile(P(), alias, "D:\\" + alias, 0x20);
         }
       }
+      system->EndCopyRun();
       EXPECT_EQ(backend.PendingKeys(), 0u) << "asked nothing";
       const std::vector<std::string> there = HostNames(exfat->path());
       ASSERT_EQ(there.size(), 1u);
