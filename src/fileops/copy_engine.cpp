@@ -8,7 +8,6 @@
 #include "base/redraw.h"
 #include "calls/dos_call.h"
 #include "filelist/file_list.h"
-#include "paths/disk_info.h"
 #include "paths/paths.h"
 #include "platform/system.h"
 #include "ui/keyboard.h"
@@ -29,11 +28,6 @@ constexpr int kWarningRow = 14;
 constexpr int kWarningWidth = 35;
 constexpr int kWarningHeight = 8;
 constexpr std::string_view kWarningTitle = "Overwrite Warning";
-
-constexpr int kSpaceColumn = -10;  // left of the list window's edge
-constexpr int kSpaceRow = 8;
-constexpr int kSpaceWidth = 36;
-constexpr int kSpaceHeight = 5;
 
 // A copy shows how far it is once it has run this long, and redraws no more often than this.
 constexpr uint64_t kMeterAfterMs = 500;
@@ -370,34 +364,6 @@ bool MoveFile(Program& p, const std::string& destinationIn, int index) {
   if (p.state.dos.Failed) return false;
   DeleteListEntry(p, index);
   return !p.state.dos.Failed;
-}
-
-bool SpaceCheck(Program& p, const std::string& verb, const std::string& destination, int64_t k) {
-  const std::string shownVerb = verb.substr(0, kMaxPathLength);
-  const std::string path = destination.substr(0, kMaxPathLength);
-  if (path.size() >= 2 && path[1] == ':') nav::GetDiskFigures(p, path.substr(0, 2));
-  const double freeK = p.state.disk.free / 1024.0;
-  if (static_cast<double>(k) <= freeK) return false;
-
-  const auto roundedFree = static_cast<int64_t>(freeK + 0.5);
-  const std::string figures = " " + std::to_string(k) + "k Marked " +
-                              std::to_string(roundedFree) + "k on Destination.";
-  // Figures of many gigabytes widen the box rather than run over its frame.
-  const int width = std::max<int>(kSpaceWidth, static_cast<int>(figures.size()) + 2);
-  ui::PopupWindow popup = nullptr;
-  ui::OpenPopup(p, popup, p.state.core.listRightEdge + kSpaceColumn, kSpaceRow, width,
-                kSpaceHeight, "");
-  tk::Toolkit& t = p.toolkit;
-  t.TextAttr = p.state.ui.live.subHi;
-  t.Write(figures);
-  t.WriteLn();
-  t.WriteLn();
-  t.Write(" You may not have Enough Room.");
-  t.WriteLn();
-  const uint8_t answer = ui::AskYesNo(p, "| Want to " + shownVerb + " Anyway");
-  ui::CloseWindow(p, popup);
-  ui::UseMainQuadruple(p);
-  return answer != 'Y';
 }
 
 }  // namespace fileops

@@ -57,8 +57,4 @@ void CopyFile(Program& p, const std::string& source, const std::string& destinat
 // the entry itself, the user declined, or a failure (reported).
 bool MoveFile(Program& p, const std::string& destination, int index);
 
-// Warns when `k` kilobytes may not fit on the destination's drive ("Copy" or "Move" as verb).
-// True when the user chose to stop. Without a drive letter the free space last read is used.
-bool SpaceCheck(Program& p, const std::string& verb, const std::string& destination, int64_t k);
-
 }  // namespace fileops

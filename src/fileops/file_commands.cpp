@@ -8,6 +8,7 @@
 #include "base/redraw.h"
 #include "calls/dos_call.h"
 #include "filelist/file_list.h"
+#include "fileops/copy_dialogs.h"
 #include "fileops/copy_engine.h"
 #include "fileops/target_path.h"
 #include "paths/paths.h"

@@ -1,4 +1,5 @@
 #include "fileops/copy_engine.h"
+#include "fileops/copy_dialogs.h"
 
 #include <fcntl.h>
 #include <signal.h>
