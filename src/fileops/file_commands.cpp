@@ -115,10 +115,11 @@ void OneFileCommand(Program& p, const Verb& verb, bool move) {
     nav::AddBackslash(target);
     target += name;
   }
+  CopyDialogs dialogs(p);
   if (move) {
-    MoveFile(p, target, index);
+    MoveFile(p, dialogs, target, index);
   } else {
-    CopyFile(p, name, target, attributes);
+    CopyFile(p, dialogs, name, target, attributes);
   }
   ui::ClosePopup(p);
   if (p.state.dos.Failed) return;
@@ -148,6 +149,7 @@ void MarkedFilesCommand(Program& p, const Verb& verb, bool move) {
     nav::AddBackslash(target);
 
     const DosStatus& dos = p.state.dos;
+    CopyDialogs dialogs(p);
     int i = 0;
     if (move) {
       while (i < list.count && dos.ReportCode == 0 && !core::CheckAbort(p) &&
@@ -157,7 +159,7 @@ void MarkedFilesCommand(Program& p, const Verb& verb, bool move) {
         const std::string name = NameOf(p, i);
         ui::HiWrite(p, std::string(verb.listName) + name);
         // A moved entry leaves the list and the next one takes its slot.
-        if (MoveFile(p, target + name, i)) --i;
+        if (MoveFile(p, dialogs, target + name, i)) --i;
         p.toolkit.WriteLn();
       }
       ui::ClosePopup(p);
@@ -193,7 +195,7 @@ void MarkedFilesCommand(Program& p, const Verb& verb, bool move) {
           shownAt = now;
           anyShown = true;
         }
-        CopyFile(p, name, target + name, Entry(p, i).attr);
+        CopyFile(p, dialogs, name, target + name, Entry(p, i).attr);
         if (dos.ReportCode == 0) Entry(p, i).mark |= kDoneBit;
         if (copy.nameShown) p.toolkit.WriteLn();
       }

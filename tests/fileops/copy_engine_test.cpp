@@ -93,6 +93,7 @@ struct EngineTest : ::testing::Test {
   tk::Toolkit toolkit{backend};
   config::Settings settings = config::DefaultSettings();
   std::unique_ptr<Program> program;
+  std::unique_ptr<CopyDialogs> dialogs;  // as the file commands run the engine
 
   void SetUp() override {
     tree.Dir("dst");
@@ -119,6 +120,7 @@ struct EngineTest : ::testing::Test {
     system->SetTerminalControl(&backend);
     program = std::make_unique<Program>(settings, *system, toolkit);
     Program& p = *program;
+    dialogs = std::make_unique<CopyDialogs>(p);
     p.state.keys.upcase = true;
     nav::NoteCurrentDir(p);
     filelist::BuildMainScreen(p);
@@ -126,6 +128,7 @@ struct EngineTest : ::testing::Test {
     return p;
   }
   ~EngineTest() override {
+    dialogs.reset();
     program.reset();
     system.reset();
     ::unlink((tree.root() + "-printed").c_str());
@@ -136,6 +139,7 @@ struct EngineTest : ::testing::Test {
     exfat.reset();
   }
   Program& P() { return *program; }
+  CopyDialogs& Dialogs() { return *dialogs; }
   int IndexOf(const std::string& name) {
     for (int i = 1; i <= P().state.list.count; ++i) {
       if (P().state.list.entries[i].name.str() == name) return i;
@@ -234,12 +238,12 @@ TEST_F(EngineTest, ACopyOntoItselfByAnySpellingDoesNothing) {
        {"REPORT.TXT", "C:\\SUB\\REPORT.TXT", "C:\\SUB\\report.txt", "C:\\SUB\\.\\Report.txt",
         "C:\\DST\\..\\SUB\\REPORT.TXT", "C:\\SUB\\HARD.TXT", "C:\\VIA\\REPORT.TXT"}) {
     SCOPED_TRACE(destination);
-    CopyFile(P(), "REPORT.TXT", destination, 0x20);
+    CopyFile(P(), Dialogs(), "REPORT.TXT", destination, 0x20);
     EXPECT_EQ(Dos().ReportCode, 0);
     EXPECT_TRUE(backend.shots.empty());
     // The same inside a marked copy's run into that directory.
     system->BeginCopyRun(destination.substr(0, destination.rfind('\\') + 1));
-    CopyFile(P(), "REPORT.TXT", destination, 0x20);
+    CopyFile(P(), Dialogs(), "REPORT.TXT", destination, 0x20);
     system->EndCopyRun();
     EXPECT_EQ(Dos().ReportCode, 0);
     EXPECT_TRUE(backend.shots.empty());
@@ -252,8 +256,8 @@ TEST_F(EngineTest, ACopyKeepsStampLongNameAndTheGivenAttributes) {
   tree.File("My Documents.txt", PatternBytes(70'000, 1), kOld);
   tree.File("readme.txt", "read me", kOld);
   Start();
-  CopyFile(P(), "MYDOCU~1.TXT", "C:\\DST\\MYDOCU~1.TXT", sys::attr::kReadOnly | 0x20);
-  CopyFile(P(), "README.TXT", "C:\\DST\\README.TXT", 0x20);
+  CopyFile(P(), Dialogs(), "MYDOCU~1.TXT", "C:\\DST\\MYDOCU~1.TXT", sys::attr::kReadOnly | 0x20);
+  CopyFile(P(), Dialogs(), "README.TXT", "C:\\DST\\README.TXT", 0x20);
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_EQ(HostNames(tree.Path("dst")),
             (std::vector<std::string>{"My Documents.txt", "readme.txt"}));
@@ -268,7 +272,7 @@ TEST_F(EngineTest, ACopyToThePrinterSendsTheBytesWithoutAQuestion) {
   tree.File("note.txt", PatternBytes(3000, 9));
   Start();
   settings.Overwrite = '3';
-  CopyFile(P(), "NOTE.TXT", "PRN", 0x20);
+  CopyFile(P(), Dialogs(), "NOTE.TXT", "PRN", 0x20);
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_TRUE(backend.shots.empty());
   EXPECT_EQ(FileChecksum(tree.root() + "-printed"), ChecksumOf(PatternBytes(3000, 9)));
@@ -291,13 +295,13 @@ TEST_F(EngineTest, ANameTheCodePageCannotHoldArrivesAsItIs) {
   }
   ASSERT_FALSE(copiedAlias.empty());
   ASSERT_FALSE(movedAlias.empty());
-  CopyFile(P(), copiedAlias, "C:\\DST\\" + copiedAlias, 0x20);
-  EXPECT_TRUE(MoveFile(P(), "C:\\DST\\" + movedAlias, IndexOf(movedAlias)));
+  CopyFile(P(), Dialogs(), copiedAlias, "C:\\DST\\" + copiedAlias, 0x20);
+  EXPECT_TRUE(MoveFile(P(), Dialogs(), "C:\\DST\\" + movedAlias, IndexOf(movedAlias)));
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_EQ(HostNames(tree.Path("dst")), (std::vector<std::string>{moved, copied}));
   EXPECT_EQ(FileChecksum(tree.Path("dst/" + moved)), ChecksumOf("moved"));
   if (otherDrive) {
-    EXPECT_TRUE(MoveFile(P(), "D:\\" + copiedAlias, IndexOf(copiedAlias)));
+    EXPECT_TRUE(MoveFile(P(), Dialogs(), "D:\\" + copiedAlias, IndexOf(copiedAlias)));
     EXPECT_EQ(HostNames(other->path()), std::vector<std::string>{copied});
     EXPECT_EQ(FileChecksum(other->path() + "/" + copied), ChecksumOf("copied"));
   }
@@ -325,7 +329,7 @@ TEST_F(EngineTest, ANameTheCodePageCannotHoldIsNotTakenForAnotherFileOfTheSameAl
     SCOPED_TRACE(round);
     system->ForgetPlaced();  // each round is a command of its own
     if (round == 1) system->BeginCopyRun("C:\\DST");
-    CopyFile(P(), alias, "C:\\DST\\" + alias, 0x20);
+    CopyFile(P(), Dialogs(), alias, "C:\\DST\\" + alias, 0x20);
     system->EndCopyRun();
     EXPECT_EQ(Dos().ReportCode, 0);
     EXPECT_TRUE(backend.shots.empty()) << LastQuestion();
@@ -355,7 +359,7 @@ TEST_F(EngineTest, AMoveUnderANameTheCodePageCannotHoldLeavesAnotherFileOfTheSam
   ASSERT_EQ(system->HostPathOf("C:\\DST\\" + alias, host), 0);
   ASSERT_EQ(host, tree.Path("dst/" + unrelated));  // the alias names the other file there
   settings.Overwrite = '3';  // a question would show that it was taken for the other file
-  EXPECT_TRUE(MoveFile(P(), "C:\\DST\\" + alias, IndexOf(alias)));
+  EXPECT_TRUE(MoveFile(P(), Dialogs(), "C:\\DST\\" + alias, IndexOf(alias)));
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_TRUE(backend.shots.empty()) << LastQuestion();
   EXPECT_EQ(HostNames(tree.Path("dst")), (std::vector<std::string>{unrelated, source}));
@@ -372,7 +376,7 @@ TEST_F(EngineTest, AMoveUnderANameTheCodePageCannotHoldLeavesAnotherFileOfTheSam
       if (host == tree.Path("dst/" + source)) moved = P().state.list.entries[i].name.str();
     }
     ASSERT_FALSE(moved.empty());
-    EXPECT_TRUE(MoveFile(P(), "D:\\" + moved, IndexOf(moved)));
+    EXPECT_TRUE(MoveFile(P(), Dialogs(), "D:\\" + moved, IndexOf(moved)));
     EXPECT_EQ(Dos().ReportCode, 0);
     EXPECT_TRUE(backend.shots.empty()) << LastQuestion();
     EXPECT_EQ(HostNames(other->path()), (std::vector<std::string>{unrelated, source}));
@@ -384,7 +388,7 @@ TEST_F(EngineTest, AMoveUnderANameTheCodePageCannotHoldLeavesAnotherFileOfTheSam
 TEST_F(EngineTest, ACopyToAnotherNameKeepsThatName) {
   tree.File("My Documents.txt", "text");
   Start();
-  CopyFile(P(), "MYDOCU~1.TXT", "C:\\DST\\NOTES.TXT", 0x20);
+  CopyFile(P(), Dialogs(), "MYDOCU~1.TXT", "C:\\DST\\NOTES.TXT", 0x20);
   EXPECT_EQ(HostNames(tree.Path("dst")), std::vector<std::string>{"NOTES.TXT"});
 }
 
@@ -400,7 +404,7 @@ TEST_F(EngineTest, ReadOnlyHiddenAndSystemDestinationsAreReplaced) {
   const bool stored = system->SetAttributes("C:\\DST\\HID.TXT", sys::attr::kHidden) == 0 &&
                       system->SetAttributes("C:\\DST\\SYS.TXT", sys::attr::kSystem) == 0;
   for (const char* name : {"RO.TXT", "HID.TXT", "SYS.TXT"}) {
-    CopyFile(P(), name, std::string("C:\\DST\\") + name, 0x20);
+    CopyFile(P(), Dialogs(), name, std::string("C:\\DST\\") + name, 0x20);
   }
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_TRUE(backend.shots.empty());
@@ -418,7 +422,7 @@ TEST_F(EngineTest, DecliningTheQuestionLeavesEverythingAndReportsNothing) {
   tree.File("dst/A.TXT", "old", kNew);
   Start();
   Keys("A");
-  CopyFile(P(), "A.TXT", "C:\\DST\\A.TXT", 0x20);
+  CopyFile(P(), Dialogs(), "A.TXT", "C:\\DST\\A.TXT", 0x20);
   EXPECT_FALSE(Dos().Failed);
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_EQ(FileChecksum(tree.Path("dst/A.TXT")), ChecksumOf("old"));
@@ -434,7 +438,7 @@ TEST_F(EngineTest, AFullDiskReportsOutputDiskFullAndKeepsTheOldDestination) {
     ::close(fd);
   }
   settings.Overwrite = '1';
-  CopyFile(P(), "BIG.BIN", "D:\\BIG.BIN", 0x20);
+  CopyFile(P(), Dialogs(), "BIG.BIN", "D:\\BIG.BIN", 0x20);
   EXPECT_EQ(Dos().ReportCode, code::kDiskFull);
   EXPECT_EQ(Dos().ReportFunction, fn::kWrite);
   EXPECT_EQ(ErrorMessage(Dos().ReportCode), "Output Disk Full!");
@@ -460,7 +464,7 @@ TEST_F(EngineTest, FailuresAreReportedByWhatFailedAndKeepTheOldDestination) {
     SCOPED_TRACE(c.what);
     Start();
     (*system).*c.fault = c.code;
-    CopyFile(P(), "A.TXT", "C:\\DST\\A.TXT", 0x20);
+    CopyFile(P(), Dialogs(), "A.TXT", "C:\\DST\\A.TXT", 0x20);
     EXPECT_EQ(Dos().ReportCode, c.reported);
     EXPECT_EQ(Dos().ReportFunction, c.function);
     EXPECT_EQ(HostNames(tree.Path("dst")), std::vector<std::string>{"A.TXT"});
@@ -479,7 +483,7 @@ TEST_F(EngineTest, AFileThatAppearsAtTheDestinationDuringTheCopyIsKept) {
     Start();
     system->StageUnderNames(named);
     backend.onKeyLook = [&] { tree.File("dst/big.bin", "theirs"); };
-    CopyFile(P(), "BIG.BIN", "C:\\DST\\BIG.BIN", 0x20);
+    CopyFile(P(), Dialogs(), "BIG.BIN", "C:\\DST\\BIG.BIN", 0x20);
     EXPECT_TRUE(Dos().Failed);
     EXPECT_EQ(Dos().ReportCode, sys::dos::kAccessDenied);
     EXPECT_EQ(HostNames(tree.Path("dst")), std::vector<std::string>{"big.bin"});
@@ -491,7 +495,7 @@ TEST_F(EngineTest, ASourceGoneSinceTheListWasReadIsReportedAndNothingIsMade) {
   tree.File("gone.txt", "x");
   Start();
   ::unlink(tree.Path("gone.txt").c_str());
-  CopyFile(P(), "GONE.TXT", "C:\\DST\\GONE.TXT", 0x20);
+  CopyFile(P(), Dialogs(), "GONE.TXT", "C:\\DST\\GONE.TXT", 0x20);
   EXPECT_EQ(Dos().ReportCode, sys::dos::kFileNotFound);
   EXPECT_EQ(Dos().ReportFunction, fn::kOpen);
   EXPECT_TRUE(HostNames(tree.Path("dst")).empty());
@@ -522,7 +526,7 @@ TEST_F(EngineTest, AnUnreadableSourceAndAnUnwritableDirectoryAreReported) {
   Start();
   auto report = [&](const char* source, const char* destination) {
     return AsNobody([&] {
-      CopyFile(P(), source, destination, 0x20);
+      CopyFile(P(), Dialogs(), source, destination, 0x20);
       return static_cast<int>(Dos().ReportCode);
     });
   };
@@ -545,7 +549,7 @@ TEST_F(EngineTest, EscDuringALargeFileStopsItAtOnceAndRemovesThePartialCopy) {
   settings.Overwrite = '1';
   backend.PushKey({27, 1});
   const auto start = std::chrono::steady_clock::now();
-  CopyFile(P(), "LARGE.BIN", "C:\\DST\\LARGE.BIN", 0x20);
+  CopyFile(P(), Dialogs(), "LARGE.BIN", "C:\\DST\\LARGE.BIN", 0x20);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, std::chrono::milliseconds(500));
   EXPECT_TRUE(Dos().Failed);  // a move would keep its source
@@ -564,7 +568,7 @@ TEST_F(EngineTest, ALongCopyShowsItsPercentageOnThePopupFrameAndPutsTheFrameBack
   const std::string before = Screen(toolkit.screen());
   backend.tick = 150;
   backend.presented.clear();
-  CopyFile(P(), "LONG.BIN", "C:\\DST\\LONG.BIN", 0x20);
+  CopyFile(P(), Dialogs(), "LONG.BIN", "C:\\DST\\LONG.BIN", 0x20);
   EXPECT_EQ(Dos().ReportCode, 0);
   std::vector<std::string> shown;
   for (const auto& s : backend.presented) {
@@ -587,7 +591,7 @@ TEST_F(EngineTest, AMoveWithinADriveRenamesKeepingStampAndAttributes) {
   ASSERT_EQ(system->SetAttributes("C:\\KEEP.TXT", sys::attr::kReadOnly | 0x20), 0);
   filelist::RefreshList(P(), false);
   const ino_t inode = HostStat(tree.Path("keep.txt")).st_ino;
-  EXPECT_TRUE(MoveFile(P(), "C:\\DST\\KEEP.TXT", IndexOf("KEEP.TXT")));
+  EXPECT_TRUE(MoveFile(P(), Dialogs(), "C:\\DST\\KEEP.TXT", IndexOf("KEEP.TXT")));
   EXPECT_EQ(IndexOf("KEEP.TXT"), 0);
   EXPECT_NE(IndexOf("STAY.TXT"), 0);
   EXPECT_EQ(HostStat(tree.Path("dst/keep.txt")).st_ino, inode);
@@ -604,11 +608,11 @@ TEST_F(EngineTest, AMoveOverAnExistingFileReplacesItOnlyAfterTheQuestion) {
   tree.File("dst/B.TXT", "old b", kNew);
   Start();
   Keys("N");
-  EXPECT_FALSE(MoveFile(P(), "C:\\DST\\A.TXT", IndexOf("A.TXT")));
+  EXPECT_FALSE(MoveFile(P(), Dialogs(), "C:\\DST\\A.TXT", IndexOf("A.TXT")));
   EXPECT_EQ(FileChecksum(tree.Path("dst/A.TXT")), ChecksumOf("old a"));
   EXPECT_EQ(FileChecksum(tree.Path("a.txt")), ChecksumOf("moved"));
   Keys("Y");
-  EXPECT_TRUE(MoveFile(P(), "C:\\DST\\B.TXT", IndexOf("B.TXT")));
+  EXPECT_TRUE(MoveFile(P(), Dialogs(), "C:\\DST\\B.TXT", IndexOf("B.TXT")));
   EXPECT_EQ(FileChecksum(tree.Path("dst/B.TXT")), ChecksumOf("second"));
   EXPECT_FALSE(HostExists(tree.Path("b.txt")));
   EXPECT_EQ(Dos().ReportCode, 0);
@@ -622,7 +626,7 @@ TEST_F(EngineTest, AMoveOverADestinationDatedAfter2043AsksAsTheSettingSays) {
     settings.Overwrite = mode;
     Start();
     Keys("N");
-    EXPECT_FALSE(MoveFile(P(), "C:\\DST\\FAR.TXT", IndexOf("FAR.TXT")));
+    EXPECT_FALSE(MoveFile(P(), Dialogs(), "C:\\DST\\FAR.TXT", IndexOf("FAR.TXT")));
     EXPECT_EQ(backend.PendingKeys(), 0u);
     EXPECT_NE(LastQuestion().find(" is Older than the destination"), std::string::npos);
     EXPECT_EQ(FileChecksum(tree.Path("dst/FAR.TXT")), ChecksumOf("from the future"));
@@ -633,8 +637,8 @@ TEST_F(EngineTest, AMoveOverADestinationDatedAfter2043AsksAsTheSettingSays) {
 TEST_F(EngineTest, AMoveOntoItselfReturnsFalseAndKeepsTheFile) {
   tree.File("self.txt", "me");
   Start();
-  EXPECT_FALSE(MoveFile(P(), "SELF.TXT", IndexOf("SELF.TXT")));
-  EXPECT_FALSE(MoveFile(P(), "C:\\.\\self.txt", IndexOf("SELF.TXT")));
+  EXPECT_FALSE(MoveFile(P(), Dialogs(), "SELF.TXT", IndexOf("SELF.TXT")));
+  EXPECT_FALSE(MoveFile(P(), Dialogs(), "C:\\.\\self.txt", IndexOf("SELF.TXT")));
   EXPECT_EQ(FileChecksum(tree.Path("self.txt")), ChecksumOf("me"));
   EXPECT_NE(IndexOf("SELF.TXT"), 0);
 }
@@ -647,8 +651,8 @@ TEST_F(EngineTest, AMoveOntoItselfThroughABindMountKeepsTheFile) {
     GTEST_SKIP() << "cannot bind-mount here";
   }
   Start();
-  EXPECT_FALSE(MoveFile(P(), "C:\\BOUND\\SELF.TXT", IndexOf("SELF.TXT")));
-  CopyFile(P(), "SELF.TXT", "C:\\BOUND\\SELF.TXT", 0x20);
+  EXPECT_FALSE(MoveFile(P(), Dialogs(), "C:\\BOUND\\SELF.TXT", IndexOf("SELF.TXT")));
+  CopyFile(P(), Dialogs(), "SELF.TXT", "C:\\BOUND\\SELF.TXT", 0x20);
   ::umount2(tree.Path("bound").c_str(), MNT_DETACH);
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_EQ(FileChecksum(tree.Path("self.txt")), ChecksumOf(PatternBytes(5000, 8)));
@@ -678,8 +682,8 @@ TEST_F(EngineTest, OnAFileSystemThatFoldsCaseNoSpellingOfTheSourceLosesIt) {
   for (const char* destination : {"D:\\DOCS\\REPORT.TXT", "D:\\DOCS\\.\\REPORT.TXT",
                                   "D:\\.\\DOCS\\..\\DOCS\\REPORT.TXT", "report.txt"}) {
     SCOPED_TRACE(destination);
-    CopyFile(P(), "REPORT.TXT", destination, 0x20);
-    EXPECT_FALSE(MoveFile(P(), destination, IndexOf("REPORT.TXT")));
+    CopyFile(P(), Dialogs(), "REPORT.TXT", destination, 0x20);
+    EXPECT_FALSE(MoveFile(P(), Dialogs(), destination, IndexOf("REPORT.TXT")));
     EXPECT_EQ(FileChecksum(exfat->path() + "/Docs/Report.txt"), ChecksumOf(bytes));
     EXPECT_EQ(HostNames(exfat->path() + "/Docs"), std::vector<std::string>{"Report.txt"});
   }
@@ -699,10 +703,10 @@ TEST_F(EngineTest, OnAFileSystemThatFoldsCaseAnotherSpellingIsOverwrittenOnlyAft
   settings.Overwrite = '3';
   Start();
   Keys("N");
-  CopyFile(P(), "REPORT.TXT", "D:\\REPORT.TXT", 0x20);
+  CopyFile(P(), Dialogs(), "REPORT.TXT", "D:\\REPORT.TXT", 0x20);
   EXPECT_EQ(FileChecksum(exfat->path() + "/REPORT.TXT"), ChecksumOf(old));
   Keys("Y");
-  CopyFile(P(), "REPORT.TXT", "D:\\REPORT.TXT", 0x20);
+  CopyFile(P(), Dialogs(), "REPORT.TXT", "D:\\REPORT.TXT", 0x20);
   const std::vector<std::string> names = HostNames(exfat->path());
   ASSERT_EQ(names.size(), 1u) << "one entry, whatever its spelling";
   EXPECT_EQ(FileChecksum(exfat->path() + "/" + names[0]), ChecksumOf(incoming));
@@ -736,9 +740,9 @@ TEST_F(EngineTest, OnAFileSystemThatFoldsCaseARunNeverSilentlyReplacesWhatItPutT
       if (!move) system->BeginCopyRun("D:\\");
       for (const std::string& alias : aliases) {
         if (move) {
-          MoveFile(P(), "D:\\" + alias, IndexOf(alias));
+          MoveFile(P(), Dialogs(), "D:\\" + alias, IndexOf(alias));
         } else {
-          CopyFile(P(), alias, "D:\\" + alias, 0x20);
+          CopyFile(P(), Dialogs(), alias, "D:\\" + alias, 0x20);
         }
       }
       system->EndCopyRun();
@@ -763,7 +767,7 @@ TEST_F(EngineTest, AMoveToAnotherFileSystemCopiesThenDeletesAReadOnlySourceToo) 
   Start();
   ASSERT_EQ(system->SetAttributes("C:\\MYNOTE~1.TXT", sys::attr::kReadOnly | 0x20), 0);
   filelist::RefreshList(P(), false);
-  EXPECT_TRUE(MoveFile(P(), "D:\\MYNOTE~1.TXT", IndexOf("MYNOTE~1.TXT")));
+  EXPECT_TRUE(MoveFile(P(), Dialogs(), "D:\\MYNOTE~1.TXT", IndexOf("MYNOTE~1.TXT")));
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_FALSE(HostExists(tree.Path("My Notes.txt")));
   EXPECT_EQ(IndexOf("MYNOTE~1.TXT"), 0);
@@ -784,7 +788,7 @@ TEST_F(EngineTest, AMoveToAnotherFileSystemKeepsASourceThatChangedDuringTheCopy)
     ASSERT_EQ(::write(fd, "more", 4), 4);
     ::close(fd);
   };
-  EXPECT_FALSE(MoveFile(P(), "D:\\GROWS.LOG", IndexOf("GROWS.LOG")));
+  EXPECT_FALSE(MoveFile(P(), Dialogs(), "D:\\GROWS.LOG", IndexOf("GROWS.LOG")));
   EXPECT_EQ(backend.onKeyLook, nullptr);  // the change came during the copy
   EXPECT_EQ(Dos().ReportCode, sys::dos::kSharingViolation);
   EXPECT_EQ(Dos().ReportFunction, fn::kDelete);
@@ -802,7 +806,7 @@ TEST_F(EngineTest, AFailedMoveToAnotherFileSystemKeepsSourceAndDestination) {
     ::close(fd);
   }
   settings.Overwrite = '1';
-  EXPECT_FALSE(MoveFile(P(), "D:\\BIG.BIN", IndexOf("BIG.BIN")));
+  EXPECT_FALSE(MoveFile(P(), Dialogs(), "D:\\BIG.BIN", IndexOf("BIG.BIN")));
   EXPECT_EQ(Dos().ReportCode, code::kDiskFull);
   EXPECT_EQ(FileChecksum(tree.Path("big.bin")), ChecksumOf(PatternBytes(1 << 20, 6)));
   EXPECT_EQ(FileChecksum(other->path() + "/BIG.BIN"), ChecksumOf("old"));
@@ -896,7 +900,8 @@ TEST_F(EngineTest, SigtermDuringALargeCopyLeavesNoPartialFile) {
     tk::Toolkit childToolkit(keysBackend);
     Program child(settings, *system, childToolkit);
     nav::NoteCurrentDir(child);
-    CopyFile(child, "LARGE.BIN", "C:\\DST\\LARGE.BIN", 0x20);
+    CopyDialogs childDialogs(child);
+    CopyFile(child, childDialogs, "LARGE.BIN", "C:\\DST\\LARGE.BIN", 0x20);
     ::_exit(0);
   }
   ::close(ready[1]);
