@@ -68,11 +68,78 @@ std::string LongNameOf(Program& p, const std::string& source) {
 
 enum class Replace : uint8_t { kAsk, kAgreed };
 
+// Whether the copy may go on over the destination it found: asked only when one is there and
+// the caller has not agreed already.
+bool MayGoOver(Program& p, CopyObserver& observer, sys::Handle in, const sys::CopyTarget& found,
+               Replace replace) {
+  if (replace == Replace::kAgreed || !found.exists) return true;
+  // Only the question needs the source's stamp.
+  uint32_t stamp = 0;
+  RecordCall(p, fn::kFileStamp, p.system.GetFileStamp(in, stamp));
+  return !p.state.dos.Failed && observer.MayReplace(stamp, found.stamp, found.placedByRun);
+}
+
+// Why the data did not all arrive, by what failed; a stop is recorded but not reported.
+void RecordDataFailure(Program& p, sys::DosCode code) {
+  if (code == sys::dos::kStopped) {
+    // The user stopped it: nothing to report, but a move must not delete its source.
+    QuietSection quiet(p);
+    RecordResult(p, kStopCode);
+  } else if (code == sys::dos::kDiskFull) {
+    RecordCall(p, fn::kWrite, code::kDiskFull);
+  } else {
+    RecordCall(p, code == sys::dos::kReadFault || code == sys::dos::kAccessDenied ? fn::kRead
+                                                                                 : fn::kWrite,
+               code);
+  }
+}
+
+// Puts the staged copy `out` in the destination's place. `durable`: data and directory entry are
+// on disk first, and a source changed since it was opened fails the copy.
+void CommitCopy(Program& p, sys::Handle in, sys::Handle out, const std::string& target,
+                uint8_t attributes, bool durable) {
+  // Metadata the destination's file system cannot keep does not fail the copy.
+  (void)p.system.CopyHostMetadata(in, out);
+  const sys::DosCode code = p.system.CommitStaged(out, target, attributes, durable);
+  if (code == sys::dos::kDiskFull) {
+    RecordCall(p, fn::kWrite, code::kDiskFull);
+  } else {
+    RecordCall(p, fn::kClose, code);
+  }
+  if (!durable || p.state.dos.Failed) return;
+  // A source written to during the copy is not the file copied: the move keeps it.
+  bool unchanged = false;
+  const sys::DosCode check = p.system.UnchangedSinceOpen(in, unchanged);
+  if (check != sys::dos::kOk || !unchanged) {
+    RecordCall(p, fn::kDelete, check != sys::dos::kOk ? check : sys::dos::kSharingViolation);
+  }
+}
+
+// The data of the open source `in` go to a staged file that replaces `target` only once all of
+// them arrived.
+void CopyStaged(Program& p, CopyObserver& observer, sys::Handle in, const std::string& target,
+                uint8_t attributes, bool durable) {
+  sys::Handle out = 0;
+  RecordCall(p, fn::kCreate, p.system.CreateStaged(target, out));
+  if (p.state.dos.Failed) return;
+
+  observer.CopyStarts();
+  const sys::DosCode code = p.system.CopyData(
+      in, out, [&](uint64_t done, uint64_t total) { return observer.CopyGoesOn(done, total); });
+  observer.CopyEnds();
+  if (code == sys::dos::kOk) {
+    CommitCopy(p, in, out, target, attributes, durable);
+  } else {
+    p.system.CloseFile(out);  // removes the staged file
+    RecordDataFailure(p, code);
+  }
+  core::RequestRedraw(p, core::kRedrawDisk);
+}
+
 // The copy itself. `durable`: data and directory entry are on disk before it returns, as a move
 // needs before it deletes the source, and a source changed since it was opened fails it.
-void CopyOne(Program& p, CopyObserver& observer, const std::string& sourceIn, const std::string& destinationIn,
-             uint8_t attributes, Replace replace, bool durable) {
-  const std::string& source = sourceIn;
+void CopyOne(Program& p, CopyObserver& observer, const std::string& source,
+             const std::string& destinationIn, uint8_t attributes, Replace replace, bool durable) {
   std::string destination = destinationIn;
   nav::CollapseBackslashes(destination);
   if (source.size() > kMaxPathLength || destination.size() > kMaxPathLength) {
@@ -87,62 +154,14 @@ void CopyOne(Program& p, CopyObserver& observer, const std::string& sourceIn, co
   // looking it up again.
   const sys::Handle in = OpenFile(p, source, kSourceMode);
   if (p.state.dos.Failed) return;
-  auto closeSource = [&] { p.system.CloseFile(in); };
   // The system services apply the long-name step: written as the source's own name, the copy
   // takes the source's host name, also one the code page cannot hold.
   sys::CopyTarget found;
   if (p.system.ExamineCopyTarget(in, destination, found) != sys::dos::kOk) found = {};
-  if (found.isSource) return closeSource();
-  if (replace == Replace::kAsk && found.exists) {
-    // Only the question needs the source's stamp.
-    uint32_t stamp = 0;
-    RecordCall(p, fn::kFileStamp, p.system.GetFileStamp(in, stamp));
-    if (p.state.dos.Failed || !observer.MayReplace(stamp, found.stamp, found.placedByRun)) return closeSource();
+  if (!found.isSource && MayGoOver(p, observer, in, found, replace)) {
+    CopyStaged(p, observer, in, destination, attributes, durable);
   }
-
-  const std::string& target = destination;
-  sys::Handle out = 0;
-  sys::DosCode code = p.system.CreateStaged(target, out);
-  RecordCall(p, fn::kCreate, code);
-  if (p.state.dos.Failed) return closeSource();
-
-  observer.CopyStarts();
-  code = p.system.CopyData(
-      in, out, [&](uint64_t done, uint64_t total) { return observer.CopyGoesOn(done, total); });
-  observer.CopyEnds();
-  if (code == sys::dos::kOk) {
-    // Metadata the destination's file system cannot keep does not fail the copy.
-    (void)p.system.CopyHostMetadata(in, out);
-    code = p.system.CommitStaged(out, target, attributes, durable);
-    if (code == sys::dos::kDiskFull) {
-      RecordCall(p, fn::kWrite, code::kDiskFull);
-    } else {
-      RecordCall(p, fn::kClose, code);
-    }
-    if (durable && !p.state.dos.Failed) {
-      // A source written to during the copy is not the file copied: the move keeps it.
-      bool unchanged = false;
-      code = p.system.UnchangedSinceOpen(in, unchanged);
-      if (code != sys::dos::kOk || !unchanged) {
-        RecordCall(p, fn::kDelete, code != sys::dos::kOk ? code : sys::dos::kSharingViolation);
-      }
-    }
-  } else {
-    p.system.CloseFile(out);  // removes the staged file
-    if (code == sys::dos::kStopped) {
-      // The user stopped it: nothing to report, but a move must not delete its source.
-      QuietSection quiet(p);
-      RecordResult(p, kStopCode);
-    } else if (code == sys::dos::kDiskFull) {
-      RecordCall(p, fn::kWrite, code::kDiskFull);
-    } else {
-      RecordCall(p, code == sys::dos::kReadFault || code == sys::dos::kAccessDenied ? fn::kRead
-                                                                                   : fn::kWrite,
-                 code);
-    }
-  }
-  closeSource();
-  core::RequestRedraw(p, core::kRedrawDisk);
+  p.system.CloseFile(in);
 }
 
 }  // namespace
