@@ -57,6 +57,16 @@ DosCode ReadErrorCode(int error) {
   return error == EIO ? dos::kReadFault : DosCodeOfErrno(error);
 }
 
+// The directory's entries on disk, as a move needs before it deletes its source.
+DosCode FlushDirectory(const std::string& dir) {
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return DosCodeOfErrno(errno);
+  const int rc = ::fsync(dfd);
+  const int error = errno;
+  ::close(dfd);
+  return rc != 0 ? WriteErrorCode(error) : dos::kOk;
+}
+
 // Reasons the kernel gives for not offloading a copy between these two files.
 bool OffloadRefused(int error) {
   return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
@@ -495,110 +505,140 @@ DosCode PosixSystem::CommitStaged(Handle staged, const std::string& destination,
   return code != dos::kOk ? code : closed;
 }
 
-DosCode PosixSystem::PutStagedInPlace(OpenFileEntry& stagedFile, const std::string& destination,
-                                      uint8_t attributes, bool flush) {
-  OpenFileEntry* entry = &stagedFile;
-  std::shared_ptr<CopyPlace> place = entry->stagedPlace;
-  // Still a new name, as when the file was staged for it; the no-replace link below finds out
-  // if not. Anything else is looked up again, by the rules ExamineCopyTarget gave.
-  const bool asStaged = place && destination == entry->stagedFor && !entry->stagedNewName.empty() &&
-                        place->sourceHost == entry->sourceHostName;
-  if (!asStaged) {
-    auto again = std::make_shared<CopyPlace>();
-    if (PlaceCopy(destination, entry->sourceHostName, entry->sourceAlias, *again) != dos::kOk) {
-      return dos::kPathNotFound;
-    }
-    if (again->hostDir != entry->stagedDir) return dos::kAccessDenied;
-    if (again->dirFd < 0 && place && place->dirFd >= 0) {
-      again->run = place->run;
-      again->dirFd = place->dirFd;
-    }
-    if (again->exists) {
-      struct stat st;
-      if (::fstatat(again->AtFd(), again->At(again->name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISDIR(st.st_mode)) {
-        return dos::kAccessDenied;
-      }
-    }
-    place = std::move(again);
-  }
-  const std::string& dir = place->hostDir;
-  const std::string& finalName = place->name;
-  const bool exists = place->exists;
-  const bool hidden = !finalName.empty() && finalName[0] == '.';
-  ApplyAttributes(entry->fd, entry->mode, hidden ? attributes | attr::kHidden : attributes,
-                  entry->dosAttribCopied);
-  if (flush && ::fsync(entry->fd) != 0) return WriteErrorCode(errno);
+// The four ways a staged file takes its final name `target` in `place`: an unnamed file is linked
+// there (under a temporary name first when it replaces a file), a named temporary is renamed.
+// Each returns 0, or -1 with errno set.
+struct PosixSystem::StagedLink {
+  static std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-  const int dirFd = place->AtFd();
-  const std::string target = place->At(finalName);
-  int rc = 0;
-  if (entry->tempName.empty()) {
-    const std::string proc = "/proc/self/fd/" + std::to_string(entry->fd);
-    rc = -1;
-    if (!exists) {
-      // Linking by the descriptor itself spares the walk through /proc where it is allowed.
-      static bool emptyPathLinks = true;
-      if (emptyPathLinks) {
-        rc = ::linkat(entry->fd, "", dirFd, target.c_str(), AT_EMPTY_PATH);
-        if (rc != 0 && errno != EEXIST) emptyPathLinks = false;
-      }
-      if (rc != 0 && errno != EEXIST) {
-        rc = ::linkat(AT_FDCWD, proc.c_str(), dirFd, target.c_str(), AT_SYMLINK_FOLLOW);
-      }
+  // To a free name: a file made there since the name was found free is someone else's and
+  // stays, as the no-replace rename of a named temporary leaves it (EEXIST).
+  static int LinkUnnamed(const OpenFileEntry& entry, const CopyPlace& place,
+                         const std::string& target) {
+    // Linking by the descriptor itself spares the walk through /proc where it is allowed.
+    static bool emptyPathLinks = true;
+    int rc = -1;
+    if (emptyPathLinks) {
+      rc = ::linkat(entry.fd, "", place.AtFd(), target.c_str(), AT_EMPTY_PATH);
+      if (rc != 0 && errno != EEXIST) emptyPathLinks = false;
     }
-    // A file made there since the name was found free is someone else's: it stays, as the
-    // no-replace rename of a named temporary leaves it.
-    if (!exists && rc != 0 && errno == EEXIST) return WriteErrorCode(EEXIST);
-    if (exists) {
-      // Replacing needs a name to rename from; it lives only until the rename.
-      for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TempName();
-        rc = ::linkat(AT_FDCWD, proc.c_str(), dirFd, place->At(name).c_str(), AT_SYMLINK_FOLLOW);
-        if (rc == 0) {
-          entry->tempName = name;
-          entry->stagedPlace = place;
-          break;
-        }
-        if (errno != EEXIST) break;
-      }
-      if (rc == 0) rc = ::renameat(dirFd, place->At(entry->tempName).c_str(), dirFd, target.c_str());
+    if (rc != 0 && errno != EEXIST) {
+      rc = ::linkat(AT_FDCWD, ProcPath(entry.fd).c_str(), place.AtFd(), target.c_str(),
+                    AT_SYMLINK_FOLLOW);
     }
-  } else if (exists) {
-    rc = ::renameat(dirFd, place->At(entry->tempName).c_str(), dirFd, target.c_str());
-  } else {
-    rc = ::renameat2(dirFd, place->At(entry->tempName).c_str(), dirFd, target.c_str(),
-                     RENAME_NOREPLACE);
+    return rc;
+  }
+
+  // Over an existing file: replacing needs a name to rename from, which lives only until the
+  // rename (the entry holds it, so that closing an uncommitted file removes it).
+  static int ReplaceByUnnamed(OpenFileEntry& entry, const std::shared_ptr<CopyPlace>& place,
+                              const std::string& target) {
+    int rc = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = TempName();
+      rc = ::linkat(AT_FDCWD, ProcPath(entry.fd).c_str(), place->AtFd(), place->At(name).c_str(),
+                    AT_SYMLINK_FOLLOW);
+      if (rc == 0) {
+        entry.tempName = name;
+        entry.stagedPlace = place;
+        break;
+      }
+      if (errno != EEXIST) break;
+    }
+    if (rc != 0) return rc;
+    return ::renameat(place->AtFd(), place->At(entry.tempName).c_str(), place->AtFd(),
+                      target.c_str());
+  }
+
+  static int ReplaceByNamed(const OpenFileEntry& entry, const CopyPlace& place,
+                            const std::string& target) {
+    return ::renameat(place.AtFd(), place.At(entry.tempName).c_str(), place.AtFd(),
+                      target.c_str());
+  }
+
+  // To a free name, never over a file made there meanwhile; where the file system has no
+  // no-replace rename, a name found taken counts as made meanwhile.
+  static int RenameNamedToFree(const OpenFileEntry& entry, const CopyPlace& place,
+                               const std::string& target) {
+    const int dirFd = place.AtFd();
+    const std::string from = place.At(entry.tempName);
+    int rc = ::renameat2(dirFd, from.c_str(), dirFd, target.c_str(), RENAME_NOREPLACE);
     if (rc != 0 && errno == EINVAL) {
       if (::faccessat(dirFd, target.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
       } else {
-        rc = ::renameat(dirFd, place->At(entry->tempName).c_str(), dirFd, target.c_str());
+        rc = ::renameat(dirFd, from.c_str(), dirFd, target.c_str());
       }
     }
+    return rc;
   }
-  if (rc != 0) return WriteErrorCode(errno);
-  entry->tempName.clear();
-  entry->staged = false;
-  const std::string& caseName = place->caseName;
-  if (exists && !caseName.empty() &&
-      ::renameat2(dirFd, target.c_str(), dirFd, place->At(caseName).c_str(), RENAME_NOREPLACE) ==
-          0) {
-    aliases_.Renamed(dir, finalName, caseName);
+};
+
+DosCode PosixSystem::PlaceStagedAgain(const OpenFileEntry& entry, const std::string& destination,
+                                      std::shared_ptr<CopyPlace>& place) {
+  auto again = std::make_shared<CopyPlace>();
+  if (PlaceCopy(destination, entry.sourceHostName, entry.sourceAlias, *again) != dos::kOk) {
+    return dos::kPathNotFound;
+  }
+  if (again->hostDir != entry.stagedDir) return dos::kAccessDenied;
+  if (again->dirFd < 0 && place && place->dirFd >= 0) {
+    again->run = place->run;
+    again->dirFd = place->dirFd;
+  }
+  if (again->exists) {
+    struct stat st;
+    if (::fstatat(again->AtFd(), again->At(again->name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode)) {
+      return dos::kAccessDenied;
+    }
+  }
+  place = std::move(again);
+  return dos::kOk;
+}
+
+void PosixSystem::NotePlaced(const CopyPlace& place, const std::string& target) {
+  const std::string& dir = place.hostDir;
+  const std::string& caseName = place.caseName;
+  if (place.exists && !caseName.empty() &&
+      ::renameat2(place.AtFd(), target.c_str(), place.AtFd(), place.At(caseName).c_str(),
+                  RENAME_NOREPLACE) == 0) {
+    aliases_.Renamed(dir, place.name, caseName);
     placed_.insert(JoinHost(dir, caseName));
   } else {
-    if (!exists) aliases_.Made(dir, finalName);
-    placed_.insert(JoinHost(dir, finalName));
+    if (!place.exists) aliases_.Made(dir, place.name);
+    placed_.insert(JoinHost(dir, place.name));
   }
-  if (flush) {
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return DosCodeOfErrno(errno);
-    rc = ::fsync(dfd);
-    int error = errno;
-    ::close(dfd);
-    if (rc != 0) return WriteErrorCode(error);
+}
+
+DosCode PosixSystem::PutStagedInPlace(OpenFileEntry& entry, const std::string& destination,
+                                      uint8_t attributes, bool flush) {
+  std::shared_ptr<CopyPlace> place = entry.stagedPlace;
+  // Still a new name, as when the file was staged for it; the no-replace link finds out if not.
+  // Anything else is looked up again, by the rules ExamineCopyTarget gave.
+  const bool asStaged = place && destination == entry.stagedFor && !entry.stagedNewName.empty() &&
+                        place->sourceHost == entry.sourceHostName;
+  if (!asStaged) {
+    if (DosCode code = PlaceStagedAgain(entry, destination, place); code != dos::kOk) return code;
   }
-  return dos::kOk;
+  const bool hidden = !place->name.empty() && place->name[0] == '.';
+  ApplyAttributes(entry.fd, entry.mode, hidden ? attributes | attr::kHidden : attributes,
+                  entry.dosAttribCopied);
+  if (flush && ::fsync(entry.fd) != 0) return WriteErrorCode(errno);
+
+  const std::string target = place->At(place->name);
+  int rc;
+  if (entry.tempName.empty()) {
+    rc = place->exists ? StagedLink::ReplaceByUnnamed(entry, place, target)
+                       : StagedLink::LinkUnnamed(entry, *place, target);
+  } else {
+    rc = place->exists ? StagedLink::ReplaceByNamed(entry, *place, target)
+                       : StagedLink::RenameNamedToFree(entry, *place, target);
+  }
+  if (rc != 0) return WriteErrorCode(errno);
+  entry.tempName.clear();
+  entry.staged = false;
+  NotePlaced(*place, target);
+  return flush ? FlushDirectory(place->hostDir) : dos::kOk;
 }
 
 DosCode PosixSystem::CopyData(Handle source, Handle target, const CopyProgress& progress) {

@@ -142,8 +142,6 @@ class PosixSystem : public System {
   struct OpenFileEntry;
   struct Search;
   bool LookAhead(Search& search);
-  DosCode PutStagedInPlace(OpenFileEntry& entry, const std::string& destination,
-                           uint8_t attributes, bool flush);
   // Copies: the directories of a run, and where one copy lands (posix_copy.cpp).
   struct CopyRun;
   struct CopyPlace;
@@ -153,6 +151,13 @@ class PosixSystem : public System {
   DosCode ExamineTarget(dev_t dev, ino_t ino, const std::string& sourceHost,
                         const std::string& sourceDir, const std::string& destination,
                         CopyTarget& target, std::shared_ptr<CopyPlace>* examined);
+  // The commit of a staged file: where it goes, how it takes the name, what the tables learn.
+  DosCode PutStagedInPlace(OpenFileEntry& entry, const std::string& destination,
+                           uint8_t attributes, bool flush);
+  DosCode PlaceStagedAgain(const OpenFileEntry& entry, const std::string& destination,
+                           std::shared_ptr<CopyPlace>& place);
+  struct StagedLink;
+  void NotePlaced(const CopyPlace& place, const std::string& target);
 
   // Resolves a DOS or long path; kInvalidDrive, kPathNotFound (a missing directory on the way,
   // a wildcard outside the last component, a DOS form over 80 characters) or kOk.
