@@ -313,6 +313,58 @@ bool PosixSystem::OpenInRun(const std::string& path, int flags, Handle& handle, 
   return true;
 }
 
+bool PosixSystem::InCopyRun(const std::string& destination, const std::string& typed) const {
+  return run_ && destination.size() > run_->prefix.size() &&
+         destination.compare(0, run_->prefix.size(), run_->prefix) == 0 &&
+         destination.find_first_of("\\/:", run_->prefix.size()) == std::string::npos &&
+         typed != "." && typed != ".." && run_->dosLength + typed.size() <= kMaxPathLength;
+}
+
+PosixSystem::Lookup PosixSystem::PlaceInRun(const std::string& typed, CopyPlace& place,
+                                            std::string& typedHost) {
+  place.hostDir = run_->hostDir;
+  place.run = run_;
+  place.dirFd = run_->fd;
+  // The run's directory is held open: its own stat tells the alias table whether it changed.
+  struct stat st;
+  if (::fstat(run_->fd, &st) == 0) {
+    checkedDir_.host = place.hostDir;
+    checkedDir_.st = st;
+  }
+  const Lookup found = FindComponent(place.hostDir, typed, typedHost);
+  if (found == Lookup::kMissing) typedHost = cp437::ToUtf8(typed);
+  return found;
+}
+
+std::string PosixSystem::KeepLongName(CopyPlace& place, const std::string& typedHost) {
+  place.typedName = typedHost;
+  place.typedExists = place.exists;
+  const std::string longName = cp437::FromUtf8(place.sourceHost);
+  if (cp437::ToUtf8(longName) == place.sourceHost) {
+    std::string host;
+    const Lookup found = FindComponent(place.hostDir, longName, host);
+    place.name = found == Lookup::kMissing ? place.sourceHost : host;
+    place.exists = found == Lookup::kFound;
+    return longName;
+  }
+  // No DOS spelling stands for this name: only the very same host name is this file's, never
+  // another file that has the same alias there.
+  struct stat st;
+  place.name = place.sourceHost;
+  place.exists = ::fstatat(place.AtFd(), place.At(place.sourceHost).c_str(), &st,
+                           AT_SYMLINK_NOFOLLOW) == 0;
+  return std::string();
+}
+
+void PosixSystem::NoteCaseName(CopyPlace& place, const std::string& written) {
+  if (!place.exists || written.empty()) return;
+  const std::string writtenHost = cp437::ToUtf8(written);
+  if (writtenHost != place.name && written != aliases_.AliasOf(place.hostDir, place.name) &&
+      DosUpper(written) == DosUpper(cp437::FromUtf8(place.name))) {
+    place.caseName = writtenHost;
+  }
+}
+
 DosCode PosixSystem::PlaceCopy(const std::string& destination, const std::string& sourceHost,
                                const std::string& sourceAlias, CopyPlace& place) {
   place.destination = destination;
@@ -321,27 +373,13 @@ DosCode PosixSystem::PlaceCopy(const std::string& destination, const std::string
   const std::string typed = LastPart(destination);
   std::string typedHost;
   Lookup typedFound = Lookup::kMissing;
-  const bool inRun = run_ && destination.size() > run_->prefix.size() &&
-                     destination.compare(0, run_->prefix.size(), run_->prefix) == 0 &&
-                     destination.find_first_of("\\/:", run_->prefix.size()) == std::string::npos &&
-                     typed != "." && typed != ".." &&
-                     run_->dosLength + typed.size() <= kMaxPathLength;
-  // The run's directory is held open: its own stat tells the alias table whether it changed.
+  // What PlaceInRun learns of the run's directory holds for this look-up only.
   struct ForgetChecked {
     CheckedDir& checked;
     ~ForgetChecked() { checked.host.clear(); }
   } forget{checkedDir_};
-  if (inRun) {
-    place.hostDir = run_->hostDir;
-    place.run = run_;
-    place.dirFd = run_->fd;
-    struct stat st;
-    if (::fstat(run_->fd, &st) == 0) {
-      checkedDir_.host = place.hostDir;
-      checkedDir_.st = st;
-    }
-    typedFound = FindComponent(place.hostDir, typed, typedHost);
-    if (typedFound == Lookup::kMissing) typedHost = cp437::ToUtf8(typed);
+  if (InCopyRun(destination, typed)) {
+    typedFound = PlaceInRun(typed, place, typedHost);
   } else {
     Located loc;
     if (Locate(destination, loc) != dos::kOk) return dos::kPathNotFound;
@@ -355,33 +393,9 @@ DosCode PosixSystem::PlaceCopy(const std::string& destination, const std::string
   std::string written = typed;
   if (!sourceHost.empty() && !sourceAlias.empty() && DosUpper(typed) == sourceAlias &&
       typedHost != sourceHost) {
-    // Written as its source's own alias, a copy keeps the source's long name.
-    place.typedName = typedHost;
-    place.typedExists = place.exists;
-    const std::string longName = cp437::FromUtf8(sourceHost);
-    if (cp437::ToUtf8(longName) == sourceHost) {
-      std::string host;
-      const Lookup found = FindComponent(place.hostDir, longName, host);
-      place.name = found == Lookup::kMissing ? sourceHost : host;
-      place.exists = found == Lookup::kFound;
-      written = longName;
-    } else {
-      // No DOS spelling stands for this name: only the very same host name is this file's, never
-      // another file that has the same alias there.
-      struct stat st;
-      place.name = sourceHost;
-      place.exists = ::fstatat(place.AtFd(), place.At(sourceHost).c_str(), &st,
-                               AT_SYMLINK_NOFOLLOW) == 0;
-      written.clear();
-    }
+    written = KeepLongName(place, typedHost);
   }
-  if (place.exists && !written.empty()) {
-    const std::string writtenHost = cp437::ToUtf8(written);
-    if (writtenHost != place.name && written != aliases_.AliasOf(place.hostDir, place.name) &&
-        DosUpper(written) == DosUpper(cp437::FromUtf8(place.name))) {
-      place.caseName = writtenHost;
-    }
-  }
+  NoteCaseName(place, written);
   return dos::kOk;
 }
 

@@ -170,6 +170,13 @@ class PosixSystem : public System {
   // The host name of a typed component in a host directory: by alias, then by host name.
   enum class Lookup : uint8_t { kFound, kGone, kMissing };
   Lookup FindComponent(const std::string& hostDir, const std::string& typed, std::string& host);
+  bool InCopyRun(const std::string& destination, const std::string& typed) const;
+  // The parts of PlaceCopy (posix_copy.cpp): the run's own directory; written as its source's own alias, the
+  // source's long name (the spelling it is written by, empty where no DOS spelling stands for
+  // it); the written spelling an existing entry of another case takes.
+  Lookup PlaceInRun(const std::string& typed, CopyPlace& place, std::string& typedHost);
+  std::string KeepLongName(CopyPlace& place, const std::string& typedHost);
+  void NoteCaseName(CopyPlace& place, const std::string& written);
   bool XattrsSupported(const std::string& hostDir, dev_t dev);
   uint8_t AttributesOf(const std::string& hostPath, const std::string& hostName,
                        const struct stat& st, bool xattrs);
