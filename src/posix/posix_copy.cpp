@@ -208,6 +208,38 @@ void ApplyAttributes(int fd, int& knownMode, uint8_t attributes, bool mayHaveSto
   if (mode != old && ::fchmod(fd, mode) == 0) knownMode = static_cast<int>(mode);
 }
 
+// Copies a regular file of `st` from `in` to `out` extent by extent: only the data extents are
+// copied, so the holes of a sparse file stay holes; where the file system cannot tell, the whole
+// file is one extent.
+DosCode CopyExtents(int in, int out, const struct stat& st, const CopyProgress& progress) {
+  const int64_t size = st.st_size;
+  ExtentCopier copier(in, out, progress, static_cast<uint64_t>(size));
+  int64_t at = 0, end = 0;
+  // Only a file with fewer blocks than its size can hold holes; the others go as one extent.
+  bool seekable = st.st_blocks * 512 < size;
+  while (at < size) {
+    int64_t data = seekable ? ::lseek(in, at, SEEK_DATA) : at;
+    if (data < 0) {
+      if (errno == ENXIO) break;  // only a hole is left
+      seekable = false;
+      data = at;
+    }
+    int64_t hole = seekable ? ::lseek(in, data, SEEK_HOLE) : size;
+    if (hole < 0) hole = size;
+    hole = std::min(hole, size);
+    if (data >= hole) break;
+    if (DosCode code = copier.Copy(data, hole); code != dos::kOk) return code;
+    at = end = hole;
+  }
+  int64_t dataEnd = 0;
+  if (DosCode code = copier.CopyRest(size, dataEnd); code != dos::kOk) return code;
+  if (dataEnd > size) return dos::kOk;
+  // A hole at the end has no data to write; the size says where the file ends. (Setting the size
+  // a file already has costs ext4 a pass over its cached pages.)
+  if (end < size && ::ftruncate(out, size) != 0) return WriteErrorCode(errno);
+  return dos::kOk;
+}
+
 bool ProcFdWorks() {
   static const bool works = ::access("/proc/self/fd", X_OK) == 0;
   return works;
@@ -689,34 +721,7 @@ DosCode PosixSystem::CopyData(Handle source, Handle target, const CopyProgress& 
       if (progress && !progress(done, static_cast<uint64_t>(st.st_size))) return dos::kStopped;
     }
   }
-  const int64_t size = st.st_size;
-  ExtentCopier copier(in->fd, out->fd, progress, static_cast<uint64_t>(size));
-  // Only the data extents are copied, so the holes of a sparse file stay holes; where the file
-  // system cannot tell, the whole file is one extent.
-  int64_t at = 0, end = 0;
-  // Only a file with fewer blocks than its size can hold holes; the others go as one extent.
-  bool seekable = st.st_blocks * 512 < size;
-  while (at < size) {
-    int64_t data = seekable ? ::lseek(in->fd, at, SEEK_DATA) : at;
-    if (data < 0) {
-      if (errno == ENXIO) break;  // only a hole is left
-      seekable = false;
-      data = at;
-    }
-    int64_t hole = seekable ? ::lseek(in->fd, data, SEEK_HOLE) : size;
-    if (hole < 0) hole = size;
-    hole = std::min(hole, size);
-    if (data >= hole) break;
-    if (DosCode code = copier.Copy(data, hole); code != dos::kOk) return code;
-    at = end = hole;
-  }
-  int64_t dataEnd = 0;
-  if (DosCode code = copier.CopyRest(size, dataEnd); code != dos::kOk) return code;
-  if (dataEnd > size) return dos::kOk;
-  // A hole at the end has no data to write; the size says where the file ends. (Setting the size
-  // a file already has costs ext4 a pass over its cached pages.)
-  if (end < size && ::ftruncate(out->fd, size) != 0) return WriteErrorCode(errno);
-  return dos::kOk;
+  return CopyExtents(in->fd, out->fd, st, progress);
 }
 
 DosCode PosixSystem::CopyHostMetadata(Handle source, Handle target) {
