@@ -224,6 +224,77 @@ TEST_F(EngineTest, OverwriteAnswersAndTheAllFilesChoice) {
   EXPECT_FALSE(P().state.keys.NotAborted);  // so the marked run stops at its next CheckAbort
 }
 
+// ---- the engine's observer ----------------------------------------------------------------------
+
+// An observer without a screen: answers as told and records what the engine asked and reported.
+struct RecordingObserver : CopyObserver {
+  struct Question {
+    uint32_t source, destination;
+    bool placedByRun;
+  };
+  bool MayReplace(uint32_t sourceStamp, uint32_t destinationStamp, bool placedByRun) override {
+    asked.push_back({sourceStamp, destinationStamp, placedByRun});
+    return replace;
+  }
+  void CopyStarts() override { ++starts; }
+  bool CopyGoesOn(uint64_t done, uint64_t total) override {
+    lastDone = done;
+    lastTotal = total;
+    return goOn;
+  }
+  void CopyEnds() override { ++ends; }
+  std::vector<Question> asked;
+  bool replace = false, goOn = true;
+  int starts = 0, ends = 0;
+  uint64_t lastDone = 0, lastTotal = 0;
+};
+
+TEST_F(EngineTest, TheEngineAsksAndReportsOnlyThroughItsObserverAndDrawsNothing) {
+  tree.File("a.txt", PatternBytes(5000, 2), kOld);
+  tree.File("dst/A.TXT", "old", kNew);
+  Start();
+  settings.Overwrite = '1';  // the setting is the dialogs' to apply: the engine asks regardless
+  sys::FindData there, source;
+  ASSERT_EQ(system->FindFirst("C:\\DST\\A.TXT", 0, there), 0);
+  ASSERT_EQ(system->FindFirst("A.TXT", 0, source), 0);
+  const std::string screen = Screen(toolkit.screen());
+  const std::size_t presented = backend.presented.size();
+  RecordingObserver observer;
+
+  CopyFile(P(), observer, "A.TXT", "C:\\DST\\A.TXT", 0x20);  // declined
+  ASSERT_EQ(observer.asked.size(), 1u);
+  EXPECT_EQ(observer.asked[0].source, source.stamp);
+  EXPECT_EQ(observer.asked[0].destination, there.stamp);
+  EXPECT_FALSE(observer.asked[0].placedByRun);
+  EXPECT_EQ(observer.starts, 0);
+  EXPECT_FALSE(Dos().Failed);
+  EXPECT_EQ(FileChecksum(tree.Path("dst/A.TXT")), ChecksumOf("old"));
+
+  observer.replace = true;
+  observer.goOn = false;  // stopped at its first report
+  CopyFile(P(), observer, "A.TXT", "C:\\DST\\A.TXT", 0x20);
+  EXPECT_EQ(observer.asked.size(), 2u);
+  EXPECT_EQ(observer.starts, 1);
+  EXPECT_EQ(observer.ends, 1);
+  EXPECT_TRUE(Dos().Failed);
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_EQ(HostNames(tree.Path("dst")), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(FileChecksum(tree.Path("dst/A.TXT")), ChecksumOf("old"));
+
+  observer.goOn = true;
+  CopyFile(P(), observer, "A.TXT", "C:\\DST\\A.TXT", 0x20);
+  EXPECT_EQ(observer.starts, 2);
+  EXPECT_EQ(observer.ends, 2);
+  EXPECT_EQ(observer.lastDone, 5000u);
+  EXPECT_EQ(observer.lastTotal, 5000u);
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_EQ(FileChecksum(tree.Path("dst/a.txt")), ChecksumOf(PatternBytes(5000, 2)));
+
+  EXPECT_EQ(Screen(toolkit.screen()), screen);
+  EXPECT_EQ(backend.presented.size(), presented);
+  EXPECT_TRUE(backend.shots.empty());
+}
+
 // ---- CopyFile ------------------------------------------------------------------------------------
 
 TEST_F(EngineTest, ACopyOntoItselfByAnySpellingDoesNothing) {
