@@ -181,13 +181,17 @@ std::string SelectTargetPath(Program& p, std::string prompt) {
   ui::HiWriteLn(p, prompt);
   ui::HiWrite(p, kFieldMark);
 
-  std::string text = ui::EditLine(p, "", kFieldWidth);
+  // A host path keeps the case typed, for a directory still to be made; a path longer than the
+  // field scrolls in it up to the path limit.
+  p.state.ui.hostPathField = true;
+  std::string text = ui::EditLine(p, "", kFieldWidth, kMaxPathLength);
   while (p.state.keys.NotAborted && p.state.keys.LastKey == key::kF1) {
     ui::ShowHelpTopic(p, ui::HelpTopic::kChoose);
     // Typing goes on where it stopped.
     p.state.ui.startAtEnd = true;
-    text = ui::EditLine(p, text, kFieldWidth);
+    text = ui::EditLine(p, text, kFieldWidth, kMaxPathLength);
   }
+  p.state.ui.hostPathField = false;
   ui::ClosePopup(p);
 
   auto& keys = p.state.keys;
@@ -197,6 +201,10 @@ std::string SelectTargetPath(Program& p, std::string prompt) {
         IsProgrammableKey(ending)) {
       text = TakeChildsDirectory(p, ending);
     }
+    const bool chosen = (ending == key::kEnter && text.empty()) || ending == key::kF9 ||
+                        IsProgrammableKey(ending) || ending == key::kF2 || ending == key::kF5 ||
+                        ending == key::kF8;
+    if (!chosen && !text.empty() && !nav::TakeTypedPath(p, text)) keys.NotAborted = false;
     p.state.core.targetDialogActive = true;
     if (ending == key::kF2) {
       text = nav::DirStackEntry(p, 2);

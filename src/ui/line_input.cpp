@@ -111,6 +111,12 @@ class Field {
 
   int pos() const { return pos_; }
   std::u32string Text() const { return Trimmed(buffer_); }
+  bool BeginsAsHostPath() const {
+    for (const char32_t* start : {U"/", U"~", U"./", U"../"}) {
+      if (buffer_.rfind(start, 0) == 0) return true;
+    }
+    return false;
+  }
   bool movedRight = true;
 
   void MoveTo(int n) {
@@ -220,7 +226,10 @@ std::u32string Edit(Program& p, std::u32string text, int width, int capacity, Un
       if (k == key::kIns || k == key::kDel) k = key::kNone;
     }
     field.movedRight = k != key::kLeft;
-    const char32_t typed = ui.startAtEnd ? 0 : TypedCharacter(p, k, units);
+    char32_t typed = ui.startAtEnd ? 0 : TypedCharacter(p, k, units);
+    if (ui.hostPathField && typed >= U'a' && typed <= U'z' && !field.BeginsAsHostPath()) {
+      typed -= U'a' - U'A';
+    }
     if (typed != 0 || k == key::kBackspace || (!ui.fixedField && k == key::kDel) ||
         k == key::kCtrlY) {
       ui.lineEdited = true;
@@ -269,10 +278,12 @@ std::string EditLine(Program& p, std::string text, uint8_t width, std::size_t ca
   const int room = std::clamp<int>(static_cast<int>(capacity), w, static_cast<int>(kMaxText));
   std::u32string units;
   for (char c : text) units += static_cast<char32_t>(static_cast<uint8_t>(c));
+  const bool upcase = p.state.keys.upcase;
+  if (p.state.ui.hostPathField) p.state.keys.upcase = false;
+  const std::u32string edited = Edit(p, std::move(units), w, room, Units::kBytes);
+  p.state.keys.upcase = upcase;
   std::string result;
-  for (char32_t u : Edit(p, std::move(units), w, room, Units::kBytes)) {
-    result += static_cast<char>(u);
-  }
+  for (char32_t u : edited) result += static_cast<char>(u);
   return result;
 }
 
