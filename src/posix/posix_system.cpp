@@ -603,8 +603,10 @@ DosCode PosixSystem::DosPathOfTyped(const std::string& typed, std::string& path)
   } else {
     // The last part is a mask or a name still to come: it keeps the case it was typed in.
     const size_t slash = absolute.find_last_of('/');
+    const std::string hostDir = slash == 0 ? "/" : absolute.substr(0, slash);
     std::string dir;
-    code = DosPathOfHost(slash == 0 ? "/" : absolute.substr(0, slash), dir);
+    code = ::stat(hostDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? DosPathOfHost(hostDir, dir)
+                                                                     : dos::kPathNotFound;
     if (code == dos::kOk) {
       if (dir.back() != '\\') dir += '\\';
       path = dir + cp437::FromUtf8(absolute.substr(slash + 1));
