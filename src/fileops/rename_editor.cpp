@@ -10,7 +10,6 @@
 #include "filelist/list_view.h"
 #include "filelist/movement.h"
 #include "filelist/sorting.h"
-#include "paths/paths.h"
 #include "platform/system.h"
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
