@@ -103,6 +103,28 @@ TEST_P(HostEdit, ACopyToANewHostPathMakesItInTheCaseTypedAndTheFieldScrolls) {
   EXPECT_FALSE(HostExists(drive, "some longer dir/BACKUP OF TODAY"));
 }
 
+TEST_P(HostEdit, AQuestionAboutAPathAsLongAsTheLimitShowsItsEndsAndItsChoices) {
+  drive.File("a.txt", "alpha");
+  const std::string dirs = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/";
+  drive.Dir(dirs);
+  auto s = Start();
+  Type(*s, "c");
+  ASSERT_TRUE(s->WaitFor("* Select Path *")) << s->Screen();
+  const std::string typed = "./" + dirs + "A Long New Name";
+  ASSERT_LE(typed.size(), 80u);
+  Type(*s, typed);
+  Type(*s, keys::kEnter);
+  ASSERT_TRUE(s->WaitFor("A Long New Name doesn't Exist!")) << s->Screen();
+  const std::string screen = s->Screen();
+  EXPECT_TRUE(Contains(screen, "Directory C:\\...")) << screen;
+  EXPECT_TRUE(Contains(screen, "Make Directory: C:\\...")) << screen;
+  EXPECT_TRUE(Contains(screen, "ESC Abort")) << screen;
+  EXPECT_TRUE(Contains(screen, "Select:")) << screen;
+  Type(*s, "1");
+  WaitForPointer(*s);
+  EXPECT_TRUE(HostExists(drive, dirs + "A Long New Name/a.txt")) << s->Screen();
+}
+
 TEST_P(HostEdit, F6TakesHostPathsOrSaysWhyNot) {
   drive.File("work/notes/a.txt");
   drive.File("work/b.txt");
