@@ -135,6 +135,13 @@ TEST_P(HostEdit, F6TakesHostPathsOrSaysWhyNot) {
   Type(*s, keys::kF6);
   Type(*s, std::string("../") + keys::kEnter);
   EXPECT_EQ(PathShown(*s), "C:\\WORK\\*.*") << s->Screen();
+  // HOME is the drive's root here.
+  Type(*s, keys::kF6);
+  Type(*s, std::string("~/work/notes/*.txt") + keys::kEnter);
+  EXPECT_EQ(PathShown(*s), "C:\\WORK\\NOTES\\*.TXT") << s->Screen();
+  Type(*s, keys::kF6);
+  Type(*s, std::string("~/work") + keys::kEnter);
+  EXPECT_EQ(PathShown(*s), "C:\\WORK\\*.*") << s->Screen();
   // Outside every drive: said, and nothing changes.
   Type(*s, keys::kF6);
   Type(*s, std::string("/proc/self") + keys::kEnter);

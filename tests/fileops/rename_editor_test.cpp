@@ -228,6 +228,19 @@ TEST_F(Editor, TheLongFormKeepsReadOnlyUnderTheNewNameAndTheOldOnAFailure) {
   EXPECT_EQ(st.st_mode & 0200, 0u);
 }
 
+TEST_F(Editor, F3InTheLongFormTakesTheLongNameAboveUpToItsLastDot) {
+  tree.File("Report 2026.final.doc", "r");
+  tree.File("new.txt", "n");
+  settings.Order = '2';  // by extension: the .DOC above the .TXT
+  Read();
+  Point("NEW.TXT");
+  Key(scan::kF3);
+  Keys("\x1b");
+  RenameRedateEditor(p, kEditName);
+  EXPECT_TRUE(HostExists("Report 2026.final.txt"));
+  EXPECT_FALSE(HostExists("new.txt"));
+}
+
 TEST_F(Editor, F6GivesAPlainShortNameTheLongForm) {
   tree.File("README.TXT", "r");
   Read();
