@@ -153,6 +153,20 @@ TEST_P(HostEdit, F6TakesHostPathsOrSaysWhyNot) {
   ASSERT_TRUE(s->WaitFor("Path not Found!")) << s->Screen();
 }
 
+TEST_P(HostEdit, MakeDirectoryTakesANameLongerThanItsFieldInTheCaseTyped) {
+  drive.Dir("d");
+  auto s = Start();
+  Type(*s, keys::kF7);
+  Type(*s, "M");
+  ASSERT_TRUE(Contains(s->Screen(), "Make Directory:")) << s->Screen();
+  const std::string name = "A Directory Name " + std::string(58, 'x');
+  ASSERT_EQ(name.size(), 75u);  // the field shows 71
+  Type(*s, name);
+  Type(*s, keys::kEnter);
+  WaitForPointer(*s);
+  EXPECT_TRUE(HostExists(drive, name)) << s->Screen();
+}
+
 INSTANTIATE_TEST_SUITE_P(Rows, HostEdit, ::testing::Values(24, 25));
 
 }  // namespace
