@@ -9,6 +9,9 @@ namespace sys {
 struct KeyPair {
   uint8_t ch = 0;
   uint8_t scan = 0;
+  // A character typed that code page 437 lacks: no PC key stands for it, but a host name may
+  // hold it. 0 for every other key.
+  char32_t text = 0;
   bool operator==(const KeyPair&) const = default;
 };
 

@@ -211,7 +211,13 @@ bool CharWithMods(uint32_t code, int mods, KeyPair& out) {
     return true;
   }
   int b = cp437::FromUnicode(static_cast<char32_t>(code));
-  if (b < 0x80) return false;
+  if (b < 0x80) {
+    // Only as its character, never as a key: a heart must not become Ctrl-C.
+    if (code < 0xA0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
+    out = KeyPair{};
+    out.text = static_cast<char32_t>(code);
+    return true;
+  }
   out = Char(static_cast<uint8_t>(b));
   return true;
 }

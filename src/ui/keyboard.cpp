@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "base/cp437.h"
 #include "base/program.h"
 #include "ui/error_report.h"
 #include "ui/popups.h"
@@ -85,7 +86,7 @@ KeyCode ReadCommandKey(Program& p) {
   KeyCode key;
   bool errorShown = false;
   if (keys.PendingKey != kNoPendingKey) {
-    keys.typedHigh = 0;
+    keys.typedChar = 0;
     key = keys.PendingKey;
     keys.PendingKey = kNoPendingKey;
   } else {
@@ -96,14 +97,14 @@ KeyCode ReadCommandKey(Program& p) {
     sys::KeyPair pair = p.toolkit.ReadKey();
     ++keys.keyCounter;
     keys.extended = pair.ch == 0;
-    keys.typedHigh = pair.ch >= 128 ? pair.ch : 0;
+    keys.typedChar = pair.text != 0 ? pair.text : pair.ch >= 128 ? cp437::ToUnicode(pair.ch) : 0;
     if (keys.upcase && pair.ch >= 'a' && pair.ch <= 'z') pair.ch = static_cast<uint8_t>(pair.ch - 32);
     key = TranslateKey(pair, keys.lineInput);
   }
   // The key that dismisses an error does nothing else.
   if (errorShown && fileops::CloseErrorReport(p)) {
     key = key::kNone;
-    keys.typedHigh = 0;
+    keys.typedChar = 0;
   }
   keys.NotAborted = key != key::kEsc;
   if (key != key::kNone) keys.LastKey = key;

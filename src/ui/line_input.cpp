@@ -207,7 +207,7 @@ char32_t TypedCharacter(Program& p, core::KeyCode k, Units units) {
   if (units == Units::kBytes) return k >= 32 && k <= 127 ? k : 0;
   // A host name holds no DEL; beyond ASCII, what the key reader took from the terminal.
   if (k >= 32 && k < 127) return k;
-  if (k == key::kNone && p.state.keys.typedHigh != 0) return cp437::ToUnicode(p.state.keys.typedHigh);
+  if (k == key::kNone) return p.state.keys.typedChar;
   return 0;
 }
 

@@ -53,6 +53,23 @@ TEST_P(HostEdit, RenameKeepsTheLongNameTypedWithItsCaseSpacesAndAccents) {
   EXPECT_FALSE(Contains(s->Screen(), "Rename & Change Date Help"));
 }
 
+TEST_P(HostEdit, RenameTakesCharactersTheScreenCannotShow) {
+  drive.File("b.txt", "b");
+  auto s = Start();
+  Type(*s, "R");
+  Type(*s, keys::Ctrl('Y'));
+  // Cyrillic, a CJK letter and an emoji: none is in the screen's code page.
+  Type(*s, "\xd0\x94\xd0\xbe\xd0\xbc \xe6\x97\xa5 \xf0\x9f\x93\x81.txt");
+  // Each stands in as one cell.
+  EXPECT_TRUE(Contains(s->Row(2), "\xe2\x96\xa0\xe2\x96\xa0\xe2\x96\xa0 \xe2\x96\xa0 \xe2\x96\xa0.txt"))
+      << s->Row(2);
+  Type(*s, keys::kEnter);
+  WaitForPointer(*s);
+  EXPECT_TRUE(HostExists(drive, "\xd0\x94\xd0\xbe\xd0\xbc \xe6\x97\xa5 \xf0\x9f\x93\x81.txt"))
+      << s->Screen();
+  EXPECT_FALSE(HostExists(drive, "b.txt"));
+}
+
 TEST_P(HostEdit, RenameRefusesTheNameOfAnotherEntryInOtherCase) {
   drive.File("notes.txt", "n");
   drive.File("Zeta.md", "z");

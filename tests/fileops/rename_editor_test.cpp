@@ -160,7 +160,9 @@ TEST_F(Editor, TheLongFormKeepsWhatIsTypedAndWhatIsNotTouched) {
     RenameRedateEditor(q.p, kEditName);
     EXPECT_EQ(q.p.state.dos.ReportCode, 0);
     EXPECT_TRUE(q.HostExists(c.after));
-    if (std::string(c.after) != c.before) EXPECT_FALSE(q.HostExists(c.before));
+    if (std::string(c.after) != c.before) {
+      EXPECT_FALSE(q.HostExists(c.before));
+    }
     // The list holds the alias the new name is found by.
     std::string host;
     ASSERT_EQ(q.p.system.HostPathOf(q.p.state.list.entries[1].name.str(), host), 0);

@@ -355,7 +355,9 @@ TEST_F(NavFixture, TypedHostPathsReachTheirDirectoryOrSayWhyNot) {
     p.state.dos = fileops::DosStatus{};
     std::string text = c.typed;
     EXPECT_EQ(TakeTypedPath(p, text), c.taken);
-    if (c.taken) EXPECT_EQ(text, c.result);
+    if (c.taken) {
+      EXPECT_EQ(text, c.result);
+    }
     EXPECT_EQ(p.state.dos.ReportCode, c.code);
   }
 }

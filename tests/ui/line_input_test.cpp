@@ -352,5 +352,18 @@ TEST(EditHostName, ShowsOneCellACharacterAndTypesInTheCaseTyped) {
   EXPECT_TRUE(e.p.state.keys.upcase);
 }
 
+TEST(EditHostName, TakesACharacterTheCodePageLacksAsTheTerminalSentIt) {
+  Editor e;
+  sys::KeyPair cyrillic;
+  cyrillic.text = U'\u0414';
+  e.backend.PushKey(cyrillic);
+  e.backend.PushChars(kEnter);
+  EXPECT_EQ(EditHostName(e.p, ".txt", 8), "\xd0\x94.txt");
+  // Outside a host name such a key types nothing.
+  e.backend.PushKey(cyrillic);
+  e.backend.PushChars(std::string("a") + kEnter);
+  EXPECT_EQ(e.Edit("", 8), "A");
+}
+
 }  // namespace
 }  // namespace ui

@@ -41,8 +41,8 @@ struct KeyState {
   bool lineInput = false;
   bool extended = false;
   uint8_t keyCounter = 0;
-  // The code page byte of a typed character beyond ASCII (no key code stands for it), else 0.
-  uint8_t typedHigh = 0;
+  // The character typed beyond ASCII (no key code stands for it), else 0.
+  char32_t typedChar = 0;
 };
 
 }  // namespace core
