@@ -86,6 +86,7 @@ inline constexpr uint8_t kDiskFull = 20;
 inline constexpr uint8_t kTooManyFiles = 21;
 inline constexpr uint8_t kBadDate = 22;
 inline constexpr uint8_t kNoRoom = 25;
+inline constexpr uint8_t kNoPatchProgram = 97;
 inline constexpr uint8_t kNoFernwalk = 99;
 }  // namespace code
 

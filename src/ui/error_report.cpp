@@ -19,7 +19,7 @@ struct CodeText {
   std::string_view text;
 };
 
-constexpr std::array<CodeText, 12> kMessages{{
+constexpr std::array<CodeText, 13> kMessages{{
     {sys::dos::kFileNotFound, "File not Found!"},
     {sys::dos::kPathNotFound, "Path not Found!"},
     {sys::dos::kNoHandles, "No File Handles!"},
@@ -32,6 +32,7 @@ constexpr std::array<CodeText, 12> kMessages{{
     {code::kNoRoom, "Not Enough Room on Destination!"},
     {sys::dos::kSharingViolation, "File in use by Someone Else!"},
     {code::kNoFernwalk, "Requires Fernwalk to Run!"},
+    {code::kNoPatchProgram, "No File Patch Program! Alt-S, I Sets One."},
 }};
 
 constexpr std::array<CodeText, 11> kActivities{{
