@@ -76,6 +76,7 @@ inline constexpr uint8_t kDelete = 0x41;
 inline constexpr uint8_t kSeek = 0x42;
 inline constexpr uint8_t kAttributes = 0x43;
 inline constexpr uint8_t kFindFirst = 0x4E;
+inline constexpr uint8_t kExec = 0x4B;
 inline constexpr uint8_t kRename = 0x56;
 inline constexpr uint8_t kFileStamp = 0x57;
 }  // namespace fn

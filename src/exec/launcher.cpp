@@ -361,7 +361,7 @@ void PatchCommand(Program& p) {
   const std::string program = FindProgram(p, patch.substr(0, patch.find(' ')));
   const std::string base = program.substr(program.find_last_of('/') + 1);
   if (program.empty() || base == kDiffPatcher) {
-    fileops::RecordResult(p, fileops::code::kNoPatchProgram);
+    fileops::RecordCall(p, fileops::fn::kExec, fileops::code::kNoPatchProgram);
     return;
   }
   RunCommand(p, patch + " {File}");

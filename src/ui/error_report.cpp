@@ -32,10 +32,10 @@ constexpr std::array<CodeText, 13> kMessages{{
     {code::kNoRoom, "Not Enough Room on Destination!"},
     {sys::dos::kSharingViolation, "File in use by Someone Else!"},
     {code::kNoFernwalk, "Requires Fernwalk to Run!"},
-    {code::kNoPatchProgram, "No File Patch Program! Alt-S, I Sets One."},
+    {code::kNoPatchProgram, "No Patch Program Set!"},
 }};
 
-constexpr std::array<CodeText, 11> kActivities{{
+constexpr std::array<CodeText, 12> kActivities{{
     {fn::kMakeDir, "Creating Directory"},
     {fn::kRemoveDir, "Removing Directory"},
     {fn::kChangeDir, "Selecting Directory"},
@@ -47,6 +47,7 @@ constexpr std::array<CodeText, 11> kActivities{{
     {fn::kDelete, "Deleting File"},
     {fn::kAttributes, "Getting File Attributes"},
     {fn::kRename, "Renaming File"},
+    {fn::kExec, "Running Program"},
 }};
 
 template <std::size_t N>
