@@ -96,8 +96,8 @@ void WriteBlockIntoFile(Program& p) {
 
 }  // namespace
 
-std::string TakeSettingsFrom(sys::System& system, const std::string& otherHostPath) {
-  const std::string ownHostPath = system.ProgramHostPath();
+std::string TakeSettingsFrom(sys::System& system, const std::string& otherHostPath,
+                             const std::string& ownHostPath) {
   std::string old, own;
   if (system.ReadHostFile(otherHostPath, old) != sys::dos::kOk) {
     return "cannot read " + otherHostPath;

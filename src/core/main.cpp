@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   if (core::AnswerInformationOptions(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
   sys::PosixSystem system(sys::PosixSystem::FromProcess());
   if (argc == 3 && std::string(argv[1]) == core::kTakeSettingsOption) {
-    const std::string failure = config::TakeSettingsFrom(system, argv[2]);
+    const std::string failure = config::TakeSettingsFrom(system, argv[2], system.ProgramHostPath());
     if (failure.empty()) return 0;
     std::fprintf(stderr, "bv9: %s: %s\n", core::kTakeSettingsOption, failure.c_str());
     return 1;

@@ -97,11 +97,15 @@ constexpr const char* kTempListSuffix = ".TMP";
 // working temporary directory instead, under a fresh name only the user can read.
 bool WriteListFile(Program& p) {
   auto& ex = p.state.exec;
-  std::string dir = p.state.CurrentPath;
-  nav::AddBackslash(dir);
   const std::string text = ListFileText(p);
   ex.deleteListFile = true;
-  ex.listFileHost.clear();
+  if (!ex.listFileHost.empty()) {
+    const sys::DosCode code = p.system.ReplaceHostFile(ex.listFileHost, text);
+    fileops::RecordCall(p, fileops::fn::kWrite, code);
+    return code == sys::dos::kOk;
+  }
+  std::string dir = p.state.CurrentPath;
+  nav::AddBackslash(dir);
   sys::Handle h = fileops::CreateReplacing(p, dir + kListFileName, 0);
   if (!p.state.dos.Failed) {
     fileops::WriteBlock(p, h, text.data(), static_cast<uint32_t>(text.size()));
@@ -120,11 +124,11 @@ bool WriteListFile(Program& p) {
 }
 
 // The list file's name as the command gives it: the listed directory's BV9.TMP, or the path of
-// the one made elsewhere. Written on first need, so that the command can name where it is.
+// the one made elsewhere. Written when the field is met, so that the command can name where.
 std::string ListFileWord(Program& p) {
-  auto& ex = p.state.exec;
-  if (!ex.deleteListFile && !WriteListFile(p)) ex.listFileFailed = true;
-  return ex.listFileHost.empty() ? kListFileName : ShellQuote(ex.listFileHost);
+  if (!WriteListFile(p)) p.state.exec.listFileFailed = true;
+  const std::string& host = p.state.exec.listFileHost;
+  return host.empty() ? kListFileName : ShellQuote(host);
 }
 
 // Where sh stands at the end of a command: outside quotes, inside '...' or "...", or just after

@@ -113,6 +113,8 @@ TEST_F(Launcher, AListFileThatCannotBeWrittenRunsNothingAndIsReported) {
   t.tree.File("a.txt");
   t.tree.File("BV9.TMP/keep");  // a directory in the way, also for root
   Read();
+  // Nor can the temporary directory take it.
+  p.state.core.WorkingTempDir = t.tree.Path("missing");
   RunCommand(p, "touch {Marked}");
   EXPECT_EQ(t.backend.releasedOutput, "");
   EXPECT_FALSE(Exists("@L"));
