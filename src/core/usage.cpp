@@ -34,6 +34,9 @@ constexpr const char* kUsage =
     "  BV9_PRN        the printer: |command pipes to it, anything else is a file to append\n"
     "                 to (default |lpr)\n"
     "  BV9_CHOOSEDIR  a file to write the directory the program ends in to (see bv9.sh)\n"
+    "  VISUAL, EDITOR the editor E runs when the Editor setting names no program here\n"
+    "  PAGER          the viewer V runs when the View setting names none (else the built-in)\n"
+    "  TMPDIR         for list files when the listed directory cannot be written\n"
     "\n"
     "The settings are kept inside the program file (Alt-S, then S); an install over an old copy\n"
     "keeps them (see --take-settings). See bv9(1).\n";
