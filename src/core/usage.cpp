@@ -35,7 +35,7 @@ constexpr const char* kUsage =
     "                 to (default |lpr)\n"
     "  BV9_CHOOSEDIR  a file to write the directory the program ends in to (see bv9.sh)\n"
     "  VISUAL, EDITOR the editor E runs when the Editor setting names no program here\n"
-    "  PAGER          the viewer V runs when the View setting names none (else the built-in)\n"
+    "  PAGER          the viewer V runs when the View setting names no program here\n"
     "  TMPDIR         for list files when the listed directory cannot be written\n"
     "\n"
     "The settings are kept inside the program file (Alt-S, then S); an install over an old copy\n"
