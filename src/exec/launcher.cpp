@@ -356,11 +356,12 @@ void PatchCommand(Program& p) {
   std::string patch = p.settings.Patch.str();
   nav::BlankTrim(patch);
   if (patch.empty()) return;
-  // The host's `patch` answers to PATCH.EXE, but it is no file patch program: given a file, it
-  // waits on the terminal for a diff, on a blank screen.
-  const std::string program = FindProgram(p, patch.substr(0, patch.find(' ')));
+  // The host's `patch` answers to PATCH.EXE, but it is no file patch program: given only a
+  // file, it waits on the terminal for a diff, on a blank screen.
+  const size_t blank = patch.find(' ');
+  const std::string program = FindProgram(p, patch.substr(0, blank));
   const std::string base = program.substr(program.find_last_of('/') + 1);
-  if (program.empty() || base == kDiffPatcher) {
+  if (program.empty() || (base == kDiffPatcher && blank == std::string::npos)) {
     fileops::RecordCall(p, fileops::fn::kExec, fileops::code::kNoPatchProgram);
     return;
   }

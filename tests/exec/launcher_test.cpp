@@ -53,6 +53,34 @@ TEST_F(Launcher, FindProgramLooksOnPathAndAnswersToDosNames) {
   EXPECT_EQ(FindProgram(other, "BV9.SET.EXE"), "");
 }
 
+TEST_F(Launcher, PRunsOnlyAFilePatchProgramAndSaysSoWhenThereIsNone) {
+  struct Case {
+    const char* patch;
+    bool runs;
+    uint8_t report;
+  };
+  const Case cases[] = {
+      {"PATCH.EXE", false, fileops::code::kNoPatchProgram},  // the host's patch, given a file only
+      {"NOSUCH.EXE", false, fileops::code::kNoPatchProgram},
+      {"patch -i fix.diff", true, 0},
+      {"hexpatch", true, 0},
+      {"", false, 0},
+  };
+  Script("bin/patch", "echo \"$@\" > ran\n");
+  Script("bin/hexpatch", "echo \"$@\" > ran\n");
+  t.tree.File("a.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.patch);
+    ::unlink(t.tree.Path("ran").c_str());
+    t.settings.Patch.set(c.patch);
+    OnPath on(t);
+    on.p.state.dos.ReportCode = 0;
+    PatchCommand(on.p);
+    EXPECT_EQ(Exists("ran"), c.runs);
+    EXPECT_EQ(on.p.state.dos.ReportCode, c.report);
+  }
+}
+
 TEST_F(Launcher, ACommandRunsInTheCurrentDirectoryAndTheProgramComesBack) {
   t.tree.Dir("work");
   Read("C:\\WORK");
