@@ -8,7 +8,7 @@ endif()
 if(BV9_STEP STREQUAL "before")
   file(REMOVE "${BV9_ASIDE}")
   if(EXISTS "${bv9_installed}" AND NOT IS_DIRECTORY "${bv9_installed}")
-    file(COPY_FILE "${bv9_installed}" "${BV9_ASIDE}")
+    execute_process(COMMAND "${CMAKE_COMMAND}" -E copy "${bv9_installed}" "${BV9_ASIDE}")
   endif()
 elseif(EXISTS "${BV9_ASIDE}")
   execute_process(COMMAND "${bv9_installed}" --take-settings "${BV9_ASIDE}"
