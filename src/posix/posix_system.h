@@ -22,6 +22,8 @@
 
 namespace sys {
 
+struct PrinterChild;
+
 class PosixSystem : public System {
  public:
   struct Environment {
@@ -206,6 +208,7 @@ class PosixSystem : public System {
   // Printer commands given up on while they ran; reaped once they end.
   std::vector<pid_t> abandonedPrinters_;
   void ReapAbandonedPrinters();
+  DosCode AwaitPrinter(PrinterChild& printer);
   std::function<int64_t()> clock_;
 };
 
