@@ -132,7 +132,7 @@ TEST(ExecE2e, EscAtTheCommandPromptRunsNothing) {
 // Names that a shell would read as commands, quotes, separators or options.
 const std::vector<std::string> kHostileNames = {
     "my file.txt", "it's.txt", "$(touch PWNED1)", "`touch PWNED2`", "a;touch PWNED3",
-    "b|touch PWNED4", "two\nlines", "-rf", "\"dq\" x",
+    "b|touch PWNED4", "two\nlines", "-rf", "\"dq\" x", "'lead quote",
 };
 
 void MakeHostileFiles(ExecDrive& d) {
