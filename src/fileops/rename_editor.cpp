@@ -238,7 +238,7 @@ void RenameRedateEditor(Program& p, int firstColumn) {
 
     const bool validStamp = stamp::ValidDate(edit.date) && stamp::ValidTime(edit.time);
     const bool badDate = accepted && !validStamp;
-    if (badDate) RecordResult(p, code::kBadDate);
+    if (badDate) RecordCall(p, fn::kFileStamp, code::kBadDate);
     if (accepted) {
       if (longForm) {
         if (longName != hostName) RenameLong(p, entry, longName);

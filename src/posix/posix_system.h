@@ -23,6 +23,8 @@
 
 namespace sys {
 
+struct PrinterChild;
+
 class PosixSystem : public System {
  public:
   struct Environment {
@@ -118,6 +120,10 @@ class PosixSystem : public System {
   std::string ProgramHostPath() override;
   DosCode ReplaceHostFile(const std::string& hostPath, const std::string& contents) override;
   DosCode ReadHostFile(const std::string& hostPath, std::string& contents) override;
+  DosCode CreatePrivateHostFile(const std::string& hostDir, const std::string& stem,
+                                const std::string& suffix, const std::string& contents,
+                                std::string& hostPath) override;
+  DosCode DeleteHostFile(const std::string& hostPath) override;
 
 
   DosCode RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -216,6 +222,7 @@ class PosixSystem : public System {
   // Printer commands given up on while they ran; reaped once they end.
   std::vector<pid_t> abandonedPrinters_;
   void ReapAbandonedPrinters();
+  DosCode AwaitPrinter(PrinterChild& printer);
   std::function<int64_t()> clock_;
 };
 
