@@ -131,7 +131,8 @@ void RenameLong(Program& p, filelist::FileEntry& entry, const std::string& hostN
 // name's extension (from its last dot).
 std::string LongNameFromPrevious(const std::string& previous, const std::string& edited) {
   const std::size_t dot = edited.rfind('.');
-  return previous.substr(0, previous.rfind('.')) + (dot == std::string::npos ? "" : edited.substr(dot));
+  const std::string extension = dot == std::string::npos ? "" : edited.substr(dot);
+  return previous.substr(0, previous.rfind('.')) + extension;
 }
 
 void Redate(Program& p, filelist::FileEntry& entry, const Edit& edit) {
@@ -193,8 +194,8 @@ void RenameRedateEditor(Program& p, int firstColumn) {
     // An entry whose host name is not its alias is renamed by its host name; F6 asks the same
     // for one whose host name is its alias.
     const std::string hostName = HostNameOf(p, edit.name);
-    const bool longForm =
-        column == kEditName && !hostName.empty() && (longAsked || hostName != edit.name);
+    const bool plainShort = hostName == edit.name;
+    const bool longForm = column == kEditName && !hostName.empty() && (longAsked || !plainShort);
     std::string longName = hostName;
 
     p.state.ui.lineEdited = false;
@@ -231,7 +232,7 @@ void RenameRedateEditor(Program& p, int firstColumn) {
     }
     while (ExtensionOf(edit.name).size() > kMaxExtension) edit.name.pop_back();
     if (ending == key::kTab && !treeMode) column = (column + 1) % 3;
-    if (ending == key::kF6 && column == kEditName && hostName == edit.name) longAsked = !longAsked;
+    if (ending == key::kF6 && column == kEditName && plainShort) longAsked = !longAsked;
 
     // DOS drops the dot of a name without extension; the host would keep it.
     if (!edit.name.empty() && edit.name.back() == '.') edit.name.pop_back();

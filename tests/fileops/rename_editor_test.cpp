@@ -249,12 +249,15 @@ TEST_F(Editor, F6GivesAPlainShortNameTheLongForm) {
   // Without F6 the short form: upper case, the extension cut.
   Edit("README.TXT", kEditName, "\x19notes.text\r");
   EXPECT_TRUE(HostExists("NOTES.TEX"));
+  // What is typed before F6 is written as the short form writes it; then the long form.
   Point("NOTES.TEX");
+  Keys("\x19notes.doc");
   Key(scan::kF6);
-  Keys("\x19Read Me.txt\r");
+  Keys("\x06\b\b\b\b Me.txt\r");
   RenameRedateEditor(p, kEditName);
-  EXPECT_TRUE(HostExists("Read Me.txt"));
+  EXPECT_TRUE(HostExists("NOTES Me.txt"));
   EXPECT_FALSE(HostExists("NOTES.TEX"));
+  EXPECT_FALSE(HostExists("NOTES.DOC"));
 }
 
 TEST_F(Editor, NewDateAndTimeReachTheDiskInLocalTime) {
