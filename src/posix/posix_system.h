@@ -110,6 +110,9 @@ class PosixSystem : public System {
   std::string ProgramHostPath() override;
   DosCode ReplaceHostFile(const std::string& hostPath, const std::string& contents) override;
   DosCode ReadHostFile(const std::string& hostPath, std::string& contents) override;
+  DosCode MakePrivateHostDirectory(const std::string& parent, std::string& made) override;
+  bool HostDirectoryWritable(const std::string& hostDir) override;
+  DosCode RemoveHostEntry(const std::string& hostPath) override;
 
 
   DosCode RunProgram(const std::string& program, const std::vector<std::string>& args,
