@@ -74,6 +74,8 @@ struct MenuDrive {
     tree.Dir("tmp");
     tree.File("bin/xdg-open", "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > \"$RECORD\"\n");
     tree.File("bin/pager", "#!/bin/sh\ncat > \"$RECORD\"\n");
+    tree.File("bin/record", "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> \"$RECORD\"; done\n");
+    ::chmod(tree.Path("bin/record").c_str(), 0755);
     ::chmod(tree.Path("bin/xdg-open").c_str(), 0755);
     ::chmod(tree.Path("bin/pager").c_str(), 0755);
   }
@@ -231,6 +233,20 @@ TEST(ZoltMenuE2e, AReadOnlyListedDirectoryGetsTheBatchFileInAPrivateTemporaryDir
   EXPECT_FALSE(Exists(d.tree.Path(std::string("ro/") + kBatch)));
   EXPECT_TRUE(WaitUntil(*s, [&] { return Entries(tmp).empty(); })) << "removed after the run";
   ::chmod(d.tree.Path("ro").c_str(), 0755);
+}
+
+// {Marked} hands the marked files one by one to the line runner, whatever their names.
+TEST(ZoltMenuE2e, AnItemWithMarkedRunsOncePerMarkedFile) {
+  MenuDrive d;
+  d.tree.File("work/BV9MAIN.ZLT", "[&Mine]\n&Each = record {Marked}\n");
+  auto s = d.Start("work");
+  Type(*s, keys::kCtrlRight);
+  ASSERT_TRUE(OpenMenu(*s)) << s->Screen();
+  s->Send("e");
+  const std::string want = std::string("[a.txt]\n[b.txt]\n[BV9MAIN.ZLT]\n[") + kOddName + "]\n";
+  EXPECT_TRUE(WaitUntil(*s, [&] { return Slurp(d.Record()) == want; })) << Slurp(d.Record());
+  EXPECT_FALSE(Exists(d.tree.Path("work/PWNED")));
+  EXPECT_TRUE(WaitUntil(*s, [&] { return !Exists(d.tree.Path(std::string("work/") + kBatch)); }));
 }
 
 TEST(ZoltMenuE2e, AScriptWithAWrongLineIsShownWithItsLineAndRunsNothing) {
