@@ -122,6 +122,8 @@ struct ItemCase {
 
 void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
 
+std::string ItemName(const testing::TestParamInfo<ItemCase>& item) { return item.param.name; }
+
 class ShippedMenuItem : public testing::TestWithParam<ItemCase> {};
 
 TEST_P(ShippedMenuItem, RunsFromF10AndLeavesNoBatchFile) {
@@ -143,7 +145,9 @@ TEST_P(ShippedMenuItem, RunsFromF10AndLeavesNoBatchFile) {
   const std::string after = c.path != nullptr ? std::string("Path: ") + c.path : kReady;
   EXPECT_TRUE(s->WaitFor(after, 8000)) << s->Screen();
   // The list comes back over the menu before a command without a pause has run.
-  if (c.done) EXPECT_TRUE(WaitUntil(*s, [&] { return c.done(d); })) << s->Screen();
+  if (c.done) {
+    EXPECT_TRUE(WaitUntil(*s, [&] { return c.done(d); })) << s->Screen();
+  }
   const std::string batch = d.tree.Path(std::string(c.cwd) + "/" + kBatch);
   EXPECT_TRUE(WaitUntil(*s, [&] { return !Exists(batch); }));
   EXPECT_TRUE(Entries(d.tree.Path("tmp")).empty());
@@ -182,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const MenuDrive& d) { return Slurp(d.Record()) == "[a.tar]\n"; }},
         ItemCase{"GitStatus", "work", "", keys::Alt('t') + "g", nullptr, "On branch", nullptr,
                  nullptr}),
-    [](const testing::TestParamInfo<ItemCase>& info) { return std::string(info.param.name); });
+    ItemName);
 
 TEST(ZoltMenuE2e, EscLeavesTheMenuAndRunsNothing) {
   MenuDrive d;
