@@ -202,6 +202,21 @@ TEST(ZoltMenuE2e, EscLeavesTheMenuAndRunsNothing) {
   EXPECT_TRUE(Entries(d.tree.Path("tmp")).empty());
 }
 
+TEST(ZoltMenuE2e, EscAtTheItemsTextPromptRunsNothingAndRemovesTheBatchFile) {
+  MenuDrive d;
+  auto s = d.Start("work");
+  ASSERT_TRUE(OpenMenu(*s)) << s->Screen();
+  s->Send("p");
+  ASSERT_TRUE(s->WaitFor("Add Text to Command")) << s->Screen();
+  s->Send(std::string("out.tar.gz") + keys::kEsc);
+  EXPECT_TRUE(WaitUntil(*s, [&] { return !Exists(d.tree.Path(std::string("work/") + kBatch)); }));
+  EXPECT_TRUE(s->WaitFor(kReady)) << s->Screen();
+  s->WaitQuiet(200);
+  EXPECT_FALSE(Contains(s->Screen(), "Add Text to Command")) << s->Screen();
+  EXPECT_FALSE(Exists(d.tree.Path("work/out.tar.gz")));
+  EXPECT_FALSE(Exists(d.tree.Path("work/BV9.TMP")));
+}
+
 // A batch file left in the listed directory (by a crash, or planted) is not the menu's answer.
 TEST(ZoltMenuE2e, ABatchFileAlreadyThereIsNeitherRunNorRemoved) {
   MenuDrive d;
@@ -250,6 +265,17 @@ TEST(ZoltMenuE2e, AnItemWithMarkedRunsOncePerMarkedFile) {
   const std::string want = std::string("[a.txt]\n[b.txt]\n[BV9MAIN.ZLT]\n[") + kOddName + "]\n";
   EXPECT_TRUE(WaitUntil(*s, [&] { return Slurp(d.Record()) == want; })) << Slurp(d.Record());
   EXPECT_FALSE(Exists(d.tree.Path("work/PWNED")));
+  EXPECT_TRUE(WaitUntil(*s, [&] { return !Exists(d.tree.Path(std::string("work/") + kBatch)); }));
+}
+
+// Without a cleared screen too: the batch file goes once the item has run.
+TEST(ZoltMenuE2e, AnItemRunWithoutClearingTheScreenAlsoRemovesItsBatchFile) {
+  MenuDrive d;
+  d.tree.File("work/BV9MAIN.ZLT", "[&Mine]\n&Quiet = touch quiet.out {NoCls}\n");
+  auto s = d.Start("work");
+  ASSERT_TRUE(OpenMenu(*s)) << s->Screen();
+  s->Send("q");
+  EXPECT_TRUE(WaitUntil(*s, [&] { return Exists(d.tree.Path("work/quiet.out")); }));
   EXPECT_TRUE(WaitUntil(*s, [&] { return !Exists(d.tree.Path(std::string("work/") + kBatch)); }));
 }
 
