@@ -382,9 +382,9 @@ uint8_t RunQuietly(Program& p, std::string command) {
   if (ex.deleteListFile) DeleteInCurrent(p, kListFileName);
   ex.deleteListFile = false;
   if (flags.Wait) {
-    terminal.WriteReleased(kAnyKey);
+    terminal.WriteReleasedBottomLine(kAnyKey, p.state.ui.live.mainHi);
     terminal.ReadKeyReleased();
-    terminal.WriteReleased("\n");
+    terminal.ClearReleasedBottomLine();
   }
   terminal.ReclaimTerminal();
   p.toolkit.Repaint();

@@ -23,6 +23,8 @@
 
 namespace sys {
 
+struct PrinterChild;
+
 class PosixSystem : public System {
  public:
   struct Environment {
@@ -216,6 +218,7 @@ class PosixSystem : public System {
   // Printer commands given up on while they ran; reaped once they end.
   std::vector<pid_t> abandonedPrinters_;
   void ReapAbandonedPrinters();
+  DosCode AwaitPrinter(PrinterChild& printer);
   std::function<int64_t()> clock_;
 };
 
