@@ -763,8 +763,25 @@ DosCode PosixSystem::CreatePrivateHostFile(const std::string& hostDir, const std
   return dos::kOk;
 }
 
-DosCode PosixSystem::DeleteHostFile(const std::string& hostPath) {
-  return ::unlink(hostPath.c_str()) == 0 ? DosCode{dos::kOk} : DosCodeOfErrno(errno);
+DosCode PosixSystem::MakePrivateHostDirectory(const std::string& parent, std::string& made) {
+  std::string name = JoinHost(parent, "bv9-XXXXXX");
+  if (::mkdtemp(name.data()) == nullptr) return DosCodeOfErrno(errno, false);
+  made = name;
+  return dos::kOk;
+}
+
+bool PosixSystem::HostDirectoryWritable(const std::string& hostDir) {
+  struct stat st;
+  // A directory without its owner's write permission is read-only, also for root.
+  return ::stat(hostDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) != 0 &&
+         ::access(hostDir.c_str(), W_OK | X_OK) == 0;
+}
+
+DosCode PosixSystem::RemoveHostEntry(const std::string& hostPath) {
+  struct stat st;
+  if (::lstat(hostPath.c_str(), &st) != 0) return DosCodeOfErrno(errno);
+  const int rc = S_ISDIR(st.st_mode) ? ::rmdir(hostPath.c_str()) : ::unlink(hostPath.c_str());
+  return rc == 0 ? dos::kOk : DosCodeOfErrno(errno);
 }
 
 }  // namespace sys

@@ -120,7 +120,9 @@ class PosixSystem : public System {
   DosCode CreatePrivateHostFile(const std::string& hostDir, const std::string& stem,
                                 const std::string& suffix, const std::string& contents,
                                 std::string& hostPath) override;
-  DosCode DeleteHostFile(const std::string& hostPath) override;
+  DosCode MakePrivateHostDirectory(const std::string& parent, std::string& made) override;
+  bool HostDirectoryWritable(const std::string& hostDir) override;
+  DosCode RemoveHostEntry(const std::string& hostPath) override;
 
 
   DosCode RunProgram(const std::string& program, const std::vector<std::string>& args,
