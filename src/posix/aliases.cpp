@@ -311,7 +311,8 @@ uint32_t AliasTable::Dir::FindAlias(std::string_view alias) const {
 
 uint32_t AliasTable::Dir::FindUpper(std::string_view upper) {
   if (entries_.empty()) return kNone;
-  if (byUpper_.empty()) Rehash(byUpper_, kByUpper);
+  // As large as the host index: it grows with it, so it is never the fuller of the two.
+  if (byUpper_.empty()) Rehash(byUpper_, kByUpper, byHost_.size());
   size_t mask = byUpper_.size() - 1;
   for (size_t slot = HashOf(upper) & mask; byUpper_[slot] != kNone; slot = (slot + 1) & mask) {
     if (UpperOf(Host(byUpper_[slot]), '?') == upper) return byUpper_[slot];
@@ -327,10 +328,10 @@ std::string AliasTable::Dir::AliasOfHost(std::string_view host) const {
 void AliasTable::Dir::Reserve(size_t more) {
   const size_t total = entries_.size() + more;
   if (entries_.capacity() < total) entries_.reserve(std::max(total, entries_.capacity() * 2));
-  if (byHost_.size() >= total * 2 + 2) return;
-  Rehash(byHost_, kByHost, total * 2 + 2);
-  Rehash(byAlias_, kByAlias, total * 2 + 2);
-  if (!byUpper_.empty()) Rehash(byUpper_, kByUpper, total * 2 + 2);
+  const size_t need = total * 2 + 2;
+  if (byHost_.size() < need) Rehash(byHost_, kByHost, need);
+  if (byAlias_.size() < need) Rehash(byAlias_, kByAlias, need);
+  if (!byUpper_.empty() && byUpper_.size() < need) Rehash(byUpper_, kByUpper, need);
 }
 
 uint32_t AliasTable::Dir::Insert(std::string_view host, std::string_view alias) {
@@ -347,15 +348,24 @@ uint32_t AliasTable::Dir::InsertHashed(std::string_view host, std::string_view a
   e.aliasLen = static_cast<uint8_t>(std::min<size_t>(alias.size(), sizeof e.alias));
   std::memcpy(e.alias, alias.data(), e.aliasLen);
   arena_.append(host);
-  // Indexes stay at most half full; the upper-case one exists only once it was asked.
-  if (byHost_.size() < entries_.size() * 2 + 2) {
+  // Indexes stay at most half full, each checked on its own: a reserve or a rename may have
+  // left them of different sizes. The upper-case one exists only once it was asked.
+  const size_t need = entries_.size() * 2 + 2;
+  if (byHost_.size() < need) {
     Rehash(byHost_, kByHost);
-    Rehash(byAlias_, kByAlias);
-    if (!byUpper_.empty()) Rehash(byUpper_, kByUpper);
   } else {
     PlaceHashed(byHost_, i, hostHash);
+  }
+  if (byAlias_.size() < need) {
+    Rehash(byAlias_, kByAlias);
+  } else {
     PlaceHashed(byAlias_, i, aliasHash);
-    if (!byUpper_.empty()) Place(byUpper_, kByUpper, i);
+  }
+  if (byUpper_.empty()) {
+  } else if (byUpper_.size() < need) {
+    Rehash(byUpper_, kByUpper);
+  } else {
+    Place(byUpper_, kByUpper, i);
   }
   return i;
 }
@@ -419,8 +429,12 @@ void AliasTable::ReadChunk(int fd, Chunk& chunk) {
     if (chunk.resumeAt != 0 && chunk.restarts < kMaxRestarts) {
       ++chunk.restarts;
       chunk.resumeAt = 0;
+      chunk.scanned = st.st_mtim;
+    } else if (chunk.resumeAt == 0) {
+      chunk.scanned = st.st_mtim;
     }
-    chunk.scanned = st.st_mtim;
+    // A pass read on past a change keeps the time it began at: once at its end, the directory
+    // still counts as changed, and the next lookup reads it again from its start.
   }
   if (!chunk.buf) chunk.buf.reset(new char[kChunk]);
   chunk.n = -1;

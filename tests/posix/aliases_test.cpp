@@ -102,7 +102,54 @@ TEST(AliasRules, PastTheFourthCollisionAliasesUseAHashAndStayUnique) {
   EXPECT_EQ(hashed, 8);
 }
 
+// The upper-case index, built at its first lookup, keeps up with a table that grows past it
+// however the other indexes were sized: placing and finding always end and always find.
+TEST(AliasIndex, TheUpperCaseIndexGrowsWithTheTable) {
+  struct Step {
+    const char* what;
+    size_t reserveFirst;  // room asked for before the first names, as a directory search does
+    bool renameAfterLookup;
+  };
+  for (const Step& step : {Step{"unreserved", 0, false}, Step{"reserved", 341, false},
+                           Step{"renamed", 341, true}, Step{"renamed small", 0, true}}) {
+    SCOPED_TRACE(step.what);
+    sys::AliasTable::Dir dir;
+    dir.Reserve(step.reserveFirst);
+    sys::AliasTable::AddOne(dir, "a.txt");
+    sys::AliasTable::AddOne(dir, "Readme.md");
+    ASSERT_NE(dir.FindUpper("A.TXT"), sys::AliasTable::Dir::kNone);
+    if (step.renameAfterLookup) dir.Rename(dir.FindHost("Readme.md"), "Read Me.md");
+    for (int i = 0; i < 600; ++i) sys::AliasTable::AddOne(dir, "File " + std::to_string(i) + ".txt");
+    for (int i = 0; i < 600; ++i) {
+      const std::string host = "File " + std::to_string(i) + ".txt";
+      const uint32_t at = dir.FindUpper(sys::DosUpper(host));
+      ASSERT_NE(at, sys::AliasTable::Dir::kNone) << host;
+      EXPECT_EQ(dir.Host(at), host);
+    }
+    EXPECT_EQ(dir.FindUpper("NOT THERE.TXT"), sys::AliasTable::Dir::kNone);
+  }
+}
+
 class AliasOnDisk : public SystemTest {};
+
+TEST_F(AliasOnDisk, DirectoriesMadeOutsideOneAtATimeAreEachFoundInAListedParent) {
+  tree.File("WORK/a.txt", "a");
+  Start("WORK");
+  // The parent listed once, as the file panel of its drive does, sizes the indexes for many.
+  ASSERT_FALSE(Names("C:\\*.*", 0x10).empty());
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "X" + std::to_string(i);
+    ::usleep(20000);  // one at a time, as a user makes them: each in its own tick of the clock
+    tree.Dir(name);
+    uint8_t a = 0;
+    EXPECT_EQ(Sys().GetAttributes("C:\\" + name, a), kOk) << name;
+    EXPECT_EQ(Sys().GetAttributes("C:\\" + name + "\\..\\" + name, a), kOk) << name;
+  }
+  for (int i = 0; i < 40; ++i) tree.File("made " + std::to_string(i) + ".txt");
+  uint8_t a = 0;
+  EXPECT_EQ(Sys().GetAttributes("C:\\made 39.TXT", a), kOk);
+  EXPECT_EQ(Names("C:\\*.TXT", 0).size(), 40u);
+}
 
 TEST_F(AliasOnDisk, AliasesStayWithTheirFilesWhenOthersAppear) {
   tree.File("My Documents.txt", "a");
