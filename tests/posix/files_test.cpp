@@ -108,6 +108,30 @@ TEST_F(FilesTest, ReadOnlyFilesAreProtectedAlsoForRoot) {
   EXPECT_EQ(Sys().DeleteFile("C:\\RO.TXT"), kOk);
 }
 
+TEST_F(FilesTest, ClearingReadOnlyGivesWriteBackAsChmodPlusWDoes) {
+  struct Case {
+    mode_t umask, before, readOnly, cleared;
+  };
+  const mode_t saved = ::umask(022);
+  for (const Case& c : {Case{002, 0664, 0444, 0664}, Case{022, 0664, 0444, 0644},
+                        Case{022, 0600, 0400, 0600}, Case{077, 0640, 0440, 0640},
+                        Case{002, 0755, 0555, 0775}}) {
+    SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.umask << " mode " << c.before);
+    ::umask(c.umask);
+    tree.File("RW.TXT", "x");
+    ASSERT_EQ(::chmod(tree.Path("RW.TXT").c_str(), c.before), 0);
+    struct stat st;
+    ASSERT_EQ(Sys().SetAttributes("C:\\RW.TXT", attr::kReadOnly | attr::kArchive), kOk);
+    ASSERT_EQ(::stat(tree.Path("RW.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.readOnly);
+    ASSERT_EQ(Sys().SetAttributes("C:\\RW.TXT", attr::kArchive), kOk);
+    ASSERT_EQ(::stat(tree.Path("RW.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.cleared);
+    ASSERT_EQ(Sys().DeleteFile("C:\\RW.TXT"), kOk);
+  }
+  ::umask(saved);
+}
+
 TEST_F(FilesTest, HiddenAndSystemAreStoredTheWaySambaReadsThem) {
   tree.File("A.TXT");
   char probe[8];
