@@ -42,6 +42,7 @@ struct CopyTarget {
   bool exists = false;    // a file is there already
   bool isSource = false;  // the source itself, by whatever spelling
   uint32_t stamp = 0;     // of a plain file there; 0 for a hidden, system or missing one
+  bool isPrinter = false; // the printer: it takes a copy, and a move to it keeps the source
 };
 
 struct DiskSpace {

@@ -372,7 +372,8 @@ DosCode PosixSystem::ExamineCopyTarget(Handle source, const std::string& destina
 DosCode PosixSystem::ExamineMoveTarget(const std::string& source, const std::string& destination,
                                        CopyTarget& target) {
   target = CopyTarget{};
-  if (NamesDevice(source) || NamesDevice(destination)) return dos::kOk;
+  target.isPrinter = NamesDevice(destination);
+  if (NamesDevice(source) || target.isPrinter) return dos::kOk;
   Located loc;
   DosCode code = LocateExisting(source, loc);
   if (code != dos::kOk) return code;

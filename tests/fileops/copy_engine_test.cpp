@@ -245,6 +245,37 @@ TEST_F(EngineTest, ACopyToThePrinterSendsTheBytesWithoutAQuestion) {
   EXPECT_EQ(FileChecksum(tree.root() + "-printed"), ChecksumOf(PatternBytes(3000, 9)));
 }
 
+// Names of DOS devices are files here: copied, moved and deleted as files. Only the printer's
+// name typed as the target prints, and a move there keeps its source.
+TEST_F(EngineTest, DeviceNamesAreFilesAndAMoveToThePrinterKeepsTheSource) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"con.log", "CON.LOG"}, {"nul.txt", "NUL.TXT"}, {"prn.doc", "PRN.DOC"},
+      {"lpt1.txt", "LPT1.TXT"}, {"CON", "CON"}};
+  for (const auto& [host, alias] : files) tree.File(host, "bytes of " + host);
+  Start();
+  settings.Overwrite = '3';
+  std::string printed;
+  for (const auto& [host, alias] : files) {
+    SCOPED_TRACE(host);
+    CopyFile(P(), alias, "C:\\DST\\" + alias, 0x20);
+    EXPECT_EQ(Dos().ReportCode, 0);
+    // It keeps the source's host name.
+    EXPECT_EQ(FileChecksum(tree.Path("dst/" + host)), ChecksumOf("bytes of " + host));
+    EXPECT_FALSE(MoveFile(P(), "PRN", IndexOf(alias)));
+    printed += "bytes of " + host;
+    EXPECT_EQ(FileChecksum(tree.root() + "-printed"), ChecksumOf(printed));
+    EXPECT_EQ(FileChecksum(tree.Path(host)), ChecksumOf("bytes of " + host));
+    EXPECT_NE(IndexOf(alias), 0);
+  }
+  // A move to a name that DOS took for the null device arrives as a file.
+  EXPECT_TRUE(MoveFile(P(), "C:\\DST\\NUL.DAT", IndexOf("NUL.TXT")));
+  EXPECT_EQ(FileChecksum(tree.Path("dst/NUL.DAT")), ChecksumOf("bytes of nul.txt"));
+  EXPECT_EQ(IndexOf("NUL.TXT"), 0);
+  DeleteListEntry(P(), IndexOf("CON.LOG"));
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_FALSE(HostExists(tree.Path("con.log")));
+}
+
 TEST_F(EngineTest, ANameTheCodePageCannotHoldArrivesAsItIs) {
   const std::string copied = "\xe6\x97\xa5\xe6\x9c\xac.txt", moved = "\xe4\xb8\xad.txt";
   tree.File(copied, "copied");
