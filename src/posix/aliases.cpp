@@ -181,6 +181,17 @@ std::string ShortFormOf(const std::string& hostName) { return ShortForm(hostName
 
 namespace {
 
+// Whether a host name is a valid 8.3 name as it stands (in any case).
+bool IsOwnShortForm(std::string_view host) {
+  char plain[12];
+  const int len = PlainShortForm(host, plain);
+  return len > 0 || (len == kNotPlain && !ShortForm(host).empty());
+}
+
+}  // namespace
+
+namespace {
+
 // The alias search of MakeAlias, with candidates built in place and asked by view.
 template <typename Taken>
 std::string AliasFor(std::string_view hostName, const Taken& taken) {
@@ -466,13 +477,20 @@ bool AliasTable::TakeChunk(Dir& dir, Chunk& chunk) {
   }
   // Room for as many names as the read can hold, at the smallest record a name takes.
   dir.Reserve(static_cast<size_t>(chunk.n) / 24 + 1);
+  // Names that are their own 8.3 form first, so that generated aliases step around them.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (long at = 0; at < chunk.n;) {
+      auto* e = reinterpret_cast<struct dirent64*>(chunk.buf.get() + at);
+      at += e->d_reclen;
+      if (IsDotEntry(e->d_name) || IsOwnShortForm(e->d_name) != (pass == 0)) continue;
+      ++namesRead;
+      AddOne(dir, e->d_name);
+    }
+  }
   for (long at = 0; at < chunk.n;) {
     auto* e = reinterpret_cast<struct dirent64*>(chunk.buf.get() + at);
     at += e->d_reclen;
     dir.resumeAt = e->d_off;
-    if (IsDotEntry(e->d_name)) continue;
-    ++namesRead;
-    AddOne(dir, e->d_name);
   }
   return true;
 }
@@ -516,6 +534,9 @@ void AliasTable::Add(Dir& dir, const std::vector<std::string>& hostNames) {
 
 void AliasTable::Add(Dir& dir, const std::vector<std::string_view>& hostNames) {
   dir.Reserve(hostNames.size());
+  for (auto host : hostNames) {
+    if (IsOwnShortForm(host)) AddOne(dir, host);
+  }
   for (auto host : hostNames) AddOne(dir, host);
 }
 

@@ -276,6 +276,46 @@ TEST_F(EngineTest, DeviceNamesAreFilesAndAMoveToThePrinterKeepsTheSource) {
   EXPECT_FALSE(HostExists(tree.Path("con.log")));
 }
 
+// A copy or a move that keeps its source's host name finds its destination by that name: a
+// file there whose alias the name spells is another file.
+TEST_F(EngineTest, AHostNameThatSpellsAnAliasIsNotTakenForThatAliasFile) {
+  for (const bool moving : {true, false}) {
+    SCOPED_TRACE(moving ? "move" : "copy");
+    tree.File("x long.txt", "the long one", kOld);
+    tree.File("xlong~1.txt", "the short one", kNew);
+    ::rmdir(tree.Path("dst").c_str());
+    tree.Dir("dst");
+    if (!moving) tree.File("dst/x long.txt", "older long one", kOld);
+    Start();
+    // Read together, the name that is its own 8.3 form keeps it; the long one steps around.
+    ASSERT_NE(IndexOf("XLONG~1.TXT"), 0);
+    ASSERT_NE(IndexOf("XLONG~2.TXT"), 0);
+    if (moving) {
+      // The long one first: at the destination it is then the first to spell XLONG~1.TXT.
+      EXPECT_TRUE(MoveFile(P(), "C:\\DST\\XLONG~2.TXT", IndexOf("XLONG~2.TXT")));
+      EXPECT_TRUE(MoveFile(P(), "C:\\DST\\XLONG~1.TXT", IndexOf("XLONG~1.TXT")));
+      EXPECT_FALSE(HostExists(tree.Path("x long.txt")));
+      EXPECT_FALSE(HostExists(tree.Path("xlong~1.txt")));
+      EXPECT_EQ(FileChecksum(tree.Path("dst/x long.txt")), ChecksumOf("the long one"));
+    } else {
+      uint8_t a = 0;
+      ASSERT_EQ(system->GetAttributes("C:\\DST\\XLONG~1.TXT", a), 0);  // the destination is read
+      CopyFile(P(), "XLONG~1.TXT", "C:\\DST\\XLONG~1.TXT", 0x20);
+      EXPECT_EQ(Dos().ReportCode, 0);
+      EXPECT_TRUE(backend.shots.empty());  // nothing there to ask about
+      EXPECT_EQ(FileChecksum(tree.Path("dst/x long.txt")), ChecksumOf("older long one"));
+      ::unlink(tree.Path("x long.txt").c_str());
+      ::unlink(tree.Path("xlong~1.txt").c_str());
+    }
+    EXPECT_EQ(FileChecksum(tree.Path("dst/xlong~1.txt")), ChecksumOf("the short one"));
+    EXPECT_EQ(HostNames(tree.Path("dst")).size(), 2u);
+    ::unlink(tree.Path("dst/x long.txt").c_str());
+    ::unlink(tree.Path("dst/xlong~1.txt").c_str());
+    program.reset();
+    system.reset();
+  }
+}
+
 TEST_F(EngineTest, ANameTheCodePageCannotHoldArrivesAsItIs) {
   const std::string copied = "\xe6\x97\xa5\xe6\x9c\xac.txt", moved = "\xe4\xb8\xad.txt";
   tree.File(copied, "copied");

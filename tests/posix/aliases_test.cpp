@@ -35,26 +35,37 @@ TEST(AliasRules, ATableGivesWhatTheShortFormAndMakeAliasGiveNameByName) {
   for (int i = 0; i < 12; ++i) names.push_back("f" + std::string(static_cast<size_t>(i), 'x') + ".t");
   for (int i = 0; i < 300; ++i) names.push_back("file" + std::to_string(1000 + i) + ".txt");
 
-  std::map<std::string, std::string> want;
-  std::set<std::string> taken;
-  auto isTaken = [&taken](const std::string& a) { return taken.count(a) != 0; };
-  for (const std::string& name : names) {
-    if (want.count(name)) continue;
-    const std::string form = sys::ShortFormOf(name);
-    const std::string alias = !form.empty() && !isTaken(form) ? form : sys::MakeAlias(name, isTaken);
-    want[name] = alias;
-    taken.insert(alias);
-  }
+  // A name at a time, each takes what is free; in one batch, the names that are their own 8.3
+  // form take it first and the generated aliases step around them, as VFAT gives them.
+  auto model = [&names](bool shortFirst) {
+    std::map<std::string, std::string> want;
+    std::set<std::string> taken;
+    auto isTaken = [&taken](const std::string& a) { return taken.count(a) != 0; };
+    for (int pass = shortFirst ? 0 : 1; pass < 2; ++pass) {
+      for (const std::string& name : names) {
+        const std::string form = sys::ShortFormOf(name);
+        if (want.count(name) || (pass == 0 && form.empty())) continue;
+        const std::string alias =
+            !form.empty() && !isTaken(form) ? form : sys::MakeAlias(name, isTaken);
+        want[name] = alias;
+        taken.insert(alias);
+      }
+    }
+    return want;
+  };
   // In one batch and a name at a time, so that the indexes grow on the way too.
   sys::AliasTable::Dir whole, single;
   sys::AliasTable::Add(whole, names);
   for (const std::string& name : names) sys::AliasTable::Add(single, std::vector<std::string>{name});
-  for (const auto& [name, alias] : want) {
+  const auto batch = model(true), oneByOne = model(false);
+  EXPECT_NE(batch, oneByOne);  // ARCHIV~1.GZ keeps its own form only in the batch
+  EXPECT_EQ(batch.at("ARCHIV~1.GZ"), "ARCHIV~1.GZ");
+  for (const auto& [name, alias] : batch) {
     EXPECT_EQ(whole.AliasOfHost(name), alias) << name;
-    EXPECT_EQ(single.AliasOfHost(name), alias) << name;
     EXPECT_EQ(whole.FindAlias(alias), whole.FindHost(name)) << name;
   }
-  EXPECT_EQ(whole.size(), want.size());
+  for (const auto& [name, alias] : oneByOne) EXPECT_EQ(single.AliasOfHost(name), alias) << name;
+  EXPECT_EQ(whole.size(), batch.size());
 }
 
 TEST(AliasRules, HostNamesGetTheirShortFormOrAVfatAlias) {
@@ -73,9 +84,13 @@ TEST(AliasRules, HostNamesGetTheirShortFormOrAVfatAlias) {
       {{"My Documents", "My Documents 2", "My Documentary"}, "My Documents 2", "MYDOCU~2"},
       {{"My Documents", "My Documents 2", "My Documentary"}, "My Documentary", "MYDOCU~3"},
       {{"MYDOCU~1", "My Documents"}, "My Documents", "MYDOCU~2"},
-      // A name read after the alias it spells was handed out gets one of its own.
-      {{"My Documents", "MYDOCU~1"}, "MYDOCU~1", "MYDOCU~2"},
-      {{"My Documents", "MYDOCU~1"}, "My Documents", "MYDOCU~1"},
+      // Read together, a name that is its own 8.3 form keeps it, whatever the order, and the
+      // generated alias steps around it (as VFAT stores them). Read after the alias it spells
+      // was handed out, it gets one of its own (AliasOnDisk below).
+      {{"My Documents", "MYDOCU~1"}, "MYDOCU~1", "MYDOCU~1"},
+      {{"My Documents", "MYDOCU~1"}, "My Documents", "MYDOCU~2"},
+      {{"x long.txt", "xlong~1.txt"}, "xlong~1.txt", "XLONG~1.TXT"},
+      {{"x long.txt", "xlong~1.txt"}, "x long.txt", "XLONG~2.TXT"},
   };
   for (const auto& c : cases) {
     sys::AliasTable::Dir dir;
