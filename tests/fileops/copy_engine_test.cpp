@@ -316,6 +316,32 @@ TEST_F(EngineTest, AHostNameThatSpellsAnAliasIsNotTakenForThatAliasFile) {
   }
 }
 
+// A destination of eighty characters is taken; one more is refused before anything is made.
+TEST_F(EngineTest, ADestinationOfEightyCharactersIsTakenAndEightyOneRefused) {
+  std::string hostDir = "dst", dosDir = "C:\\DST";
+  for (int i = 0; i < 7; ++i) {
+    hostDir += "/dddddddd";
+    dosDir += "\\DDDDDDDD";
+  }
+  tree.Dir(hostDir);
+  tree.File("abcdef.txt", "eighty");
+  tree.File("abcdefg.txt", "eighty-one");
+  tree.File("cd.txt", "moved");
+  Start();
+  ASSERT_EQ((dosDir + "\\ABCDEF.TXT").size(), 80u);
+  CopyFile(P(), "ABCDEF.TXT", dosDir + "\\ABCDEF.TXT", 0x20);
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_EQ(FileChecksum(tree.Path(hostDir + "/abcdef.txt")), ChecksumOf("eighty"));
+  CopyFile(P(), "ABCDEFG.TXT", dosDir + "\\ABCDEFG.TXT", 0x20);
+  EXPECT_EQ(Dos().ReportCode, sys::dos::kPathNotFound);
+  EXPECT_FALSE(MoveFile(P(), dosDir + "\\CDCDCDC.TXT", IndexOf("CD.TXT")));
+  EXPECT_EQ(Dos().ReportCode, sys::dos::kPathNotFound);
+  EXPECT_EQ(HostNames(tree.Path(hostDir)), std::vector<std::string>{"abcdef.txt"});
+  EXPECT_TRUE(HostExists(tree.Path("cd.txt")));
+  EXPECT_TRUE(MoveFile(P(), dosDir + "\\CDCDCD.TXT", IndexOf("CD.TXT")));
+  EXPECT_EQ(FileChecksum(tree.Path(hostDir + "/CDCDCD.TXT")), ChecksumOf("moved"));
+}
+
 TEST_F(EngineTest, ANameTheCodePageCannotHoldArrivesAsItIs) {
   const std::string copied = "\xe6\x97\xa5\xe6\x9c\xac.txt", moved = "\xe4\xb8\xad.txt";
   tree.File(copied, "copied");
