@@ -478,20 +478,20 @@ bool AliasTable::TakeChunk(Dir& dir, Chunk& chunk) {
   // Room for as many names as the read can hold, at the smallest record a name takes.
   dir.Reserve(static_cast<size_t>(chunk.n) / 24 + 1);
   // Names that are their own 8.3 form first, so that generated aliases step around them.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (long at = 0; at < chunk.n;) {
-      auto* e = reinterpret_cast<struct dirent64*>(chunk.buf.get() + at);
-      at += e->d_reclen;
-      if (IsDotEntry(e->d_name) || IsOwnShortForm(e->d_name) != (pass == 0)) continue;
-      ++namesRead;
-      AddOne(dir, e->d_name);
-    }
-  }
+  std::vector<const char*> others;
   for (long at = 0; at < chunk.n;) {
     auto* e = reinterpret_cast<struct dirent64*>(chunk.buf.get() + at);
     at += e->d_reclen;
     dir.resumeAt = e->d_off;
+    if (IsDotEntry(e->d_name)) continue;
+    ++namesRead;
+    if (IsOwnShortForm(e->d_name)) {
+      AddOne(dir, e->d_name);
+    } else {
+      others.push_back(e->d_name);
+    }
   }
+  for (const char* name : others) AddOne(dir, name);
   return true;
 }
 
