@@ -43,6 +43,7 @@ struct CopyTarget {
   bool isSource = false;  // the source itself, by whatever spelling
   uint32_t stamp = 0;     // of a plain file there; 0 for a hidden, system or missing one
   bool placedByRun = false;  // a copy or move since ForgetPlaced put it there
+  bool isPrinter = false;    // the printer: it takes a copy, and a move to it keeps the source
 };
 
 struct DiskSpace {

@@ -201,7 +201,8 @@ std::string PosixSystem::DosForm(int drive, const std::vector<std::string>& comp
 }
 
 PosixSystem::Lookup PosixSystem::FindComponent(const std::string& hostDir,
-                                               const std::string& typed, std::string& host) {
+                                               const std::string& typed, std::string& host,
+                                               bool byAlias) {
   AliasTable::Dir& dir = aliases_.Of(hostDir);
   std::string upper = DosUpper(typed);
   auto present = [&hostDir](const std::string& name) {
@@ -221,7 +222,7 @@ PosixSystem::Lookup PosixSystem::FindComponent(const std::string& hostDir,
   };
   for (int pass = 0; pass < 2; ++pass) {
     do {
-      uint32_t i = dir.FindAlias(upper);
+      uint32_t i = byAlias ? dir.FindAlias(upper) : AliasTable::Dir::kNone;
       if (i != AliasTable::Dir::kNone) {
         host = dir.Host(i);
         // An alias stays with its file: when that file is gone, the alias names nothing else.
@@ -234,7 +235,7 @@ PosixSystem::Lookup PosixSystem::FindComponent(const std::string& hostDir,
     }
   }
   // A DOS program name answers to a host executable without an extension (FW.EXE -> fw).
-  if (EndsWithProgramExtension(upper)) {
+  if (byAlias && EndsWithProgramExtension(upper)) {
     std::string base = upper.substr(0, upper.size() - 4);
     std::string candidate;
     if (uint32_t i = dir.FindAlias(base); i != AliasTable::Dir::kNone) {

@@ -172,7 +172,9 @@ class PosixSystem : public System {
   std::string DosForm(int drive, const std::vector<std::string>& comps);
   // The host name of a typed component in a host directory: by alias, then by host name.
   enum class Lookup : uint8_t { kFound, kGone, kMissing };
-  Lookup FindComponent(const std::string& hostDir, const std::string& typed, std::string& host);
+  // byAlias false: by host name alone (in any case), for a name that is a host name.
+  Lookup FindComponent(const std::string& hostDir, const std::string& typed, std::string& host,
+                       bool byAlias = true);
   bool XattrsSupported(const std::string& hostDir, dev_t dev);
   uint8_t AttributesOf(const std::string& hostPath, const std::string& hostName,
                        const struct stat& st, bool xattrs);
