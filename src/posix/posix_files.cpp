@@ -564,7 +564,6 @@ bool AnotherHasName(const std::string& dir, const std::string& self, const std::
 
 DosCode PosixSystem::RenameHostName(const std::string& path, const std::string& hostName,
                                     std::string& alias) {
-  if (DeviceOf(path) != DeviceName::kNone) return dos::kAccessDenied;
   Located loc;
   DosCode code = LocateExisting(path, loc);
   if (code != dos::kOk) return code;
