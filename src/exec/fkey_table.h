@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct Program;
 
@@ -15,8 +16,11 @@ void LoadFKeyTable(Program& p);
 // The catch-all EDIT and VIEW rules follow the Editor and View settings again.
 void RenewBuiltInRules(Program& p);
 // The template of the first rule of the verb ("RUN", "VIEW", "EDIT") whose masks match the
-// 8.3 name in the current directory; empty when none does.
+// 8.3 name, or the host name (empty: none of its own), in the current directory; empty when none
+// does.
 std::string FindRule(Program& p, const std::string& name, const std::string& verb);
+std::string FindRule(Program& p, const std::string& name, std::string_view host,
+                     const std::string& verb);
 void RunAutorun(Program& p, const std::string& verb, bool addText);
 void RunFunctionKey(Program& p, uint8_t keyCode);
 std::string FKeyLabel(const Program& p, int slot);
