@@ -91,7 +91,7 @@ TEST_P(HostPanel, ThePointedEntrysHostNameFollowsThePointer) {
   EXPECT_EQ(HostShown(*s), "My Documents");
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, HostPanel, ::testing::Values(24, 25));
+INSTANTIATE_TEST_SUITE_P(Rows, HostPanel, ::testing::Values(24, 25, 50));
 
 // The names of /usr/bin that a Linux user meets first.
 void MakeCompilers(testing_support::TempTree& drive) {
@@ -172,6 +172,22 @@ TEST(HostMasks, WildcardMarkTypedPathAndCommandLineMatchHostNames) {
   auto s = StartBv9(drive, {.cwd = "BIN", .args = {"*.desktop"}});
   EXPECT_EQ(ListedNames(*s).size(), 3u) << s->Screen();
   EXPECT_TRUE(Contains(s->Screen(), "Path: C:\\BIN\\*.DESKTOP")) << s->Screen();
+}
+
+TEST(HostPanelAfterRename, TheNewNameReplacesTheOldOne) {
+  testing_support::TempTree drive;
+  drive.File("D/my notes.txt", "x");
+  drive.File("D/zed.txt", "x");
+  auto s = StartBv9(drive, {.cwd = "D"});
+  ASSERT_EQ(HostShown(*s), "my notes.txt") << s->Screen();
+  Type(*s, "R");
+  Type(*s, keys::Ctrl('Y'));
+  Type(*s, "MEMO.TXT");
+  Type(*s, keys::kEnter);
+  Type(*s, keys::kEsc);
+  Type(*s, keys::kHome);
+  ASSERT_EQ(PointedName(*s), "MEMO.TXT") << s->Screen();
+  EXPECT_EQ(HostShown(*s), "") << "the host name is now the alias itself\n" << s->Screen();
 }
 
 }  // namespace
