@@ -30,6 +30,10 @@ inline constexpr DosCode kDiskFull = 39;  // insufficient disk space
 // A seek to before the start of a file. DOS calls it 25, which the program's own "Not Enough
 // Room on Destination!" holds, so it has a number of its own.
 inline constexpr DosCode kSeekError = 132;
+// Not DOS codes: the printer command could not be started (the shell did not find or could not
+// run it), or it ran and failed.
+inline constexpr DosCode kNoPrinterCommand = 133;
+inline constexpr DosCode kPrinterFailed = 134;
 // Not a DOS code: a data copy stopped because its progress check asked it to.
 inline constexpr DosCode kStopped = 255;
 }  // namespace dos
@@ -64,6 +68,7 @@ namespace fileops {
 
 // System function numbers, as the error report names the activity.
 namespace fn {
+inline constexpr uint8_t kPrint = 0x05;
 inline constexpr uint8_t kMakeDir = 0x39;
 inline constexpr uint8_t kRemoveDir = 0x3A;
 inline constexpr uint8_t kChangeDir = 0x3B;

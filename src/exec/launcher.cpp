@@ -313,9 +313,9 @@ uint8_t RunQuietly(Program& p, std::string command) {
   ex.deleteListFile = false;
   if (ranBatch) DeleteInCurrent(p, kMenuBatch);
   if (flags.Wait) {
-    terminal.WriteReleased(kAnyKey);
+    terminal.WriteReleasedBottomLine(kAnyKey, p.state.ui.live.mainHi);
     terminal.ReadKeyReleased();
-    terminal.WriteReleased("\n");
+    terminal.ClearReleasedBottomLine();
   }
   terminal.ReclaimTerminal();
   p.toolkit.Repaint();

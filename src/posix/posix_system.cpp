@@ -706,7 +706,7 @@ DosCode PosixSystem::ReplaceHostFile(const std::string& hostPath, const std::str
   if (error == 0 && ::rename(tempName.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     if (!tempName.empty()) ::unlink(tempName.c_str());
-    return error == ENOSPC ? DosCode{dos::kWriteFault} : DosCodeOfErrno(error);
+    return DosCodeOfErrno(error);
   }
   return dos::kOk;
 }

@@ -27,6 +27,7 @@ TEST(ShellQuote, PlainWordsStayAndAnythingElseBecomesOneQuotedWord) {
       {"a;b|c&d", "'a;b|c&d'"},
       {"two\nlines", "'two\nlines'"},
       {"~user", "'~user'"},
+      {"#x", "'#x'"},
       {"*.txt", "'*.txt'"},
       {"caf\xC3\xA9", "'caf\xC3\xA9'"},
       {"", ""},
