@@ -180,7 +180,7 @@ void WriteStatusValues(Program& p) {
   WriteStatusTotals(p);
 }
 
-void WriteHostName(Program& p) {
+void WriteHostNameHere(Program& p) {
   const FileList& l = p.state.list;
   std::string field;
   if (l.pointer >= 1 && l.pointer <= l.count && HasOwnHostName(p, l.pointer)) {
@@ -196,7 +196,7 @@ void WriteHostName(Program& p) {
 void WritePointedEntry(Program& p) {
   tk::Toolkit& t = p.toolkit;
   CompleteAttributes(p, p.state.list.pointer, p.state.list.pointer);
-  WriteHostName(p);
+  WriteHostNameHere(p);
   const FileEntry& e = EntryAt(p, p.state.list.pointer);
   t.TextAttr = p.state.ui.live.mainHi;
   t.GotoXY(7, 7);
@@ -300,6 +300,12 @@ void WriteSortOrder(Program& p) {
   if (p.settings.ReverseOrder) name += " R";
   t.Write(name);
   t.ClrEol();
+}
+
+void WritePointedHostName(Program& p) {
+  if (p.state.view.statusWindow == nullptr) return;
+  WindowScope scope(p, p.state.view.statusWindow);
+  WriteHostNameHere(p);
 }
 
 void BuildMainScreen(Program& p) {

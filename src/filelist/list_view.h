@@ -28,6 +28,8 @@ void RefreshDiskFigures(Program& p, int drive);
 void RecolourPointerRow(Program& p, bool marked);
 // The status panel's "Sort:" value, at once (a goto that switches to name order).
 void WriteSortOrder(Program& p);
+// The pointed entry's host name, at once (a goto that moves the pointer over aliases alone).
+void WritePointedHostName(Program& p);
 
 // A host name as the status panel shows it: in the code page, cut with a mark, padded.
 std::string HostNameField(std::string_view host);

@@ -247,6 +247,7 @@ void GotoFile(Program& p) {
     }
     p.toolkit.TextAttr = p.state.ui.live.mainHi;
     DrawList(p);
+    WritePointedHostName(p);
   } while (goesOn);
 
   keys.lineInput = false;

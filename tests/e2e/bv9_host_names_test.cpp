@@ -122,6 +122,9 @@ TEST(HostGoto, TypedHostNamesLandOnTheirEntriesAndTheScreensDiffer) {
     // The key that ended the goto did nothing else: the pointer stays.
     Type(*s, "G");
     Type(*s, "x86_64-linux-gnu-g++-");
+    // The panel names the entry the typing reached, while the list shows only aliases.
+    EXPECT_TRUE(Contains(s->Screen(), "Goto File: \u00abX-GNU-G++-")) << s->Screen();
+    EXPECT_EQ(HostShown(*s), "x86_64-linux-gnu-g++-12") << s->Screen();
     Type(*s, keys::kDown);
     EXPECT_EQ(HostShown(*s), "x86_64-linux-gnu-g++-12") << s->Screen();
     EXPECT_FALSE(Contains(s->Screen(), "Goto File:"));
