@@ -81,6 +81,7 @@ inline constexpr uint8_t kDelete = 0x41;
 inline constexpr uint8_t kSeek = 0x42;
 inline constexpr uint8_t kAttributes = 0x43;
 inline constexpr uint8_t kFindFirst = 0x4E;
+inline constexpr uint8_t kExec = 0x4B;
 inline constexpr uint8_t kRename = 0x56;
 inline constexpr uint8_t kFileStamp = 0x57;
 }  // namespace fn
@@ -91,6 +92,7 @@ inline constexpr uint8_t kDiskFull = 20;
 inline constexpr uint8_t kTooManyFiles = 21;
 inline constexpr uint8_t kBadDate = 22;
 inline constexpr uint8_t kNoRoom = 25;
+inline constexpr uint8_t kNoPatchProgram = 97;
 inline constexpr uint8_t kNoFernwalk = 99;
 }  // namespace code
 

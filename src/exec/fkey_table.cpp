@@ -13,6 +13,7 @@
 #include "paths/wildcard.h"
 #include "ui/keyboard.h"
 #include "ui/popups.h"
+#include "view/viewer.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace exec {
@@ -74,6 +75,8 @@ int KeySlot(std::string name) {
   return 0;
 }
 
+constexpr const char* kEditVerb = "EDIT";
+constexpr const char* kViewVerb = "VIEW";
 constexpr const char* kEditRuleHead = "EDIT *.* = ";
 constexpr const char* kViewRuleHead = "VIEW *.* = ";
 
@@ -196,6 +199,33 @@ std::string FindRule(Program& p, const std::string& name, std::string_view host,
   return "";
 }
 
+namespace {
+
+constexpr const char* kDebianEditor = "editor";
+constexpr const char* kLastEditor = "vi";
+constexpr const char* kFileField = " {File}";
+
+// Whether the command's program word finds a program.
+bool NamesProgram(Program& p, const std::string& command) {
+  const std::string trimmed = Trimmed(command);
+  const std::string word = trimmed.substr(0, trimmed.find(' '));
+  return !word.empty() && !FindProgram(p, word).empty();
+}
+
+std::string TemplateOf(const std::string& rule) { return rule.substr(rule.find('=') + 1); }
+
+}  // namespace
+
+std::string EditorCommand(Program& p) {
+  const std::string editor = Trimmed(p.settings.Editor.str());
+  if (editor.empty() || NamesProgram(p, editor)) return editor;
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    const std::string chosen = Trimmed(p.system.GetEnv(variable));
+    if (!chosen.empty()) return chosen;
+  }
+  return FindProgram(p, kDebianEditor).empty() ? kLastEditor : kDebianEditor;
+}
+
 void RunAutorun(Program& p, const std::string& verb, bool addText) {
   const auto& list = p.state.list;
   std::string name;
@@ -205,6 +235,17 @@ void RunAutorun(Program& p, const std::string& verb, bool addText) {
     host = filelist::OwnHostName(p, list.pointer);
   }
   std::string command = FindRule(p, name, host, verb);
+  if (verb == kEditVerb && command == TemplateOf(EditRule(p))) {
+    command = EditorCommand(p) + kFileField;
+  } else if (verb == kViewVerb && command == TemplateOf(ViewRule(p)) &&
+             !NamesProgram(p, p.settings.View.str())) {
+    const std::string pager = Trimmed(p.system.GetEnv("PAGER"));
+    if (pager.empty()) {
+      ui::ViewPointedFile(p);
+      return;
+    }
+    command = pager + kFileField;
+  }
   if (!command.empty()) {
     if (addText) command += kAddText;
   } else {

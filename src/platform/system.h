@@ -231,6 +231,12 @@ class System {
   // Atomically replaces a host file's contents, keeping its permissions.
   virtual DosCode ReplaceHostFile(const std::string& hostPath, const std::string& contents) = 0;
   virtual DosCode ReadHostFile(const std::string& hostPath, std::string& contents) = 0;
+  // A new file of a fresh name (stem, a unique part, then suffix) in a host directory, made
+  // exclusively and readable only by the user, holding contents; its path comes back in hostPath.
+  virtual DosCode CreatePrivateHostFile(const std::string& hostDir, const std::string& stem,
+                                        const std::string& suffix, const std::string& contents,
+                                        std::string& hostPath) = 0;
+  virtual DosCode DeleteHostFile(const std::string& hostPath) = 0;
 
   // Children: the program is given the terminal back when they end. The result is 0 or the DOS
   // code of a failure to start (kFileNotFound for an unknown program); exitCode is the child's.

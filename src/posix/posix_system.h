@@ -117,6 +117,10 @@ class PosixSystem : public System {
   std::string ProgramHostPath() override;
   DosCode ReplaceHostFile(const std::string& hostPath, const std::string& contents) override;
   DosCode ReadHostFile(const std::string& hostPath, std::string& contents) override;
+  DosCode CreatePrivateHostFile(const std::string& hostDir, const std::string& stem,
+                                const std::string& suffix, const std::string& contents,
+                                std::string& hostPath) override;
+  DosCode DeleteHostFile(const std::string& hostPath) override;
 
 
   DosCode RunProgram(const std::string& program, const std::vector<std::string>& args,
