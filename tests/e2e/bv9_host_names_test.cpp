@@ -131,13 +131,15 @@ TEST(HostGoto, TypedHostNamesLandOnTheirEntriesAndTheScreensDiffer) {
   }
 }
 
-TEST(HostGoto, SpacesAndLettersBeyondAsciiAreTypedAsUtf8) {
+class HostGotoTyping : public ::testing::TestWithParam<int> {};
+
+TEST_P(HostGotoTyping, SpacesAndLettersBeyondAsciiAreTypedAsUtf8) {
   testing_support::TempTree drive;
   for (const char* name : {"My Report (final).txt", "My Notes.txt", "\xc3\x9c" "bersicht.md",
                            "\xd0\x96\xd1\x83\xd0\xba.txt", "zebra.txt"}) {
     drive.File(std::string("D/") + name, "x");
   }
-  auto s = StartBv9(drive, {.cwd = "D"});
+  auto s = StartBv9(drive, {.cwd = "D", .rows = GetParam()});
   Type(*s, "G");
   Type(*s, "my n");
   Type(*s, keys::kEnter);
@@ -157,24 +159,31 @@ TEST(HostGoto, SpacesAndLettersBeyondAsciiAreTypedAsUtf8) {
   EXPECT_EQ(HostShown(*s), "zebra.txt");
 }
 
-TEST(HostMasks, WildcardMarkTypedPathAndCommandLineMatchHostNames) {
-  testing_support::TempTree drive;
-  MakeCompilers(drive);
-  {
-    auto s = StartBv9(drive, {.cwd = "BIN"});
-    Type(*s, "W");
-    Type(*s, "*.desktop");
-    Type(*s, keys::kEnter);
-    EXPECT_EQ(HighlightedNames(*s).size(), 3u) << s->Screen();
-    EXPECT_TRUE(Contains(s->Row(4), "Files:  [     10 | 3")) << s->Screen();
+INSTANTIATE_TEST_SUITE_P(Rows, HostGotoTyping, ::testing::Values(24, 25));
 
-    Type(*s, keys::kF6);
-    Type(*s, std::string("C:\\BIN\\x86_64-*") + keys::kEnter);
-    EXPECT_EQ(ListedNames(*s).size(), 6u) << s->Screen();
+TEST(HostMasks, WildcardMarkTypedPathAndCommandLineMatchHostNames) {
+  for (int rows : {24, 25}) {
+    testing_support::TempTree drive;
+    MakeCompilers(drive);
+    {
+      auto s = StartBv9(drive, {.cwd = "BIN", .rows = rows});
+      Type(*s, "W");
+      Type(*s, "*.desktop");
+      Type(*s, keys::kEnter);
+      EXPECT_TRUE(Contains(s->Row(4), "Files:  [     10 | 3")) << s->Screen();
+      for (int row = 2; row <= 11; ++row) {
+        const bool desktop = NameOnRow(*s, row).starts_with("LIBREO");
+        EXPECT_EQ(s->Cell(kNameColumn, row).fg == kHighlight, desktop) << s->Row(row);
+      }
+
+      Type(*s, keys::kF6);
+      Type(*s, std::string("C:\\BIN\\x86_64-*") + keys::kEnter);
+      EXPECT_TRUE(Contains(s->Row(4), "Files:  [      6 |")) << s->Screen();
+    }
+    auto s = StartBv9(drive, {.cwd = "BIN", .args = {"*.desktop"}, .rows = rows});
+    EXPECT_TRUE(Contains(s->Row(4), "Files:  [      3 |")) << s->Screen();
+    EXPECT_TRUE(Contains(s->Screen(), "Path: C:\\BIN\\*.DESKTOP")) << s->Screen();
   }
-  auto s = StartBv9(drive, {.cwd = "BIN", .args = {"*.desktop"}});
-  EXPECT_EQ(ListedNames(*s).size(), 3u) << s->Screen();
-  EXPECT_TRUE(Contains(s->Screen(), "Path: C:\\BIN\\*.DESKTOP")) << s->Screen();
 }
 
 TEST(HostPanelAfterRename, TheNewNameReplacesTheOldOne) {
