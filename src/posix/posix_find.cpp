@@ -282,7 +282,7 @@ DosCode PosixSystem::ChangeAttributes(const Located& loc, uint8_t attributes) {
 
   auto setMode = [&]() -> DosCode {
     mode_t mode = st.st_mode & 07777;
-    mode = wantReadOnly ? (mode & ~mode_t{0222}) : (mode | S_IWUSR);
+    mode = wantReadOnly ? (mode & ~mode_t{0222}) : WithWriteAllowed(mode);
     return ::chmod(host.c_str(), mode) == 0 ? dos::kOk : DosCodeOfErrno(errno);
   };
   // The extended attribute needs a writable file, so write access comes first when cleared
