@@ -241,11 +241,11 @@ void RenameRedateEditor(Program& p, int firstColumn) {
     const bool badDate = accepted && !validStamp;
     if (badDate) RecordCall(p, fn::kFileStamp, code::kBadDate);
     if (accepted) {
-      if (longForm) {
-        if (longName != hostName) RenameLong(p, entry, longName);
-      } else if (edit.name != entry.name.str()) {
-        Rename(p, entry, edit.name);
-      }
+      const bool renaming = longForm ? longName != hostName : edit.name != entry.name.str();
+      if (renaming && longForm) RenameLong(p, entry, longName);
+      if (renaming && !longForm) Rename(p, entry, edit.name);
+      // The panel shows the name the host now has.
+      if (renaming && !p.state.dos.Failed) filelist::RefreshHostName(p, list.pointer);
     }
     if (accepted && validStamp && (edit.date != edit.startDate || edit.time != edit.startTime)) {
       Redate(p, entry, edit);

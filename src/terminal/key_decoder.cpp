@@ -212,10 +212,9 @@ bool CharWithMods(uint32_t code, int mods, KeyPair& out) {
   }
   int b = cp437::FromUnicode(static_cast<char32_t>(code));
   if (b < 0x80) {
-    // Only as its character, never as a key: a heart must not become Ctrl-C.
-    if (code < 0xA0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
-    out = KeyPair{};
-    out.text = static_cast<char32_t>(code);
+    // Only as text: a character the code page lacks (or shows as a control glyph) is no key.
+    if (code < 0xA0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    out = KeyPair{0, 0, static_cast<char32_t>(code)};
     return true;
   }
   out = Char(static_cast<uint8_t>(b));

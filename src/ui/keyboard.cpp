@@ -86,9 +86,9 @@ KeyCode ReadCommandKey(Program& p) {
   KeyCode key;
   bool errorShown = false;
   if (keys.PendingKey != kNoPendingKey) {
-    keys.typedChar = 0;
     key = keys.PendingKey;
     keys.PendingKey = kNoPendingKey;
+    keys.typed = key >= key::kSpace && key < 127 ? key : 0;
   } else {
     if (p.state.dos.ReportCode != 0) {
       fileops::ShowErrorReport(p);
@@ -96,15 +96,17 @@ KeyCode ReadCommandKey(Program& p) {
     }
     sys::KeyPair pair = p.toolkit.ReadKey();
     ++keys.keyCounter;
-    keys.extended = pair.ch == 0;
-    keys.typedChar = pair.text != 0 ? pair.text : pair.ch >= 128 ? cp437::ToUnicode(pair.ch) : 0;
+    keys.extended = pair.ch == 0 && pair.text == 0;
+    keys.typed = pair.text != 0 ? pair.text
+                 : pair.ch >= key::kSpace && pair.ch != 127 ? cp437::ToUnicode(pair.ch)
+                                                           : 0;
     if (keys.upcase && pair.ch >= 'a' && pair.ch <= 'z') pair.ch = static_cast<uint8_t>(pair.ch - 32);
     key = TranslateKey(pair, keys.lineInput);
   }
   // The key that dismisses an error does nothing else.
   if (errorShown && fileops::CloseErrorReport(p)) {
     key = key::kNone;
-    keys.typedChar = 0;
+    keys.typed = 0;
   }
   keys.NotAborted = key != key::kEsc;
   if (key != key::kNone) keys.LastKey = key;

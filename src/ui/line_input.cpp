@@ -207,7 +207,7 @@ char32_t TypedCharacter(Program& p, core::KeyCode k, Units units) {
   if (units == Units::kBytes) return k >= 32 && k <= 127 ? k : 0;
   // A host name holds no DEL; beyond ASCII, what the key reader took from the terminal.
   if (k >= 32 && k < 127) return k;
-  if (k == key::kNone) return p.state.keys.typedChar;
+  if (k == key::kNone) return p.state.keys.typed;
   return 0;
 }
 

@@ -41,9 +41,10 @@ struct KeyState {
   bool upcase = false;
   bool lineInput = false;
   bool extended = false;
+  // The character of the last key read, as typed (also one no key code stands for); 0 for a
+  // key that is no character.
+  char32_t typed = 0;
   uint8_t keyCounter = 0;
-  // The character typed beyond ASCII (no key code stands for it), else 0.
-  char32_t typedChar = 0;
 };
 
 }  // namespace core
