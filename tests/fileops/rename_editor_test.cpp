@@ -209,6 +209,19 @@ TEST_F(Editor, TheLongFormRefusesASlashAndANameAnotherEntryHasReplacingNothing) 
   EXPECT_EQ(kept, "one");
 }
 
+TEST_F(Editor, TheKeyThatDismissesARefusalTypesNothingIntoTheName) {
+  tree.File("mine.txt", "m");
+  tree.File("taken.txt", "t");
+  Read();
+  Point("MINE.TXT");
+  Keys("\x19taken.txt");
+  Key(scan::kF1);  // ends the field without moving on
+  Keys("x\x06!\r");
+  RenameRedateEditor(p, kEditName);
+  EXPECT_TRUE(HostExists("mine.txt!"));
+  EXPECT_FALSE(HostExists("xmine.txt!"));
+}
+
 TEST_F(Editor, TheLongFormKeepsReadOnlyUnderTheNewNameAndTheOldOnAFailure) {
   tree.File("ro.txt", "r");
   tree.File("other.txt", "o");
