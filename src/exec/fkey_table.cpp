@@ -8,10 +8,12 @@
 #include "calls/dos_call.h"
 #include "config/setup_file.h"
 #include "exec/launcher.h"
+#include "filelist/file_list.h"
 #include "paths/paths.h"
 #include "paths/wildcard.h"
 #include "ui/keyboard.h"
 #include "ui/popups.h"
+#include "view/viewer.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace exec {
@@ -73,6 +75,8 @@ int KeySlot(std::string name) {
   return 0;
 }
 
+constexpr const char* kEditVerb = "EDIT";
+constexpr const char* kViewVerb = "VIEW";
 constexpr const char* kEditRuleHead = "EDIT *.* = ";
 constexpr const char* kViewRuleHead = "VIEW *.* = ";
 
@@ -117,8 +121,9 @@ void ReadFKeyFile(Program& p, const std::string& text) {
 }
 
 // An empty element names the current directory: every file there matches.
-bool MaskMatches(Program& p, const std::string& element, const std::string& name) {
-  return element.empty() || nav::MatchesSpec(p, name, element);
+bool MaskMatches(Program& p, const std::string& element, const std::string& name,
+                 std::string_view host) {
+  return element.empty() || nav::MatchesSpec(p, name, host, element);
 }
 
 std::string LabelShown(const std::string& label) {
@@ -167,6 +172,11 @@ void RenewBuiltInRules(Program& p) {
 }
 
 std::string FindRule(Program& p, const std::string& name, const std::string& verb) {
+  return FindRule(p, name, {}, verb);
+}
+
+std::string FindRule(Program& p, const std::string& name, std::string_view host,
+                     const std::string& verb) {
   const FKeyTable& table = p.state.exec.fkeys;
   for (int slot = kFirstRuleSlot; slot <= kSlotCount && table.used[slot]; ++slot) {
     const std::string& rule = table.slots[slot];
@@ -180,7 +190,7 @@ std::string FindRule(Program& p, const std::string& name, const std::string& ver
     for (size_t start = 0; start <= masks.size();) {
       size_t comma = masks.find(',', start);
       if (comma == std::string::npos) comma = masks.size();
-      if (MaskMatches(p, Trimmed(masks.substr(start, comma - start)), name)) {
+      if (MaskMatches(p, Trimmed(masks.substr(start, comma - start)), name, host)) {
         return eq == std::string::npos ? "" : rule.substr(eq + 1);
       }
       start = comma + 1;
@@ -189,13 +199,53 @@ std::string FindRule(Program& p, const std::string& name, const std::string& ver
   return "";
 }
 
+namespace {
+
+constexpr const char* kDebianEditor = "editor";
+constexpr const char* kLastEditor = "vi";
+constexpr const char* kFileField = " {File}";
+
+// Whether the command's program word finds a program.
+bool NamesProgram(Program& p, const std::string& command) {
+  const std::string trimmed = Trimmed(command);
+  const std::string word = trimmed.substr(0, trimmed.find(' '));
+  return !word.empty() && !FindProgram(p, word).empty();
+}
+
+std::string TemplateOf(const std::string& rule) { return rule.substr(rule.find('=') + 1); }
+
+}  // namespace
+
+std::string EditorCommand(Program& p) {
+  const std::string editor = Trimmed(p.settings.Editor.str());
+  if (editor.empty() || NamesProgram(p, editor)) return editor;
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    const std::string chosen = Trimmed(p.system.GetEnv(variable));
+    if (!chosen.empty()) return chosen;
+  }
+  return FindProgram(p, kDebianEditor).empty() ? kLastEditor : kDebianEditor;
+}
+
 void RunAutorun(Program& p, const std::string& verb, bool addText) {
   const auto& list = p.state.list;
   std::string name;
+  std::string_view host;
   if (list.count > 0 && list.pointer >= 1 && static_cast<size_t>(list.pointer) < list.entries.size()) {
     name = list.entries[list.pointer].name.str();
+    host = filelist::OwnHostName(p, list.pointer);
   }
-  std::string command = FindRule(p, name, verb);
+  std::string command = FindRule(p, name, host, verb);
+  if (verb == kEditVerb && command == TemplateOf(EditRule(p))) {
+    command = EditorCommand(p) + kFileField;
+  } else if (verb == kViewVerb && command == TemplateOf(ViewRule(p)) &&
+             !NamesProgram(p, p.settings.View.str())) {
+    const std::string pager = Trimmed(p.system.GetEnv("PAGER"));
+    if (pager.empty()) {
+      ui::ViewPointedFile(p);
+      return;
+    }
+    command = pager + kFileField;
+  }
   if (!command.empty()) {
     if (addText) command += kAddText;
   } else {

@@ -25,6 +25,7 @@ struct FindData {
   uint64_t size = 0;     // the host size; the file list clamps it to its 32-bit field
   std::string name;      // the 8.3 alias, upper case, with its dot ("README.TXT", ".", "..")
   std::string longName;  // the host name
+  std::string hostName;  // the host name as the host holds it (UTF-8 as a rule), "" for "." and ".."
   // Set before FindFirst: leave the bits kept in the stored attribute (system, archive, and
   // hidden for a name without a leading dot) to ReadStoredBits, as reading them costs a call
   // per entry. Only for an attribute set that names hidden and system, so that those bits
@@ -43,6 +44,7 @@ struct CopyTarget {
   bool isSource = false;  // the source itself, by whatever spelling
   uint32_t stamp = 0;     // of a plain file there; 0 for a hidden, system or missing one
   bool placedByRun = false;  // a copy or move since ForgetPlaced put it there
+  bool isPrinter = false;    // the printer: it takes a copy, and a move to it keeps the source
 };
 
 struct DiskSpace {
@@ -214,6 +216,11 @@ class System {
   virtual DosCode LfnSetAttributes(const std::string& name, uint16_t attributes) = 0;
   virtual DosCode LfnRename(const std::string& from, const std::string& to) = 0;
   virtual DosCode LfnLongPathName(const std::string& path, std::string& longPath) = 0;
+  // Gives an entry another host name in its own directory (UTF-8 bytes, any but '/' and NUL, at
+  // most 255), never replacing another entry: kAccessDenied when another entry has the name,
+  // also in other case only, or when it cannot be a name. `alias` is the entry's alias after.
+  virtual DosCode RenameHostName(const std::string& path, const std::string& hostName,
+                                 std::string& alias) = 0;
 
   // Space, clock, memory.
   virtual DosCode DiskFree(int driveNumber, DiskSpace& space) = 0;
@@ -226,10 +233,27 @@ class System {
   // Host bridges, for what leaves the program: children, the shell, the program file.
   virtual DosCode HostPathOf(const std::string& path, std::string& hostPath) = 0;
   virtual DosCode DosPathOfHost(const std::string& hostPath, std::string& path) = 0;
+  // A path typed in host form ("/usr/share", "~/work", "../notes/*.txt"; code page 437 as the
+  // program holds it) in its DOS form; a last part that does not exist (a mask, a name to make)
+  // keeps its case. kFileNotFound when the text is not in host form (a DOS path), kInvalidDrive
+  // when it lies outside every drive, kPathNotFound when its directory is missing or too deep.
+  virtual DosCode DosPathOfTyped(const std::string& typed, std::string& path) = 0;
   virtual std::string ProgramHostPath() = 0;
   // Atomically replaces a host file's contents, keeping its permissions.
   virtual DosCode ReplaceHostFile(const std::string& hostPath, const std::string& contents) = 0;
   virtual DosCode ReadHostFile(const std::string& hostPath, std::string& contents) = 0;
+  // A new file of a fresh name (stem, a unique part, then suffix) in a host directory, made
+  // exclusively and readable only by the user, holding contents; its path comes back in hostPath.
+  virtual DosCode CreatePrivateHostFile(const std::string& hostDir, const std::string& stem,
+                                        const std::string& suffix, const std::string& contents,
+                                        std::string& hostPath) = 0;
+  // A new directory that only this user may enter, inside the host directory `parent`, for the
+  // files a child writes for the program (named there, so never a name another user planted).
+  virtual DosCode MakePrivateHostDirectory(const std::string& parent, std::string& made) = 0;
+  // Whether the program may create files in the host directory.
+  virtual bool HostDirectoryWritable(const std::string& hostDir) = 0;
+  // Removes a host file, or an empty host directory.
+  virtual DosCode RemoveHostEntry(const std::string& hostPath) = 0;
 
   // Children: the program is given the terminal back when they end. The result is 0 or the DOS
   // code of a failure to start (kFileNotFound for an unknown program); exitCode is the child's.

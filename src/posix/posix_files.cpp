@@ -1,5 +1,7 @@
 // Files: handles, devices, delete, rename, stamps and the long-name services.
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
@@ -29,24 +31,18 @@ bool HasWildcard(const std::string& name) {
 }
 
 
-// Device names count in every directory and with any extension, as in DOS ("LPT1.TXT").
-enum class DeviceName : uint8_t { kNone, kPrinter, kConsole, kNull };
-
-DeviceName DeviceOf(const std::string& path) {
-  std::string base = DosUpper(LastComponent(path));
-  base = base.substr(0, base.find('.'));
-  if (base == "PRN") return DeviceName::kPrinter;
-  if (base.size() == 4 && base.compare(0, 3, "LPT") == 0 && base[3] >= '1' && base[3] <= '9') {
-    return DeviceName::kPrinter;
-  }
-  if (base == "CON") return DeviceName::kConsole;
-  if (base == "NUL") return DeviceName::kNull;
-  return DeviceName::kNone;
+// Only the printer is a device here, and only by its bare name, as a copy target or a printing
+// command gives it: any name with a directory or an extension, and any listed entry, is a file
+// ("con.log", "LPT1.TXT", "C:\PRN"). CON and NUL open nothing: a file of that name is a file.
+bool NamesPrinter(const std::string& path) {
+  const std::string name = DosUpper(path);
+  if (name == "PRN") return true;
+  return name.size() == 4 && name.compare(0, 3, "LPT") == 0 && name[3] >= '1' && name[3] <= '9';
 }
 
 }  // namespace
 
-bool NamesDevice(const std::string& path) { return DeviceOf(path) != DeviceName::kNone; }
+bool NamesDevice(const std::string& path) { return NamesPrinter(path); }
 
 Handle PosixSystem::AddHandle(std::shared_ptr<OpenFileEntry> entry, DosCode& code) {
   for (size_t i = 0; i < handles_.size(); ++i) {
@@ -134,11 +130,9 @@ DosCode PosixSystem::OpenDevice(Device device, bool forWrite, Handle& handle) {
 DosCode PosixSystem::OpenHost(const std::string& path, int flags, bool mustBeNew,
                               uint8_t attributes, Handle& handle) {
   bool creating = (flags & O_CREAT) != 0;
-  switch (DeviceOf(path)) {
-    case DeviceName::kPrinter: return OpenDevice(Device::kPrinter, true, handle);
-    case DeviceName::kConsole: return OpenDevice(Device::kConsole, true, handle);
-    case DeviceName::kNull: return OpenDevice(Device::kNull, true, handle);
-    case DeviceName::kNone: break;
+  // The printer takes data; read, its name is looked up as any file's.
+  if (NamesPrinter(path) && (creating || (flags & O_ACCMODE) != O_RDONLY)) {
+    return OpenDevice(Device::kPrinter, true, handle);
   }
   if (DosCode inRun; OpenInRun(path, flags, handle, inRun)) return inRun;
   Located loc;
@@ -236,29 +230,43 @@ DosCode PosixSystem::CloseFile(Handle handle) {
   std::shared_ptr<PrinterChild> printer = slot.use_count() == 1 ? entry->printer : nullptr;
   slot.reset();  // closes the pipe, so the command sees the end of its input
   ReapAbandonedPrinters();
-  if (printer && printer->pid > 0) {
-    const pid_t pid = printer->pid;
-    printer->pid = -1;
-    // The command finishes the job at its own pace; Esc gives up on one that does not finish
-    // (a hung lpr), which is then ended and reaped later.
-    constexpr int kPollMs = 20;
-    for (;;) {
-      int status = 0;
-      const pid_t waited = ::waitpid(pid, &status, WNOHANG);
-      if (waited == pid) {
-        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return dos::kWriteFault;
-        break;
-      }
-      if (waited < 0 && errno != EINTR) break;
-      if (terminal_ != nullptr && terminal_->EscTyped()) {
-        ::kill(-pid, SIGTERM);
-        abandonedPrinters_.push_back(pid);
-        return dos::kWriteFault;
-      }
-      ::poll(nullptr, 0, kPollMs);
-    }
+  if (printer) {
+    const DosCode printed = AwaitPrinter(*printer);
+    if (printed != dos::kOk) return printed;
   }
   return result;
+}
+
+DosCode PosixSystem::AwaitPrinter(PrinterChild& printer) {
+  if (printer.pid <= 0) return printer.outcome;
+  const pid_t pid = printer.pid;
+  printer.pid = -1;
+  // The command finishes the job at its own pace; Esc gives up on one that does not finish
+  // (a hung lpr), which is then ended and reaped later.
+  constexpr int kPollMs = 20;
+  // What sh says when it cannot find or cannot run the command.
+  constexpr int kShellNotFound = 127;
+  constexpr int kShellCannotRun = 126;
+  for (;;) {
+    int status = 0;
+    const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+    if (waited == pid) {
+      const int exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      printer.outcome = exit == 0                                             ? dos::kOk
+                        : exit == kShellNotFound || exit == kShellCannotRun ? dos::kNoPrinterCommand
+                                                                            : dos::kPrinterFailed;
+      break;
+    }
+    if (waited < 0 && errno != EINTR) break;
+    if (terminal_ != nullptr && terminal_->EscTyped()) {
+      ::kill(-pid, SIGTERM);
+      abandonedPrinters_.push_back(pid);
+      printer.outcome = dos::kPrinterFailed;
+      break;
+    }
+    ::poll(nullptr, 0, kPollMs);
+  }
+  return printer.outcome;
 }
 
 DosCode PosixSystem::ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t& got) {
@@ -317,6 +325,12 @@ DosCode PosixSystem::WriteFile(Handle handle, const void* buffer, uint32_t count
   // A full disk is a short count, not a failure: the caller compares the count.
   if (error == 0 || written > 0 || error == ENOSPC || error == EDQUOT || error == EFBIG) {
     return dos::kOk;
+  }
+  // A printer command that stopped reading has ended or is ending: how it ended says why.
+  if (error == EPIPE && entry->printer) {
+    // One that ended well without taking the text has still lost it.
+    if (AwaitPrinter(*entry->printer) == dos::kOk) entry->printer->outcome = dos::kPrinterFailed;
+    return entry->printer->outcome;
   }
   return error == EPIPE || error == EIO ? dos::kWriteFault : DosCodeOfErrno(error);
 }
@@ -382,7 +396,6 @@ DosCode PosixSystem::SetFileStamp(Handle handle, uint32_t stamp) {
 }
 
 DosCode PosixSystem::DeleteFile(const std::string& path) {
-  if (DeviceOf(path) != DeviceName::kNone) return dos::kAccessDenied;
   Located loc;
   DosCode code = LocateExisting(path, loc);
   if (code != dos::kOk) return code;
@@ -399,9 +412,7 @@ DosCode PosixSystem::DeleteFile(const std::string& path) {
 }
 
 DosCode PosixSystem::RenameFile(const std::string& from, const std::string& to) {
-  if (DeviceOf(from) != DeviceName::kNone || DeviceOf(to) != DeviceName::kNone) {
-    return dos::kAccessDenied;
-  }
+  if (NamesPrinter(to)) return dos::kAccessDenied;
   Located src, dst;
   DosCode code = LocateExisting(from, src);
   if (code != dos::kOk) return code;
@@ -504,7 +515,6 @@ DosCode PosixSystem::LfnRename(const std::string& from, const std::string& to) {
 }
 
 DosCode PosixSystem::RenameCase(const std::string& path, const std::string& name) {
-  if (DeviceOf(path) != DeviceName::kNone) return dos::kAccessDenied;
   Located loc;
   DosCode code = LocateExisting(path, loc);
   if (code != dos::kOk) return code;
@@ -524,6 +534,74 @@ DosCode PosixSystem::RenameCase(const std::string& path, const std::string& name
     return errno == EEXIST ? dos::kAccessDenied : DosCodeOfErrno(errno, false);
   }
   aliases_.CaseChanged(dir, loc.name, newName);
+  return dos::kOk;
+}
+
+namespace {
+
+bool CanBeHostName(const std::string& name) {
+  return !name.empty() && name.size() <= NAME_MAX && name != "." && name != ".." &&
+         name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// Another entry of the directory holds the name, perhaps in other case: the program finds
+// entries by their names ignoring case, so two such names would answer for each other.
+bool AnotherHasName(const std::string& dir, const std::string& self, const std::string& name) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return false;
+  bool found = false;
+  while (const struct dirent* e = ::readdir(d)) {
+    if (e->d_name != self && ::strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+}  // namespace
+
+DosCode PosixSystem::RenameHostName(const std::string& path, const std::string& hostName,
+                                    std::string& alias) {
+  Located loc;
+  DosCode code = LocateExisting(path, loc);
+  if (code != dos::kOk) return code;
+  if (loc.isRoot) return dos::kAccessDenied;
+  const std::string dir = HostDir(loc.drive, loc.parent);
+  if (hostName == loc.name) {
+    alias = aliases_.AliasOf(dir, loc.name);
+    return dos::kOk;
+  }
+  if (!CanBeHostName(hostName) || AnotherHasName(dir, loc.name, hostName)) {
+    return dos::kAccessDenied;
+  }
+  const std::string host = HostPath(loc);
+  if (IsReadOnly(host)) return dos::kAccessDenied;
+  const std::string target = JoinHost(dir, hostName);
+  int rc = ::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && errno == EINVAL) {
+    // A file system without the no-replace flag: check, then rename.
+    if (::access(target.c_str(), F_OK) == 0) return dos::kAccessDenied;
+    rc = ::rename(host.c_str(), target.c_str());
+  }
+  if (rc != 0) return errno == EEXIST ? dos::kAccessDenied : DosCodeOfErrno(errno, false);
+  if (::strcasecmp(hostName.c_str(), loc.name.c_str()) == 0) {
+    aliases_.CaseChanged(dir, loc.name, hostName);
+  } else {
+    // A new name is a new entry to the user: it gets the alias it would have if found so.
+    aliases_.Made(dir, hostName);
+    aliases_.Removed(dir);
+  }
+  alias = aliases_.AliasOf(dir, hostName);
+  // Current directories at or below a renamed directory follow it.
+  std::vector<std::string> oldComps = loc.parent;
+  oldComps.push_back(loc.name);
+  for (auto& drive : drives_) {
+    if (&drive - drives_ != loc.drive || drive.cwd.size() < oldComps.size()) continue;
+    if (!std::equal(oldComps.begin(), oldComps.end(), drive.cwd.begin())) continue;
+    drive.cwd[oldComps.size() - 1] = hostName;
+  }
   return dos::kOk;
 }
 

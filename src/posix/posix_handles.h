@@ -20,6 +20,7 @@ namespace sys {
 // The printer command fed through a pipe; waited for when the last handle on it is closed.
 struct PrinterChild {
   pid_t pid = -1;
+  DosCode outcome = dos::kOk;  // once waited for
   ~PrinterChild() {
     if (pid <= 0) return;
     int status;
@@ -120,7 +121,7 @@ struct PosixSystem::OpenFileEntry {
   }
 };
 
-// Whether a path's last component names a DOS device (PRN, LPTn, CON, NUL), in any directory.
+// Whether a path is the printer's bare name (PRN, LPT1..LPT9): the one device a name reaches.
 bool NamesDevice(const std::string& path);
 
 }  // namespace sys

@@ -20,6 +20,7 @@
 #include "base/cp437.h"
 #include "base/limits.h"
 #include "posix/posix_util.h"
+#include "posix/shell_bridge.h"
 
 extern char** environ;
 
@@ -201,7 +202,8 @@ std::string PosixSystem::DosForm(int drive, const std::vector<std::string>& comp
 }
 
 PosixSystem::Lookup PosixSystem::FindComponent(const std::string& hostDir,
-                                               const std::string& typed, std::string& host) {
+                                               const std::string& typed, std::string& host,
+                                               bool byAlias) {
   AliasTable::Dir& dir = aliases_.Of(hostDir);
   std::string upper = DosUpper(typed);
   auto present = [&hostDir](const std::string& name) {
@@ -221,7 +223,7 @@ PosixSystem::Lookup PosixSystem::FindComponent(const std::string& hostDir,
   };
   for (int pass = 0; pass < 2; ++pass) {
     do {
-      uint32_t i = dir.FindAlias(upper);
+      uint32_t i = byAlias ? dir.FindAlias(upper) : AliasTable::Dir::kNone;
       if (i != AliasTable::Dir::kNone) {
         host = dir.Host(i);
         // An alias stays with its file: when that file is gone, the alias names nothing else.
@@ -234,7 +236,7 @@ PosixSystem::Lookup PosixSystem::FindComponent(const std::string& hostDir,
     }
   }
   // A DOS program name answers to a host executable without an extension (FW.EXE -> fw).
-  if (EndsWithProgramExtension(upper)) {
+  if (byAlias && EndsWithProgramExtension(upper)) {
     std::string base = upper.substr(0, upper.size() - 4);
     std::string candidate;
     if (uint32_t i = dir.FindAlias(base); i != AliasTable::Dir::kNone) {
@@ -589,6 +591,43 @@ DosCode PosixSystem::DosPathOfHost(const std::string& hostPath, std::string& pat
   return dos::kOk;
 }
 
+DosCode PosixSystem::DosPathOfTyped(const std::string& typed, std::string& path) {
+  const std::string arg = cp437::ToUtf8(typed);
+  if (!LooksLikeHostPath(arg)) return dos::kFileNotFound;
+  std::string absolute = AbsoluteHostPath(*this, arg);
+  if (absolute.empty()) return dos::kPathNotFound;
+  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  struct stat st;
+  DosCode code;
+  if (::lstat(absolute.c_str(), &st) == 0) {
+    code = DosPathOfHost(absolute, path);
+  } else {
+    // The last part is a mask or a name still to come: it keeps the case it was typed in.
+    const size_t slash = absolute.find_last_of('/');
+    const std::string hostDir = slash == 0 ? "/" : absolute.substr(0, slash);
+    std::string dir;
+    code = ::stat(hostDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? DosPathOfHost(hostDir, dir)
+                                                                     : dos::kPathNotFound;
+    if (code == dos::kOk) {
+      if (dir.back() != '\\') dir += '\\';
+      path = dir + cp437::FromUtf8(absolute.substr(slash + 1));
+      if (path.size() > kMaxPathLength) code = dos::kPathNotFound;
+    }
+  }
+  if (code == dos::kOk) return code;
+  // Why not: a directory missing, or a place no drive reaches.
+  std::string known = absolute;
+  while (known.size() > 1 && ::stat(known.c_str(), &st) != 0) {
+    const size_t slash = known.find_last_of('/');
+    known = slash == 0 ? "/" : known.substr(0, slash);
+  }
+  const std::string real = RealPathOr(known);
+  for (const auto& drive : drives_) {
+    if (drive.exists && IsUnder(real, drive.root)) return dos::kPathNotFound;
+  }
+  return dos::kInvalidDrive;
+}
+
 std::string PosixSystem::ProgramHostPath() {
   // The kernel's name for the program file is whole and free of links already: taken while it
   // still names that file, which costs two calls where resolving it costs one per component.
@@ -706,7 +745,7 @@ DosCode PosixSystem::ReplaceHostFile(const std::string& hostPath, const std::str
   if (error == 0 && ::rename(tempName.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     if (!tempName.empty()) ::unlink(tempName.c_str());
-    return error == ENOSPC ? DosCode{dos::kWriteFault} : DosCodeOfErrno(error);
+    return DosCodeOfErrno(error);
   }
   return dos::kOk;
 }
@@ -734,6 +773,54 @@ DosCode PosixSystem::ReadHostFile(const std::string& hostPath, std::string& cont
   }
   ::close(fd);
   return dos::kOk;
+}
+
+DosCode PosixSystem::CreatePrivateHostFile(const std::string& hostDir, const std::string& stem,
+                                           const std::string& suffix, const std::string& contents,
+                                           std::string& hostPath) {
+  std::string name = hostDir;
+  if (name.empty() || name.back() != '/') name += '/';
+  name += stem + "XXXXXX" + suffix;
+  // mkstemps makes the file with O_EXCL and mode 0600: nothing another user placed there (a
+  // link, a file of theirs) is opened in its stead.
+  const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
+  if (fd < 0) return DosCodeOfErrno(errno);
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  int error = 0;
+  for (size_t done = 0; error == 0 && done < contents.size();) {
+    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? errno : ENOSPC;
+    else done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    ::unlink(name.c_str());
+    return error == ENOSPC ? DosCode{dos::kWriteFault} : DosCodeOfErrno(error);
+  }
+  hostPath = name;
+  return dos::kOk;
+}
+
+DosCode PosixSystem::MakePrivateHostDirectory(const std::string& parent, std::string& made) {
+  std::string name = JoinHost(parent, "bv9-XXXXXX");
+  if (::mkdtemp(name.data()) == nullptr) return DosCodeOfErrno(errno, false);
+  made = name;
+  return dos::kOk;
+}
+
+bool PosixSystem::HostDirectoryWritable(const std::string& hostDir) {
+  struct stat st;
+  // A directory without its owner's write permission is read-only, also for root.
+  return ::stat(hostDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) != 0 &&
+         ::access(hostDir.c_str(), W_OK | X_OK) == 0;
+}
+
+DosCode PosixSystem::RemoveHostEntry(const std::string& hostPath) {
+  struct stat st;
+  if (::lstat(hostPath.c_str(), &st) != 0) return DosCodeOfErrno(errno);
+  const int rc = S_ISDIR(st.st_mode) ? ::rmdir(hostPath.c_str()) : ::unlink(hostPath.c_str());
+  return rc == 0 ? dos::kOk : DosCodeOfErrno(errno);
 }
 
 }  // namespace sys

@@ -23,6 +23,8 @@
 
 namespace sys {
 
+struct PrinterChild;
+
 class PosixSystem : public System {
  public:
   struct Environment {
@@ -103,6 +105,8 @@ class PosixSystem : public System {
   DosCode LfnSetAttributes(const std::string& name, uint16_t attributes) override;
   DosCode LfnRename(const std::string& from, const std::string& to) override;
   DosCode LfnLongPathName(const std::string& path, std::string& longPath) override;
+  DosCode RenameHostName(const std::string& path, const std::string& hostName,
+                         std::string& alias) override;
 
   DosCode DiskFree(int driveNumber, DiskSpace& space) override;
   DateTime Now() override;
@@ -112,9 +116,16 @@ class PosixSystem : public System {
 
   DosCode HostPathOf(const std::string& path, std::string& hostPath) override;
   DosCode DosPathOfHost(const std::string& hostPath, std::string& path) override;
+  DosCode DosPathOfTyped(const std::string& typed, std::string& path) override;
   std::string ProgramHostPath() override;
   DosCode ReplaceHostFile(const std::string& hostPath, const std::string& contents) override;
   DosCode ReadHostFile(const std::string& hostPath, std::string& contents) override;
+  DosCode CreatePrivateHostFile(const std::string& hostDir, const std::string& stem,
+                                const std::string& suffix, const std::string& contents,
+                                std::string& hostPath) override;
+  DosCode MakePrivateHostDirectory(const std::string& parent, std::string& made) override;
+  bool HostDirectoryWritable(const std::string& hostDir) override;
+  DosCode RemoveHostEntry(const std::string& hostPath) override;
 
 
   DosCode RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -169,11 +180,13 @@ class PosixSystem : public System {
   std::string DosForm(int drive, const std::vector<std::string>& comps);
   // The host name of a typed component in a host directory: by alias, then by host name.
   enum class Lookup : uint8_t { kFound, kGone, kMissing };
-  Lookup FindComponent(const std::string& hostDir, const std::string& typed, std::string& host);
+  // byAlias false: by host name alone (in any case), for a name that is a host name.
+  Lookup FindComponent(const std::string& hostDir, const std::string& typed, std::string& host,
+                       bool byAlias = true);
   bool InCopyRun(const std::string& destination, const std::string& typed) const;
-  // The parts of PlaceCopy (posix_copy.cpp): the run's own directory; written as its source's own alias, the
-  // source's long name (the spelling it is written by, empty where no DOS spelling stands for
-  // it); the written spelling an existing entry of another case takes.
+  // The parts of PlaceCopy (posix_copy.cpp): the run's own directory; written as its source's
+  // own alias or host name, the source's long name (the spelling it is written by, empty where
+  // no DOS spelling stands for it); the written spelling an existing entry of another case takes.
   Lookup PlaceInRun(const std::string& typed, CopyPlace& place, std::string& typedHost);
   std::string KeepLongName(CopyPlace& place, const std::string& typedHost);
   void NoteCaseName(CopyPlace& place, const std::string& written);
@@ -225,6 +238,7 @@ class PosixSystem : public System {
   // Printer commands given up on while they ran; reaped once they end.
   std::vector<pid_t> abandonedPrinters_;
   void ReapAbandonedPrinters();
+  DosCode AwaitPrinter(PrinterChild& printer);
   std::function<int64_t()> clock_;
 };
 

@@ -84,6 +84,7 @@ TEST(Clock, AltTWithAnInvalidDateSaysBadDateAndWritesNothing) {
   ASSERT_TRUE(s->WaitFor("Input Date and Time")) << s->Screen();
   Type(*s, std::string("023005") + keys::kEnter + keys::kEnter);  // February 30
   EXPECT_TRUE(s->WaitFor("Bad Date!")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "While: Setting File Date")) << s->Screen();
   EXPECT_EQ(MTime(drive, "a.txt"), old);
 }
 

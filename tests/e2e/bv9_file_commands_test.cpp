@@ -99,6 +99,13 @@ TEST(SelectPath, EightRowsWithOneDirectoryTenWithThePreviousOneAndF2TakesIt) {
   EXPECT_TRUE(Contains(shown, "Press F5 for Drive List"));
   EXPECT_TRUE(Contains(shown, "Press Return to choose with Fernwalk."));
   EXPECT_TRUE(Contains(shown, "Copy A.TXT to Path:"));
+  // The prompt lines up with the lines above it, after one blank.
+  for (int row = 1; row <= s->Rows(); ++row) {
+    const size_t at = s->Row(row).find("Copy A.TXT to Path:");
+    if (at == std::string::npos) continue;
+    EXPECT_EQ(s->Row(row - 2).find("Press Return"), at) << shown;
+    EXPECT_EQ(s->Row(row).substr(at - 1, 1), " ") << shown;
+  }
   EXPECT_FALSE(Contains(shown, "F2"));
   EXPECT_FALSE(Contains(shown, "F8"));
   Type(*s, "sub");

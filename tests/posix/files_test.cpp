@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -106,6 +107,30 @@ TEST_F(FilesTest, ReadOnlyFilesAreProtectedAlsoForRoot) {
   ASSERT_EQ(::stat(tree.Path("RO.TXT").c_str(), &st), 0);
   EXPECT_NE(st.st_mode & S_IWUSR, 0u);
   EXPECT_EQ(Sys().DeleteFile("C:\\RO.TXT"), kOk);
+}
+
+TEST_F(FilesTest, ClearingReadOnlyGivesWriteBackAsChmodPlusWDoes) {
+  struct Case {
+    mode_t umask, before, readOnly, cleared;
+  };
+  const mode_t saved = ::umask(022);
+  for (const Case& c : {Case{002, 0664, 0444, 0664}, Case{022, 0664, 0444, 0644},
+                        Case{022, 0600, 0400, 0600}, Case{077, 0640, 0440, 0640},
+                        Case{002, 0755, 0555, 0775}}) {
+    SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.umask << " mode " << c.before);
+    ::umask(c.umask);
+    tree.File("RW.TXT", "x");
+    ASSERT_EQ(::chmod(tree.Path("RW.TXT").c_str(), c.before), 0);
+    struct stat st;
+    ASSERT_EQ(Sys().SetAttributes("C:\\RW.TXT", attr::kReadOnly | attr::kArchive), kOk);
+    ASSERT_EQ(::stat(tree.Path("RW.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.readOnly);
+    ASSERT_EQ(Sys().SetAttributes("C:\\RW.TXT", attr::kArchive), kOk);
+    ASSERT_EQ(::stat(tree.Path("RW.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.cleared);
+    ASSERT_EQ(Sys().DeleteFile("C:\\RW.TXT"), kOk);
+  }
+  ::umask(saved);
 }
 
 TEST_F(FilesTest, HiddenAndSystemAreStoredTheWaySambaReadsThem) {
@@ -268,7 +293,7 @@ TEST_F(FilesTest, SameFileSeesThroughAliasesAndSpellings) {
 
 TEST_F(FilesTest, PrinterOutputGoesToTheConfiguredFileOrCommand) {
   Start("", {{"BV9_PRN", tree.Path("printed.txt")}});
-  for (const char* device : {"PRN", "LPT1", "C:\\SUB\\LPT1.TXT"}) {
+  for (const char* device : {"PRN", "LPT1", "lpt9"}) {
     sys::Handle h;
     ASSERT_EQ(Sys().OpenFile(device, open_mode::kWrite, h), kOk) << device;
     uint32_t n;
@@ -276,18 +301,12 @@ TEST_F(FilesTest, PrinterOutputGoesToTheConfiguredFileOrCommand) {
     Sys().CloseFile(h);
   }
   EXPECT_EQ(Slurp(tree.Path("printed.txt")), "line\nline\nline\n");
-  EXPECT_EQ(access(tree.Path("LPT1.TXT").c_str(), F_OK), -1);
-  sys::Handle nul;
-  ASSERT_EQ(Sys().OpenFile("NUL", open_mode::kReadWrite, nul), kOk);
-  uint32_t count = 1;
-  char byte;
-  EXPECT_EQ(Sys().ReadFile(nul, &byte, 1, count), kOk);
-  EXPECT_EQ(count, 0u);
-  Sys().CloseFile(nul);
-  EXPECT_EQ(Sys().DeleteFile("C:\\PRN"), kAccessDenied);
+  // Read, the printer's name is a file's name like any other: nothing there.
+  sys::Handle h;
+  EXPECT_EQ(Sys().OpenFile("PRN", open_mode::kRead, h), kFileNotFound);
+  EXPECT_EQ(Sys().DeleteFile("C:\\PRN"), kFileNotFound);
 
   Start("", {{"BV9_PRN", "|cat > '" + tree.Path("piped.txt") + "'"}});
-  sys::Handle h;
   ASSERT_EQ(Sys().CreateFile("PRN", 0, h), kOk);
   uint32_t n;
   ASSERT_EQ(Sys().WriteFile(h, "to lpr\n", 7, n), kOk);
@@ -295,15 +314,63 @@ TEST_F(FilesTest, PrinterOutputGoesToTheConfiguredFileOrCommand) {
   EXPECT_EQ(Slurp(tree.Path("piped.txt")), "to lpr\n");
 }
 
-TEST_F(FilesTest, APrinterCommandThatFailsIsAWriteFaultNotACrash) {
-  Start("", {{"BV9_PRN", "|exit 0"}});
+// A listed entry is a file whatever its name: DOS device names read, write and delete as files,
+// and no name reaches the terminal or nothing; only the printer's bare name prints.
+TEST_F(FilesTest, DeviceNamesOfListedEntriesAreFiles) {
+  Start("", {{"BV9_PRN", tree.Path("printed.txt")}});
+  struct Case {
+    const char* host;  // the entry's host name
+    const char* typed;  // how it is named
+    bool there;  // the entry is on the disk before
+  };
+  for (const Case& c :
+       {Case{"con.log", "CON.LOG", true}, Case{"nul.txt", "C:\\NUL.TXT", true},
+        Case{"prn.doc", "PRN.DOC", true}, Case{"lpt1.txt", "LPT1.TXT", true}, Case{"CON", "CON", true},
+        Case{"NUL", "nul", true}, Case{"SUB/LPT1.TXT", "C:\\SUB\\LPT1.TXT", true},
+        Case{"SUB/PRN", "C:\\SUB\\PRN", true}, Case{"SUB/NUL.DAT", "C:\\SUB\\NUL.DAT", false},
+        Case{"AUX.TXT", "AUX.TXT", false}, Case{"CON.TXT", "CON.TXT", false}}) {
+    SCOPED_TRACE(c.typed);
+    if (c.there) {
+      tree.File(c.host, "data");
+      EXPECT_EQ(ReadAll(c.typed), "data");
+    }
+    Write(c.typed, "new");
+    EXPECT_EQ(Slurp(tree.Path(c.host)), "new");
+    EXPECT_EQ(Sys().DeleteFile(c.typed), kOk);
+    EXPECT_EQ(access(tree.Path(c.host).c_str(), F_OK), -1);
+  }
+  EXPECT_EQ(access(tree.Path("printed.txt").c_str(), F_OK), -1);
+}
+
+TEST_F(FilesTest, APrinterCommandThatStopsReadingFailsThePrintingNotTheProgram) {
+  struct Case {
+    const char* command;
+    sys::DosCode code;
+  };
+  // Ended without taking the text; not found by the shell; found but not runnable.
+  tree.File("not-runnable", "x");
+  const Case cases[] = {{"|exit 0", kPrinterFailed},
+                        {"|no-such-printer-command", kNoPrinterCommand},
+                        {"|./not-runnable", kNoPrinterCommand}};
+  for (const Case& c : cases) {
+    Start("", {{"BV9_PRN", c.command}});
+    sys::Handle h;
+    ASSERT_EQ(Sys().OpenFile("PRN", open_mode::kWrite, h), kOk);
+    ::usleep(100000);
+    std::string big(1 << 20, 'x');
+    uint32_t n = 0;
+    EXPECT_EQ(Sys().WriteFile(h, big.data(), static_cast<uint32_t>(big.size()), n), c.code)
+        << c.command;
+    EXPECT_EQ(Sys().CloseFile(h), c.code)
+        << c.command;
+  }
+  // A command that is not there, given text that fits in the pipe: the close tells.
+  Start("", {{"BV9_PRN", "|no-such-printer-command"}});
   sys::Handle h;
   ASSERT_EQ(Sys().OpenFile("PRN", open_mode::kWrite, h), kOk);
-  ::usleep(100000);
-  std::string big(1 << 20, 'x');
   uint32_t n = 0;
-  EXPECT_EQ(Sys().WriteFile(h, big.data(), static_cast<uint32_t>(big.size()), n), kWriteFault);
-  EXPECT_EQ(Sys().CloseFile(h), kOk);
+  EXPECT_EQ(Sys().WriteFile(h, "text\n", 5, n), kOk);
+  EXPECT_EQ(Sys().CloseFile(h), kNoPrinterCommand);
 }
 
 // A terminal on which the user types Esc after a while.
@@ -324,7 +391,7 @@ TEST_F(FilesTest, EscGivesUpOnAPrinterCommandThatDoesNotFinish) {
   uint32_t n = 0;
   EXPECT_EQ(Sys().WriteFile(h, "text\n", 5, n), kOk);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Sys().CloseFile(h), kWriteFault) << "the printing was not done";
+  EXPECT_EQ(Sys().CloseFile(h), kPrinterFailed) << "the printing was not done";
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, std::chrono::milliseconds(250));
   EXPECT_LT(took, std::chrono::seconds(3));
@@ -339,7 +406,7 @@ TEST_F(FilesTest, GivingUpOnAPrinterEndsTheCommandTheShellStarted) {
   Sys().SetTerminalControl(&esc);
   sys::Handle h;
   ASSERT_EQ(Sys().OpenFile("PRN", open_mode::kWrite, h), kOk);
-  EXPECT_EQ(Sys().CloseFile(h), kWriteFault);
+  EXPECT_EQ(Sys().CloseFile(h), kPrinterFailed);
   Sys().SetTerminalControl(nullptr);
   const pid_t printer = static_cast<pid_t>(std::atoi(Slurp(pidFile).c_str()));
   ASSERT_GT(printer, 0);
@@ -353,6 +420,30 @@ TEST_F(FilesTest, GivingUpOnAPrinterEndsTheCommandTheShellStarted) {
   while (!ended() && std::chrono::steady_clock::now() < deadline) ::usleep(20000);
   EXPECT_TRUE(ended()) << "the printer command " << printer << " still runs";
   if (!ended()) ::kill(printer, SIGKILL);
+}
+
+// A small file system of its own, where one is allowed (root): full of blocks, then of inodes.
+TEST_F(FilesTest, AFullDiskIsDiskFullForReplacingAndCreating) {
+  tree.Dir("full");
+  const std::string dir = tree.Path("full");
+  if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k,nr_inodes=8") != 0) {
+    GTEST_SKIP() << "no small file system can be mounted here";
+  }
+  Start();
+  {
+    std::ofstream filler(dir + "/filler", std::ios::binary);
+    filler << std::string(256 * 1024, 'f');
+  }
+  EXPECT_EQ(Sys().ReplaceHostFile(dir + "/settings", std::string(8192, 's')), kDiskFull);
+  ::unlink((dir + "/filler").c_str());
+  sys::DosCode code = kOk;
+  for (int i = 0; i < 20 && code == kOk; ++i) {
+    sys::Handle h;
+    code = Sys().CreateFile("C:\\FULL\\F" + std::to_string(i), 0, h);
+    if (code == kOk) Sys().CloseFile(h);
+  }
+  EXPECT_EQ(code, kDiskFull) << "no free inodes";
+  ::umount2(dir.c_str(), MNT_DETACH);
 }
 
 TEST_F(FilesTest, HostFilesAreReplacedWholeWithTheirPermissions) {
@@ -516,3 +607,30 @@ TEST_F(FilesTest, AReplacementKilledHalfWayLeavesNothingBehind) {
 
 }  // namespace
 }  // namespace testing_support
+
+namespace sys {
+namespace {
+
+class HostRename : public testing_support::SystemTest {};
+
+TEST_F(HostRename, ANewHostNameGetsItsOwnAliasAndTheCurrentDirectoryFollowsIt) {
+  tree.File("old dir/inner/a.txt", "a");
+  auto& s = Start("old dir/inner");
+  std::string alias;
+  ASSERT_EQ(s.RenameHostName("C:\\" + AliasOf("old dir"), "New Dir", alias), dos::kOk);
+  EXPECT_EQ(alias, "NEWDIR~1");
+  std::string dir;
+  ASSERT_EQ(s.GetCurrentDirectory(0, dir), dos::kOk);
+  EXPECT_EQ(dir, "NEWDIR~1\\INNER");
+  std::string host;
+  ASSERT_EQ(s.HostPathOf("A.TXT", host), dos::kOk);
+  EXPECT_EQ(host, tree.Path("New Dir/inner/a.txt"));
+  // The same name again does nothing; a name of 256 bytes or with a slash is no name.
+  EXPECT_EQ(s.RenameHostName("C:\\NEWDIR~1", "New Dir", alias), dos::kOk);
+  EXPECT_EQ(s.RenameHostName("C:\\NEWDIR~1", std::string(256, 'n'), alias), dos::kAccessDenied);
+  EXPECT_EQ(s.RenameHostName("C:\\NEWDIR~1", "a/b", alias), dos::kAccessDenied);
+  EXPECT_EQ(s.RenameHostName("C:\\NOSUCH", "x", alias), dos::kFileNotFound);
+}
+
+}  // namespace
+}  // namespace sys
