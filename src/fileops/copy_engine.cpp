@@ -204,7 +204,9 @@ bool MoveFile(Program& p, CopyObserver& observer, const std::string& destination
   if (p.system.ExamineMoveTarget(name, target, there) != sys::dos::kOk) there = {};
   if (there.isSource) return false;
 
-  if (there.exists && !observer.MayReplace(entry.stamp, there.stamp, there.placedByRun)) return false;
+  if (there.exists && !observer.MayReplace(entry.stamp, there.stamp, there.placedByRun)) {
+    return false;
+  }
 
   sys::DosCode code;
   {

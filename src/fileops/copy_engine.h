@@ -46,8 +46,9 @@ class CopyObserver {
 // a source with a long name arrives under it. The data go to a temporary file in the destination
 // directory that replaces the destination only when every byte is written: any failure, a stop
 // by the observer (the dialogs stop on Esc, so a large file stops within a second) or signal
-// leaves an existing destination as it was and no partial file under a real name. A destination that is the source
-// itself, by any spelling or link, is never touched: nothing happens and nothing is reported.
+// leaves an existing destination as it was and no partial file under a real name. A destination
+// that is the source itself, by any spelling or link, is never touched: nothing happens and
+// nothing is reported.
 // Errors are recorded in DosStatus; a copy the observer stops leaves Failed set but reports
 // nothing.
 void CopyFile(Program& p, CopyObserver& observer, const std::string& source,
