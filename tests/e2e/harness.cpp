@@ -98,6 +98,14 @@ std::string ProgramPath() {
 #endif
 }
 
+std::string PickerPath() {
+#ifdef BV9_PICKER_PATH
+  return BV9_PICKER_PATH;
+#else
+  return "";
+#endif
+}
+
 std::string ProbePath() {
 #ifdef BV9_PROBE_PATH
   return BV9_PROBE_PATH;

@@ -19,6 +19,8 @@ namespace e2e {
 // The built program and the test probe, as the build names them.
 std::string ProgramPath();
 std::string ProbePath();
+// The directory picker built beside the program.
+std::string PickerPath();
 
 struct Options {
   std::string binary;
