@@ -123,6 +123,8 @@ int DirTree::Reveal(const std::string& dosPath) {
     if (next < 0) break;
     node = next;
   }
+  // Where the user is, what lies below is what is likeliest to be wanted.
+  Open(node);
   return node;
 }
 

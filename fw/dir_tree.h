@@ -33,7 +33,8 @@ class DirTree {
   // Reads the node's subdirectories (once) and shows them below it.
   void Open(int node);
   void Close(int node);
-  // Opens every directory on the way to a DOS path below the root; the deepest node reached.
+  // Opens every directory on the way to a DOS path below the root, and the deepest one reached,
+  // which it returns.
   int Reveal(const std::string& dosPath);
   // Opens every directory among rows [first, first + count) that is not yet open, and those
   // that come into that range by it: the rows of a tree shown fully expanded, read as shown.

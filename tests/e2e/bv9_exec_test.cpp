@@ -312,7 +312,7 @@ TEST(ExecE2e, TabShowsTheKeysAndTheMiniHelpPagesShowTheLabels) {
 TEST(ExecE2e, F9WithoutAPickerSaysSoAndAPickerMovesTheListToItsDirectory) {
   ExecDrive d;
   d.tree.Dir("work/target dir");
-  auto s = d.Start();
+  auto s = d.Start({}, LoneProgram());
   Type(*s, keys::kF9);
   EXPECT_TRUE(s->WaitFor("Requires Fernwalk to Run!")) << s->Screen();
   Type(*s, " ");

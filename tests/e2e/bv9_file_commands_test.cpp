@@ -245,7 +245,7 @@ TEST(SelectPath, EnterOnAnEmptyFieldChoosesWithFernwalkOrEndsSilentlyWithoutIt) 
   testing_support::TempTree drive;
   drive.File("a.txt", "alpha");
   drive.Dir("picked");
-  auto s = StartBv9(drive);
+  auto s = StartBv9(drive, {.binary = LoneProgram()});
   Type(*s, "c");
   Type(*s, keys::kEnter);
   WaitForPointer(*s);

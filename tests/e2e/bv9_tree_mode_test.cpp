@@ -167,22 +167,27 @@ TEST(TreeMode, MakeAndRemoveDirectories) {
 }
 
 TEST(TreeMode, RemovingATreeLeavesWhatItsLinksPointToUntouched) {
-  TreeDrive t;
-  testing_support::TempTree outside;
-  outside.File("keep/precious.txt", "precious contents");
-  t.drive.File("full/file.txt", "f");
-  ASSERT_EQ(::symlink(outside.Path("keep").c_str(), t.drive.Path("full/link").c_str()), 0);
-  ASSERT_EQ(::symlink(outside.Path("keep/precious.txt").c_str(),
-                      t.drive.Path("full/filelink").c_str()), 0);
-  auto s = StartBv9(t.drive);
-  Type(*s, keys::kF7);
-  Type(*s, keys::kDown);
-  ASSERT_TRUE(Contains(s->Screen(), "-\u25BAFULL")) << s->Screen();
-  Type(*s, "D");
-  Answer(*s, "Y");
-  Answer(*s, "Y");
-  EXPECT_FALSE(HostExists(t.drive.Path("full")));
-  EXPECT_EQ(Slurp(outside.Path("keep/precious.txt")), "precious contents");
+  // Through the picker beside the program, and by the program itself without it.
+  for (const std::string& binary : {ProgramPath(), LoneProgram()}) {
+    SCOPED_TRACE(binary);
+    TreeDrive t;
+    testing_support::TempTree outside;
+    outside.File("keep/precious.txt", "precious contents");
+    t.drive.File("full/file.txt", "f");
+    ASSERT_EQ(::symlink(outside.Path("keep").c_str(), t.drive.Path("full/link").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.Path("keep/precious.txt").c_str(),
+                        t.drive.Path("full/filelink").c_str()), 0);
+    auto s = StartBv9(t.drive, {.binary = binary});
+    Type(*s, keys::kF7);
+    Type(*s, keys::kDown);
+    ASSERT_TRUE(Contains(s->Screen(), "-\u25BAFULL")) << s->Screen();
+    Type(*s, "D");
+    Answer(*s, "Y");
+    Answer(*s, "Y");
+    s->WaitQuiet(300);
+    EXPECT_FALSE(HostExists(t.drive.Path("full")));
+    EXPECT_EQ(Slurp(outside.Path("keep/precious.txt")), "precious contents");
+  }
 }
 
 TEST(TreeMode, AMountInsideStopsTheRemovalAndTheReportNamesIt) {
@@ -194,7 +199,8 @@ TEST(TreeMode, AMountInsideStopsTheRemovalAndTheReportNamesIt) {
               nullptr) != 0) {
     GTEST_SKIP() << "bind mounts need privileges this run does not have";
   }
-  auto s = StartBv9(t.drive);
+  // bv9's own removal, without a picker: it names where it stopped.
+  auto s = StartBv9(t.drive, {.binary = LoneProgram()});
   Type(*s, keys::kF7);
   const bool pointed = PointAt(*s, "FULL");
   if (pointed) {
@@ -251,7 +257,8 @@ TEST(TreeMode, WithoutThePickerTheTreeRemovalUtilityRemovesAFullDirectory) {
                "for last; do :; done\n"
                "rm -r \"$last\"\n");
   ::chmod(t.drive.Path("bin/zaptree").c_str(), 0755);
-  auto s = StartBv9(t.drive, {.env = {{"PATH", t.drive.Path("bin") + ":/usr/bin:/bin"}}});
+  auto s = StartBv9(t.drive, {.env = {{"PATH", t.drive.Path("bin") + ":/usr/bin:/bin"}},
+                              .binary = LoneProgram()});
   Type(*s, keys::kF7);
   ASSERT_TRUE(PointAt(*s, "FULL")) << s->Screen();
   Type(*s, "D");

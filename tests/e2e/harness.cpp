@@ -251,6 +251,12 @@ bool Session::WaitForKeyWait(int ms) {
   return true;
 }
 
+void Session::SendToChild(std::string_view bytes) {
+  const uint64_t before = sent_;
+  Send(bytes);
+  sent_ = before;
+}
+
 void Session::Send(std::string_view bytes) {
   while (!bytes.empty() && master_ >= 0) {
     ssize_t n = write(master_, bytes.data(), bytes.size());

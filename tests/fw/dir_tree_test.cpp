@@ -77,7 +77,8 @@ TEST(DirTree, RevealOpensTheWayToTheStartDirectoryAndStopsWhereAPartIsMissing) {
   EXPECT_EQ(t.At(deep).host, "deep");
   EXPECT_EQ(t.DosPath(deep), "C:\\ALPHA\\ONE\\DEEP");
   EXPECT_GE(t.RowOf(deep), 0);
-  EXPECT_FALSE(t.At(t.Rows()[t.RowOf(t.Reveal("C:\\BETA"))]).read);
+  EXPECT_TRUE(t.At(deep).open);
+  EXPECT_FALSE(t.At(t.Rows()[t.RowOf(deep) + 1]).read);  // two, below one: not read
   EXPECT_EQ(t.At(t.Reveal("C:\\ALPHA\\GONE\\X")).host, "alpha");
   EXPECT_EQ(t.Reveal("C:\\"), 0);
 }
@@ -110,7 +111,7 @@ TEST(DirTree, AFullyExpandedTreeOpensWhatIsShownAndAllOfItAtTheEnd) {
   DirTree t(d.system, "C:\\");
   t.OpenShown(0, 3);  // the root, .config and alpha, and so alpha's first rows
   EXPECT_TRUE(t.At(t.Rows()[2]).open);
-  EXPECT_FALSE(t.At(t.Rows()[t.RowOf(t.Reveal("C:\\BETA"))]).read);
+  EXPECT_FALSE(t.At(t.Rows()[5]).read);  // Beta
   t.OpenAll();
   EXPECT_EQ(Shown(t), (std::vector<std::string>{"0:C:\\", "1:.config", "1:alpha", "2:one",
                                                  "3:deep", "2:two", "1:Beta", "1:My Documents",
