@@ -242,3 +242,27 @@ TEST(PickerInBv9, TreeModesMakeAndRemoveGoThroughThePicker) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST(PickerInBv9, F9InTheEditedEntryOfTheDirectoryStackChoosesFromThere) {
+  PickerDrive d;
+  d.drive.File("alpha/here.txt", "h");
+  auto s = StartBv9(d.drive);
+  Type(*s, keys::kF6);
+  Type(*s, "C:\\BETA");
+  Type(*s, keys::kEnter);
+  ASSERT_TRUE(s->WaitFor("Path: C:\\BETA\\*.*")) << s->Screen();
+  Type(*s, keys::kF8);
+  ASSERT_TRUE(s->WaitFor("Choose Directory")) << s->Screen();
+  Type(*s, keys::kTab);  // the one entry, C:\, to edit
+  ASSERT_TRUE(s->WaitFor("Input new Path")) << s->Screen();
+  s->Send(keys::kF9);
+  InPicker(*s, "alp\r");
+  ASSERT_TRUE(s->WaitFor("Path: C:\\ALPHA\\*.*")) << s->Screen();
+  EXPECT_TRUE(s->WaitFor("HERE.TXT")) << s->Screen();
+}
+
+}  // namespace
+}  // namespace e2e
