@@ -52,6 +52,9 @@ void DirTree::Read(int node) {
   spec += "*.*";
   std::vector<Node> found;
   sys::FindData data;
+  // Hidden and system bits of the stored attribute decide nothing here; reading them costs a
+  // call per entry.
+  data.deferStoredBits = true;
   for (sys::DosCode code = system_.FindFirst(spec, kSearchAttributes, data); code == sys::dos::kOk;
        code = system_.FindNext(data)) {
     if ((data.attr & sys::attr::kDirectory) == 0 || data.name == "." || data.name == "..") continue;
@@ -68,6 +71,11 @@ void DirTree::Read(int node) {
     nodes_[node].children.push_back(static_cast<int>(nodes_.size()));
     nodes_.push_back(std::move(child));
   }
+}
+
+bool DirTree::IsLink(int node) {
+  if (nodes_[node].link < 0) nodes_[node].link = node != 0 && isLink_ && isLink_(DosPath(node));
+  return nodes_[node].link == 1;
 }
 
 int DirTree::RowOf(int node) const {
@@ -131,7 +139,7 @@ int DirTree::Reveal(const std::string& dosPath) {
 void DirTree::OpenShown(int first, int count) {
   for (int row = std::max(first, 0); row < first + count && row < static_cast<int>(rows_.size());
        ++row) {
-    Open(rows_[row]);
+    if (!IsLink(rows_[row])) Open(rows_[row]);
   }
 }
 
@@ -142,6 +150,7 @@ void DirTree::OpenAll() {
     const int node = pending.back();
     pending.pop_back();
     rows_.push_back(node);
+    if (!nodes_[node].open && IsLink(node)) continue;
     Read(node);
     nodes_[node].open = true;
     pending.insert(pending.end(), nodes_[node].children.rbegin(), nodes_[node].children.rend());

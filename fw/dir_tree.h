@@ -2,6 +2,7 @@
 // opened, and the rows it shows (every open directory's subdirectories below it).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +20,15 @@ class DirTree {
     int depth = 0;
     bool read = false;  // its subdirectories have been read
     bool open = false;  // its subdirectories are among the rows
+    int link = -1;      // a link to a directory: -1 not yet known
     std::vector<int> children;
   };
 
-  // rootDos is the drive's root ("C:\").
+  // rootDos is the drive's root, such as "C:\" with its backslash.
   DirTree(sys::System& system, std::string rootDos);
+  // Tells a directory that is a link to another (by its DOS path): opening by itself passes such
+  // a one by, so that a link to an ancestor cannot open without end.
+  void SetLinkTest(std::function<bool(const std::string&)> isLink) { isLink_ = std::move(isLink); }
 
   const Node& At(int node) const { return nodes_[node]; }
   // The rows shown, top to bottom, as node numbers; row 0 is the root.
@@ -49,6 +54,8 @@ class DirTree {
 
  private:
   void Read(int node);
+  bool IsLink(int node);
+  std::function<bool(const std::string&)> isLink_;
   sys::System& system_;
   std::vector<Node> nodes_;
   std::vector<int> rows_;

@@ -351,6 +351,12 @@ int Choose(sys::PosixSystem& system, bool expanded) {
   system.GetCurrentDirectory(0, dir);
   const std::string root = std::string(1, static_cast<char>('A' + drive)) + ":\\";
   fw::DirTree tree(system, root);
+  tree.SetLinkTest([&system](const std::string& dos) {
+    std::string host;
+    struct stat st;
+    return system.HostPathOf(dos, host) == sys::dos::kOk && ::lstat(host.c_str(), &st) == 0 &&
+           S_ISLNK(st.st_mode);
+  });
   std::string chosen;
   {
     auto backend = tk::TerminalBackend::Open();

@@ -3,6 +3,8 @@
 #include "fw/dir_tree.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -116,6 +118,28 @@ TEST(DirTree, AFullyExpandedTreeOpensWhatIsShownAndAllOfItAtTheEnd) {
   EXPECT_EQ(Shown(t), (std::vector<std::string>{"0:C:\\", "1:.config", "1:alpha", "2:one",
                                                  "3:deep", "2:two", "1:Beta", "1:My Documents",
                                                  "2:letters"}));
+}
+
+TEST(DirTree, OpeningEverythingPassesLinksByAndOpensOneOnlyWhenAsked) {
+  Drive d;
+  ASSERT_EQ(::symlink("..", d.tree.Path("alpha/up").c_str()), 0);  // a way round without end
+  DirTree t(d.system, "C:\\");
+  t.SetLinkTest([&](const std::string& dos) {
+    std::string host;
+    struct stat st;
+    return d.system.HostPathOf(dos, host) == sys::dos::kOk && ::lstat(host.c_str(), &st) == 0 &&
+           S_ISLNK(st.st_mode);
+  });
+  t.OpenAll();
+  EXPECT_EQ(t.Rows().size(), 10u);  // the nine and "up", closed
+  const int up = t.Reveal("C:\\ALPHA\\UP");
+  ASSERT_EQ(t.At(up).host, "up");
+  EXPECT_EQ(t.Rows().size(), 14u);  // asked for: it shows the root's four again
+  t.Close(up);
+  t.OpenShown(0, static_cast<int>(t.Rows().size()));
+  EXPECT_FALSE(t.At(up).open);
+  t.Open(up);
+  EXPECT_TRUE(t.At(up).open);
 }
 
 }  // namespace
