@@ -60,10 +60,16 @@ std::pair<double, double> MediansOf(const std::function<void()>& prepare,
                                     const std::function<void()>& anchor) {
   std::vector<double> a, b;
   for (int i = 0; i <= Runs(); ++i) {
-    prepare();
-    const double t = Seconds(ours);
-    prepare();
-    const double u = Seconds(anchor);
+    // Alternate which goes first, and flush what the last one wrote before each: the second of
+    // two copies in a row otherwise pays for the first one's writeback.
+    double t = 0, u = 0;
+    if (i % 2 == 0) {
+      prepare(), ::sync(), t = Seconds(ours);
+      prepare(), ::sync(), u = Seconds(anchor);
+    } else {
+      prepare(), ::sync(), u = Seconds(anchor);
+      prepare(), ::sync(), t = Seconds(ours);
+    }
     if (i == 0) continue;  // the first runs warm the caches
     a.push_back(t);
     b.push_back(u);

@@ -1,7 +1,9 @@
 // Alt-C of 2,000 small files as a user runs it (bv9 in a pseudo-terminal, the marked files copied
 // through the Select Path dialog with the progress popups on screen) beside `cp -p` of the same
-// files in the same run. The time runs from the Enter that accepts the target to the pointer
-// drawn again; the source is in the page cache and nothing is flushed, as with cp.
+// files in the same run, the two taking turns and alternating which goes first, each after a
+// `sync`. The time runs from the Enter that accepts the target until bv9 waits for a key again
+// with the pointer drawn (its wait mark); the source is in the page cache and the copies are not
+// flushed, as with cp.
 //
 //   marked_copy_pty [work-dir] [path-to-bv9]    (defaults /var/tmp/bv9-marked-bench, the build's)
 // Median of RUNS (default 5) timed runs after one warm-up.
@@ -45,34 +47,25 @@ bool PointerShown(const e2e::Session& s) {
   return false;
 }
 
-bool WaitPointer(e2e::Session& s, int maxMs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-  while (std::chrono::steady_clock::now() < end) {
-    if (PointerShown(s)) return true;
-    s.WaitQuiet(1, 5);
-  }
-  return false;
-}
-
 double TimeAltC(const std::string& binary, const std::string& work) {
   Shell("rm -rf '" + work + "/dst' && mkdir '" + work + "/dst'");
   e2e::Options o;
   o.binary = binary;
   o.env["BV9_DRIVE_C"] = work;
+  o.env["BV9_WAIT_MARK"] = "1";
   o.cwd = work + "/src";
   e2e::Session s(o);
-  if (!s.WaitFor("Path:", 10000)) std::exit(1);
-  s.WaitQuiet(200, 5000);
+  if (!s.WaitForKeyWait(10000)) std::exit(1);
   s.Send(e2e::keys::kCtrlRight);
-  s.WaitQuiet(100, 2000);
+  if (!s.WaitForKeyWait()) std::exit(1);
   s.Send(e2e::keys::kAltC);
-  if (!s.WaitFor("Select Path")) std::exit(1);
+  if (!s.WaitForKeyWait() || !s.WaitFor("Select Path")) std::exit(1);
   s.Send("C:\\DST");
-  s.WaitQuiet(100, 2000);
+  if (!s.WaitForKeyWait()) std::exit(1);
+  ::sync();
   const auto start = std::chrono::steady_clock::now();
   s.Send(e2e::keys::kEnter);
-  s.WaitQuiet(1, 5);
-  if (!WaitPointer(s, 120000)) {
+  if (!s.WaitForKeyWait(120000) || !PointerShown(s)) {
     std::fprintf(stderr, "the copy did not end:\n%s\n", s.Screen().c_str());
     std::exit(1);
   }
@@ -86,6 +79,7 @@ double TimeAltC(const std::string& binary, const std::string& work) {
 
 double TimeCp(const std::string& work) {
   Shell("rm -rf '" + work + "/cpdst' && mkdir '" + work + "/cpdst'");
+  ::sync();
   const auto start = std::chrono::steady_clock::now();
   Shell("cp -p '" + work + "/src/'* '" + work + "/cpdst/'");
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -108,8 +102,13 @@ int main(int argc, char** argv) {
   TimeCp(work);
   std::vector<double> ours, cp;
   for (int r = 0; r < Runs(); ++r) {
-    ours.push_back(TimeAltC(binary, work));
-    cp.push_back(TimeCp(work));
+    if (r % 2 == 0) {
+      ours.push_back(TimeAltC(binary, work));
+      cp.push_back(TimeCp(work));
+    } else {
+      cp.push_back(TimeCp(work));
+      ours.push_back(TimeAltC(binary, work));
+    }
   }
   const double a = Median(ours), b = Median(cp);
   std::printf("%d small files (%.1f MB): Alt-C %.3f s, cp -p %.3f s, throughput %.2fx of cp -p\n",

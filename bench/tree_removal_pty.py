@@ -1,19 +1,18 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """D on a directory of 10,000 files in 1,000 directories, through the pty: from the second "Y"
-until the list is drawn again without it (less the 200 ms the answer stays on the screen), beside
-`rm -r` on an identical copy in the same run; medians of RUNS rounds. A symbolic link inside the
-tree points at a directory outside it, whose files are checksummed before and after.
+until bv9 waits for a key again with the list drawn without it, beside `rm -r` on an identical
+tree in the same run. The two take turns and alternate which goes first (on ext4 whichever runs
+second is slower), each after a `sync`; medians of RUNS rounds. A symbolic link inside the tree
+points at a directory outside it, whose files are checksummed before and after.
 Run by hand on a release build: bench/tree_removal_pty.py build/bv9 [scratch directory]"""
-import fcntl, hashlib, os, pty, shutil, statistics, struct, subprocess, sys, tempfile
-import termios, time
+import hashlib, os, shutil, statistics, subprocess, sys, tempfile, time
 
-from pty_quiet import read_until_quiet
+from pty_session import Session, bv9_env
 
 binary = os.path.realpath(sys.argv[1])
 base = sys.argv[2] if len(sys.argv) > 2 else None
-runs = int(os.environ.get("RUNS", "5"))
-ANSWER_DELAY = 0.2
-QUIET = float(os.environ.get("QUIET", "0.5"))  # longer than the removal shows nothing
+runs = int(os.environ.get("RUNS", "6"))
+ANSWER_DELAY = 0.2  # the answer stays on the screen this long before the removal starts
 
 
 def make_tree(top):
@@ -35,42 +34,54 @@ def checksum(top):
     return h.hexdigest()
 
 
+def bv9_removal(drive):
+    s = Session([binary], drive, bv9_env(drive))
+    try:
+        s.wait_answered()
+        for key in (b"\x1b[18~", b"\x1b[B", b"D", b"Y"):  # F7; COPY, then FULL; D, Y
+            s.send(key)
+            s.wait_answered()
+        os.sync()
+        t = time.perf_counter()
+        s.send(b"Y")
+        done = s.wait_answered(limit=120.0)
+        if "FULL" in s.text():
+            sys.exit("the list still shows FULL:\n" + s.text())
+        return done - t - ANSWER_DELAY
+    finally:
+        s.close()
+
+
+def rm_removal(path):
+    os.sync()
+    t = time.perf_counter()
+    subprocess.run(["rm", "-r", path], check=True)
+    return time.perf_counter() - t
+
+
 ours, theirs = [], []
 outside = tempfile.mkdtemp(prefix="bv9-outside-", dir=base)
 make_tree(os.path.join(outside, "kept"))
 before = checksum(outside)
-for _ in range(runs):
+for i in range(runs):
     drive = tempfile.mkdtemp(prefix="bv9-removal-", dir=base)
     make_tree(os.path.join(drive, "full"))
     os.symlink(os.path.join(outside, "kept"), os.path.join(drive, "full", "outlink"))
-    make_tree(os.path.join(drive, "copy", "full"))
-    os.sync()
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.chdir(drive)
-        os.execve(binary, ["bv9"], {"TERM": "xterm-256color", "LANG": "C.UTF-8",
-                                    "BV9_DRIVE_C": drive, "PATH": "/usr/bin:/bin"})
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    os.kill(pid, 28)
-    read_until_quiet(fd, 0.5)
-    for key in (b"\x1b[18~", b"\x1b[B", b"D"):  # F7; COPY, then FULL
-        os.write(fd, key)
-        read_until_quiet(fd, 0.3)
-    os.write(fd, b"Y")
-    read_until_quiet(fd, 0.5)
-    t = time.perf_counter()
-    os.write(fd, b"Y")
-    ours.append(read_until_quiet(fd, QUIET, limit=60.0) - t - ANSWER_DELAY)
-    os.write(fd, b"\x1bx")
-    os.waitpid(pid, 0)
+    other = tempfile.mkdtemp(prefix="bv9-rm-", dir=base)
+    make_tree(os.path.join(other, "full"))
+    if i % 2 == 0:
+        ours.append(bv9_removal(drive))
+        theirs.append(rm_removal(os.path.join(other, "full")))
+    else:
+        theirs.append(rm_removal(os.path.join(other, "full")))
+        ours.append(bv9_removal(drive))
     if os.path.exists(os.path.join(drive, "full")):
         sys.exit("the tree was not removed")
-    t = time.perf_counter()
-    subprocess.run(["rm", "-r", os.path.join(drive, "copy", "full")], check=True)
-    theirs.append(time.perf_counter() - t)
     shutil.rmtree(drive)
+    shutil.rmtree(other)
 after = checksum(outside)
 shutil.rmtree(outside)
 a, b = statistics.median(ours), statistics.median(theirs)
-print(f"D, two questions: {a * 1000:.1f} ms; rm -r: {b * 1000:.1f} ms; {b / a:.2f}x rm -r; "
+print(f"D, two questions: {a * 1000:.1f} ms; rm -r: {b * 1000:.1f} ms; {b / a:.2f}x rm -r "
+      f"(bv9 {' '.join('%.0f' % (x * 1000) for x in ours)}; rm {' '.join('%.0f' % (x * 1000) for x in theirs)}); "
       f"outside tree {'untouched' if before == after else 'CHANGED'}")

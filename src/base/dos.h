@@ -30,6 +30,10 @@ inline constexpr DosCode kDiskFull = 39;  // insufficient disk space
 // A seek to before the start of a file. DOS calls it 25, which the program's own "Not Enough
 // Room on Destination!" holds, so it has a number of its own.
 inline constexpr DosCode kSeekError = 132;
+// Not DOS codes: the printer command could not be started (the shell did not find or could not
+// run it), or it ran and failed.
+inline constexpr DosCode kNoPrinterCommand = 133;
+inline constexpr DosCode kPrinterFailed = 134;
 // Not a DOS code: a data copy stopped because its progress check asked it to.
 inline constexpr DosCode kStopped = 255;
 }  // namespace dos
@@ -64,6 +68,7 @@ namespace fileops {
 
 // System function numbers, as the error report names the activity.
 namespace fn {
+inline constexpr uint8_t kPrint = 0x05;
 inline constexpr uint8_t kMakeDir = 0x39;
 inline constexpr uint8_t kRemoveDir = 0x3A;
 inline constexpr uint8_t kChangeDir = 0x3B;
@@ -76,6 +81,7 @@ inline constexpr uint8_t kDelete = 0x41;
 inline constexpr uint8_t kSeek = 0x42;
 inline constexpr uint8_t kAttributes = 0x43;
 inline constexpr uint8_t kFindFirst = 0x4E;
+inline constexpr uint8_t kExec = 0x4B;
 inline constexpr uint8_t kRename = 0x56;
 inline constexpr uint8_t kFileStamp = 0x57;
 }  // namespace fn
@@ -86,6 +92,7 @@ inline constexpr uint8_t kDiskFull = 20;
 inline constexpr uint8_t kTooManyFiles = 21;
 inline constexpr uint8_t kBadDate = 22;
 inline constexpr uint8_t kNoRoom = 25;
+inline constexpr uint8_t kNoPatchProgram = 97;
 inline constexpr uint8_t kNoFernwalk = 99;
 }  // namespace code
 

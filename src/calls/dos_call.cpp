@@ -26,9 +26,25 @@ void RecordResult(Program& p, uint8_t code) {
   if (code != 0 && dos.QuietDepth == 0 && dos.ReportCode == 0) dos.ReportCode = code;
 }
 
+namespace {
+
+// The host's codes that the report's table gives another number: a full disk (no free blocks or
+// no free inodes) is the table's "Output Disk Full!".
+sys::DosCode TableCode(sys::DosCode code) {
+  return code == sys::dos::kDiskFull ? code::kDiskFull : code;
+}
+
+bool IsPrinterCode(sys::DosCode code) {
+  return code == sys::dos::kNoPrinterCommand || code == sys::dos::kPrinterFailed;
+}
+
+}  // namespace
+
 void RecordCall(Program& p, uint8_t function, sys::DosCode code) {
+  // Whichever call on the printer met the failure, the user was printing.
+  if (IsPrinterCode(code)) function = fn::kPrint;
   if (p.state.dos.ReportCode == 0) p.state.dos.ReportFunction = function;
-  RecordResult(p, code);
+  RecordResult(p, TableCode(code));
 }
 
 QuietSection::QuietSection(Program& p) : p_(p) { ++p_.state.dos.QuietDepth; }

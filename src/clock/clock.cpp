@@ -97,7 +97,7 @@ void SetMarkedStamps(Program& p) {
   if (!selection::DateTimeBox(p, kStampTitle, date, time)) return;
   // Nothing is written with a date that is not one.
   if (!stamp::ValidDate(date) || !stamp::ValidTime(time)) {
-    fileops::RecordResult(p, fileops::code::kBadDate);
+    fileops::RecordCall(p, fileops::fn::kFileStamp, fileops::code::kBadDate);
     return;
   }
   const uint32_t newStamp = stamp::PackStamp(date, time);

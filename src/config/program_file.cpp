@@ -96,6 +96,32 @@ void WriteBlockIntoFile(Program& p) {
 
 }  // namespace
 
+std::string TakeSettingsFrom(sys::System& system, const std::string& otherHostPath,
+                             const std::string& ownHostPath) {
+  std::string old, own;
+  if (system.ReadHostFile(otherHostPath, old) != sys::dos::kOk) {
+    return "cannot read " + otherHostPath;
+  }
+  const std::size_t from = FindBlockFromEnd(old);
+  if (from == std::string::npos) return otherHostPath + " holds no bv9 settings";
+  if (system.ReadHostFile(ownHostPath, own) != sys::dos::kOk) return "cannot read " + ownHostPath;
+  const std::size_t to = FindBlockFromEnd(own);
+  if (to == std::string::npos) return ownHostPath + " holds no settings block";
+  // The block's layout is fixed, so the old values mean the same to the new program; the
+  // marker stays as the new file has it.
+  constexpr std::size_t kMarkerBytes = sizeof(Settings::marker);
+  if (own.compare(to + kMarkerBytes, kInstallAreaSize - kMarkerBytes, old, from + kMarkerBytes,
+                  kInstallAreaSize - kMarkerBytes) == 0) {
+    return "";
+  }
+  own.replace(to + kMarkerBytes, kInstallAreaSize - kMarkerBytes, old, from + kMarkerBytes,
+              kInstallAreaSize - kMarkerBytes);
+  if (system.ReplaceHostFile(ownHostPath, own) != sys::dos::kOk) {
+    return "cannot write " + ownHostPath;
+  }
+  return "";
+}
+
 void SaveSetupToProgramFile(Program& p) {
   std::string path = ProgramPathOf(p).substr(0, kMaxPathLength);
   // The popup's one row holds at most the screen's width: a long path keeps its end.

@@ -193,6 +193,7 @@ void QuitDialog(Program& p) {
     case 'T':
     case 'Y':
       p.state.core.quit = true;
+      p.state.core.quitIntoCurrent = answer == 'C';
       if (answer != 'C') nav::ChangeDir(p, p.state.core.StartDirectory);
       break;
     default:

@@ -5,6 +5,7 @@
 
 #include "base/program.h"
 #include "base/settings.h"
+#include "config/program_file.h"
 #include "core/main_loop.h"
 #include "core/usage.h"
 #include "posix/posix_system.h"
@@ -15,8 +16,15 @@
 int main(int argc, char** argv) {
   if (core::AnswerInformationOptions(argc, argv)) return std::fflush(stdout) == 0 ? 0 : 1;
   sys::PosixSystem system(sys::PosixSystem::FromProcess());
+  if (argc == 3 && std::string(argv[1]) == core::kTakeSettingsOption) {
+    const std::string failure = config::TakeSettingsFrom(system, argv[2], system.ProgramHostPath());
+    if (failure.empty()) return 0;
+    std::fprintf(stderr, "bv9: %s: %s\n", core::kTakeSettingsOption, failure.c_str());
+    return 1;
+  }
   int exitCode = 0;
   std::string endPath;
+  bool intoCurrent = false;
   {
     auto backend = tk::TerminalBackend::Open();
     if (!backend) return 2;
@@ -35,11 +43,13 @@ int main(int argc, char** argv) {
     }
     exitCode = core::MainLoop(p);
     endPath = p.state.CurrentPath;
+    intoCurrent = p.state.core.quitIntoCurrent;
   }
   // The terminal is the shell's again before the file is written: nothing here can hold it.
   if (exitCode == 0 && !sys::WriteChosenDirectory(system, endPath)) {
     exitCode = kExitChosenDirectoryUnwritten;
   }
+  if (exitCode == 0 && intoCurrent) sys::HintShellFunction(system);
   if (exitCode == kExitVersionTooOld) std::printf("\n%s\n\n", kVersionTooOldMessage);
   return exitCode;
 }

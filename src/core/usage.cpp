@@ -19,6 +19,8 @@ constexpr const char* kUsage =
     "  /L         the laptop colours\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
+    "  --take-settings OLD\n"
+    "             take the settings saved in the program file OLD, and exit\n"
     "\n"
     "Keys: F1 help, the arrows and PgUp/PgDn move, Right and Left mark and unmark, C copy,\n"
     "M move, D delete, R rename, F5 drive, F6 path, F7 tree, Alt-S setup, Q or Esc quit,\n"
@@ -32,8 +34,12 @@ constexpr const char* kUsage =
     "  BV9_PRN        the printer: |command pipes to it, anything else is a file to append\n"
     "                 to (default |lpr)\n"
     "  BV9_CHOOSEDIR  a file to write the directory the program ends in to (see bv9.sh)\n"
+    "  VISUAL, EDITOR the editor E runs when the Editor setting names no program here\n"
+    "  PAGER          the viewer V runs when the View setting names no program here\n"
+    "  TMPDIR         for list files when the listed directory cannot be written\n"
     "\n"
-    "The settings are kept inside the program file (Alt-S, then S). See bv9(1).\n";
+    "The settings are kept inside the program file (Alt-S, then S); an install over an old copy\n"
+    "keeps them (see --take-settings). See bv9(1).\n";
 
 }  // namespace
 

@@ -4,6 +4,10 @@
 
 namespace core {
 
+// bv9 --take-settings OLD: this program file takes the settings saved in OLD (an install over
+// an older copy runs it, so that the settings survive).
+inline constexpr const char* kTakeSettingsOption = "--take-settings";
+
 // Prints the usage or the version when an argument asks for it; true when it did.
 bool AnswerInformationOptions(int argc, char** argv);
 

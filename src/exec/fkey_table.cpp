@@ -12,6 +12,7 @@
 #include "paths/wildcard.h"
 #include "ui/keyboard.h"
 #include "ui/popups.h"
+#include "view/viewer.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace exec {
@@ -73,6 +74,8 @@ int KeySlot(std::string name) {
   return 0;
 }
 
+constexpr const char* kEditVerb = "EDIT";
+constexpr const char* kViewVerb = "VIEW";
 constexpr const char* kEditRuleHead = "EDIT *.* = ";
 constexpr const char* kViewRuleHead = "VIEW *.* = ";
 
@@ -189,6 +192,33 @@ std::string FindRule(Program& p, const std::string& name, const std::string& ver
   return "";
 }
 
+namespace {
+
+constexpr const char* kDebianEditor = "editor";
+constexpr const char* kLastEditor = "vi";
+constexpr const char* kFileField = " {File}";
+
+// Whether the command's program word finds a program.
+bool NamesProgram(Program& p, const std::string& command) {
+  const std::string trimmed = Trimmed(command);
+  const std::string word = trimmed.substr(0, trimmed.find(' '));
+  return !word.empty() && !FindProgram(p, word).empty();
+}
+
+std::string TemplateOf(const std::string& rule) { return rule.substr(rule.find('=') + 1); }
+
+}  // namespace
+
+std::string EditorCommand(Program& p) {
+  const std::string editor = Trimmed(p.settings.Editor.str());
+  if (editor.empty() || NamesProgram(p, editor)) return editor;
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    const std::string chosen = Trimmed(p.system.GetEnv(variable));
+    if (!chosen.empty()) return chosen;
+  }
+  return FindProgram(p, kDebianEditor).empty() ? kLastEditor : kDebianEditor;
+}
+
 void RunAutorun(Program& p, const std::string& verb, bool addText) {
   const auto& list = p.state.list;
   std::string name;
@@ -196,6 +226,17 @@ void RunAutorun(Program& p, const std::string& verb, bool addText) {
     name = list.entries[list.pointer].name.str();
   }
   std::string command = FindRule(p, name, verb);
+  if (verb == kEditVerb && command == TemplateOf(EditRule(p))) {
+    command = EditorCommand(p) + kFileField;
+  } else if (verb == kViewVerb && command == TemplateOf(ViewRule(p)) &&
+             !NamesProgram(p, p.settings.View.str())) {
+    const std::string pager = Trimmed(p.system.GetEnv("PAGER"));
+    if (pager.empty()) {
+      ui::ViewPointedFile(p);
+      return;
+    }
+    command = pager + kFileField;
+  }
   if (!command.empty()) {
     if (addText) command += kAddText;
   } else {

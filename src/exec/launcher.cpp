@@ -22,6 +22,7 @@ constexpr const char* kExecuting = "Executing: ";
 constexpr const char* kAnyKey = "Any Key to Return to BV9.";
 constexpr const char* kDosCommand = "{Text \"Execute Dos Command:~>\"1}";
 constexpr const char* kPicker = "FW.EXE";
+constexpr const char* kDiffPatcher = "patch";
 constexpr const char* kMenuProgram = "ZOLTMENU.EXE";
 constexpr const char* kMenuMain = "ZOLT BV9MAIN";
 constexpr const char* kMenuBatch = "BV9MENU.BAT";
@@ -232,6 +233,9 @@ uint8_t RunQuietly(Program& p, std::string command) {
   auto& flags = ex.flags;
   const std::string remembered = p.state.CurrentPath;
   ex.listFileFailed = false;
+  // A list file a NoCls run left outside the listed directory has a name of its own: nothing
+  // later would write over it.
+  if (!ex.listFileHost.empty()) DeleteListFile(p);
   ex.deleteListFile = false;
   ExpandCommandTemplate(p, command);
   if (p.state.core.targetDialogActive) flags.ChgSub = false;
@@ -246,8 +250,7 @@ uint8_t RunQuietly(Program& p, std::string command) {
   ex.menuCall = false;
   if (!p.state.keys.NotAborted || !runs || ex.listFileFailed) {
     const uint8_t failure = p.state.dos.LastCode;
-    if (ex.deleteListFile) DeleteInCurrent(p, kListFileName);
-    ex.deleteListFile = false;
+    DeleteListFile(p);
     const bool failed = ex.listFileFailed;
     ex.listFileFailed = false;
     return failed ? failure : 0;
@@ -309,13 +312,12 @@ uint8_t RunQuietly(Program& p, std::string command) {
   } else {
     nav::ChangeDir(p, remembered);
   }
-  if (ex.deleteListFile) DeleteInCurrent(p, kListFileName);
-  ex.deleteListFile = false;
+  DeleteListFile(p);
   if (ranBatch) DeleteInCurrent(p, kMenuBatch);
   if (flags.Wait) {
-    terminal.WriteReleased(kAnyKey);
+    terminal.WriteReleasedBottomLine(kAnyKey, p.state.ui.live.mainHi);
     terminal.ReadKeyReleased();
-    terminal.WriteReleased("\n");
+    terminal.ClearReleasedBottomLine();
   }
   terminal.ReclaimTerminal();
   p.toolkit.Repaint();
@@ -353,7 +355,17 @@ void DosCommand(Program& p) { RunCommand(p, kDosCommand); }
 void PatchCommand(Program& p) {
   std::string patch = p.settings.Patch.str();
   nav::BlankTrim(patch);
-  if (!patch.empty()) RunCommand(p, patch + " {File}");
+  if (patch.empty()) return;
+  // The host's `patch` answers to PATCH.EXE, but it is no file patch program: given only a
+  // file, it waits on the terminal for a diff, on a blank screen.
+  const size_t blank = patch.find(' ');
+  const std::string program = FindProgram(p, patch.substr(0, blank));
+  const std::string base = program.substr(program.find_last_of('/') + 1);
+  if (program.empty() || (base == kDiffPatcher && blank == std::string::npos)) {
+    fileops::RecordCall(p, fileops::fn::kExec, fileops::code::kNoPatchProgram);
+    return;
+  }
+  RunCommand(p, patch + " {File}");
 }
 
 void PickerCommand(Program& p) {

@@ -7,6 +7,7 @@
 #include "ui/toolkit/toolkit.h"
 #include "base/cp437.h"
 #include "calls/dos_call.h"
+#include "exec/temp_files.h"
 #include "paths/paths.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
@@ -89,18 +90,45 @@ std::string Shown(const std::string& host) {
   return out;
 }
 
+constexpr const char* kTempListStem = "BV9-";
+constexpr const char* kTempListSuffix = ".TMP";
+
+// The list file goes into the listed directory; one the user cannot write there is made in the
+// working temporary directory instead, under a fresh name only the user can read.
 bool WriteListFile(Program& p) {
+  auto& ex = p.state.exec;
+  const std::string text = ListFileText(p);
+  ex.deleteListFile = true;
+  if (!ex.listFileHost.empty()) {
+    const sys::DosCode code = p.system.ReplaceHostFile(ex.listFileHost, text);
+    fileops::RecordCall(p, fileops::fn::kWrite, code);
+    return code == sys::dos::kOk;
+  }
   std::string dir = p.state.CurrentPath;
   nav::AddBackslash(dir);
-  const std::string path = dir + kListFileName;
-  const std::string text = ListFileText(p);
-  p.state.exec.deleteListFile = true;
-  sys::Handle h = fileops::CreateReplacing(p, path, 0);
-  if (p.state.dos.Failed) return false;
-  fileops::WriteBlock(p, h, text.data(), static_cast<uint32_t>(text.size()));
-  const bool written = !p.state.dos.Failed;
-  fileops::CloseFile(p, h);
-  return written && !p.state.dos.Failed;
+  sys::Handle h = fileops::CreateReplacing(p, dir + kListFileName, 0);
+  if (!p.state.dos.Failed) {
+    fileops::WriteBlock(p, h, text.data(), static_cast<uint32_t>(text.size()));
+    const bool written = !p.state.dos.Failed;
+    fileops::CloseFile(p, h);
+    if (written && !p.state.dos.Failed) return true;
+    fileops::DeletePath(p, dir + kListFileName);
+  }
+  std::string host;
+  const sys::DosCode code = p.system.CreatePrivateHostFile(
+      WorkingTempHostDir(p), kTempListStem, kTempListSuffix, text, host);
+  fileops::RecordCall(p, fileops::fn::kCreate, code);
+  if (code != sys::dos::kOk) return false;
+  ex.listFileHost = host;
+  return true;
+}
+
+// The list file's name as the command gives it: the listed directory's BV9.TMP, or the path of
+// the one made elsewhere. Written when the field is met, so that the command can name where.
+std::string ListFileWord(Program& p) {
+  if (!WriteListFile(p)) p.state.exec.listFileFailed = true;
+  const std::string& host = p.state.exec.listFileHost;
+  return host.empty() ? kListFileName : ShellQuote(host);
 }
 
 // Where sh stands at the end of a command: outside quotes, inside '...' or "...", or just after
@@ -236,9 +264,9 @@ struct Expansion {
       if (!marked()) flags().Wait = true;
     } else if (w == "MARKED") {
       p.state.core.templateNamedMarked = true;
-      result = std::string(kLineRunner) + " <" + kListFileName + " " + result + "@L";
+      result = std::string(kLineRunner) + " <" + ListFileWord(p) + " " + result + "@L";
     } else if (w == "LISTFILE") {
-      result += kListFileName;
+      result += ListFileWord(p);
       flags().listFile = true;
     } else if (w == "TEXT") {
       TextPrompt(group);
@@ -293,6 +321,20 @@ std::string ListFileText(Program& p) {
   return text;
 }
 
+void DeleteListFile(Program& p) {
+  auto& ex = p.state.exec;
+  if (!ex.deleteListFile) return;
+  if (ex.listFileHost.empty()) {
+    std::string dir = p.state.CurrentPath;
+    nav::AddBackslash(dir);
+    fileops::DeletePath(p, dir + kListFileName);
+  } else {
+    fileops::RecordCall(p, fileops::fn::kDelete, p.system.DeleteHostFile(ex.listFileHost));
+  }
+  ex.deleteListFile = false;
+  ex.listFileHost.clear();
+}
+
 void ExpandCommandTemplate(Program& p, std::string& text) {
   p.state.exec.flags = RunFlags{};
   Expansion e{p, {}};
@@ -305,10 +347,7 @@ void ExpandCommandTemplate(Program& p, std::string& text) {
       text.erase(0, 1);
     }
   }
-  if (p.state.keys.NotAborted && (e.marked() || p.state.exec.flags.listFile)) {
-    if (!WriteListFile(p)) p.state.exec.listFileFailed = true;
-    if (p.state.exec.flags.Wait && e.marked()) e.result += " @Q";
-  }
+  if (p.state.keys.NotAborted && e.marked() && p.state.exec.flags.Wait) e.result += " @Q";
   text = e.result;
 }
 

@@ -22,6 +22,9 @@ bool IsPlainWords(std::string_view text);
 // TEXT prompt leaves NotAborted false. BV9.TMP is written when the template asks for it.
 void ExpandCommandTemplate(Program& p, std::string& text);
 
+// Removes the list file the last expansion wrote, wherever it was made.
+void DeleteListFile(Program& p);
+
 // The names BV9.TMP holds for the current list, one line each (host names).
 std::string ListFileText(Program& p);
 

@@ -174,12 +174,13 @@ void ReadDirectory(Program& p) {
       FileEntry& e = list.entries[next];
       e.attr = found.attr;
       e.stamp = found.stamp;
-      e.size = ClampSize(found.size);
+      const bool isDirectory = (e.attr & sys::attr::kDirectory) != 0;
+      // What the host gives a directory is its own bookkeeping, not data: in DOS it is 0.
+      e.size = isDirectory ? 0 : ClampSize(found.size);
       e.name.set(found.name);
       e.mark = 0;
       e.attrPending = found.storedBitsPending;
       list.attrsPending |= found.storedBitsPending;
-      const bool isDirectory = (e.attr & sys::attr::kDirectory) != 0;
       if (isDirectory == treeMode) {
         list.totalKB += KBOf(e);
         ++next;

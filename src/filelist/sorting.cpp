@@ -352,15 +352,4 @@ void ChangeSortOrder(Program& p) {
   p.state.list.pointer = 1;
 }
 
-const char* SortOrderName(char order) {
-  switch (order) {
-    case '1': return "Name";
-    case '2': return "Ext ";
-    case '3': return "Date";
-    case '4': return "Size";
-    case '5': return "UnSt";
-    default: return "    ";
-  }
-}
-
 }  // namespace filelist

@@ -8,7 +8,5 @@ namespace filelist {
 void SortList(Program& p);
 void ReverseList(Program& p);
 void ChangeSortOrder(Program& p);
-// "Name", "Ext ", "Date", "Size" or "UnSt"; the status panel adds " R" when reversed.
-const char* SortOrderName(char order);
 
 }  // namespace filelist

@@ -151,8 +151,16 @@ class CopyMeter {
 
 enum class Replace : uint8_t { kAsk, kAgreed };
 
+// The overwrite question for what a copy or move found. A file this run has put there itself is
+// another source of the same name (two that differ only in case, where the destination folds
+// case): its replacement is always asked, whatever the setting.
+bool MayReplace(Program& p, uint32_t sourceStamp, const sys::CopyTarget& found) {
+  if (found.placedByRun) return AskOverwrite(p, sourceStamp, found.stamp);
+  return OverwriteWarning(p, sourceStamp, found.stamp);
+}
+
 // The copy itself. `durable`: data and directory entry are on disk before it returns, as a move
-// needs before it deletes the source.
+// needs before it deletes the source, and a source changed since it was opened fails it.
 void CopyOne(Program& p, const std::string& sourceIn, const std::string& destinationIn,
              uint8_t attributes, Replace replace, bool durable) {
   const std::string& source = sourceIn;
@@ -180,7 +188,7 @@ void CopyOne(Program& p, const std::string& sourceIn, const std::string& destina
     // Only the question needs the source's stamp.
     uint32_t stamp = 0;
     RecordCall(p, fn::kFileStamp, p.system.GetFileStamp(in, stamp));
-    if (p.state.dos.Failed || !OverwriteWarning(p, stamp, found.stamp)) return closeSource();
+    if (p.state.dos.Failed || !MayReplace(p, stamp, found)) return closeSource();
   }
 
   const std::string& target = destination;
@@ -205,6 +213,14 @@ void CopyOne(Program& p, const std::string& sourceIn, const std::string& destina
       RecordCall(p, fn::kWrite, code::kDiskFull);
     } else {
       RecordCall(p, fn::kClose, code);
+    }
+    if (durable && !p.state.dos.Failed) {
+      // A source written to during the copy is not the file copied: the move keeps it.
+      bool unchanged = false;
+      code = p.system.UnchangedSinceOpen(in, unchanged);
+      if (code != sys::dos::kOk || !unchanged) {
+        RecordCall(p, fn::kDelete, code != sys::dos::kOk ? code : sys::dos::kSharingViolation);
+      }
     }
   } else {
     p.system.CloseFile(out);  // removes the staged file
@@ -250,10 +266,14 @@ void ShowHeldName(Program& p) {
 
 bool OverwriteWarning(Program& p, uint32_t sourceStamp, uint32_t destinationStamp) {
   const char mode = p.settings.Overwrite;
-  const auto s = static_cast<int32_t>(sourceStamp);
-  const auto d = static_cast<int32_t>(destinationStamp);
+  // Packed stamps compare as unsigned: 2044 and later have the top bit set.
   if (mode == overwrite::kNever || destinationStamp == 0) return true;
-  if (mode != overwrite::kAlways && s >= d) return true;
+  if (mode != overwrite::kAlways && sourceStamp >= destinationStamp) return true;
+  return AskOverwrite(p, sourceStamp, destinationStamp);
+}
+
+bool AskOverwrite(Program& p, uint32_t sourceStamp, uint32_t destinationStamp) {
+  const uint32_t s = sourceStamp, d = destinationStamp;
   ShowHeldName(p);  // the file asked about is on the list
 
   const bool multi = p.state.copy.MultiFileRun;
@@ -318,10 +338,7 @@ bool MoveFile(Program& p, const std::string& destinationIn, int index) {
   if (p.system.ExamineMoveTarget(name, target, there) != sys::dos::kOk) there = {};
   if (there.isSource) return false;
 
-  const uint32_t existing = there.exists ? there.stamp : 0;
-  if (static_cast<int32_t>(existing) > 0 && !OverwriteWarning(p, entry.stamp, existing)) {
-    return false;
-  }
+  if (there.exists && !MayReplace(p, entry.stamp, there)) return false;
 
   sys::DosCode code;
   {

@@ -33,6 +33,8 @@ void ShowHeldName(Program& p);
 // MultiFileRun is on; answering C sets Overwrite to "1", which the run's caller restores.
 // Esc as the answer also clears NotAborted, so a marked run stops at its next CheckAbort.
 bool OverwriteWarning(Program& p, uint32_t sourceStamp, uint32_t destinationStamp);
+// The question itself, whatever the setting (the same keys and answer).
+bool AskOverwrite(Program& p, uint32_t sourceStamp, uint32_t destinationStamp);
 
 // Copies `source` (a name in the current directory) to `destination` (a full path), giving the
 // new file `attributes` and the source's stamp, host permissions and user extended attributes;
@@ -50,8 +52,9 @@ void CopyFile(Program& p, const std::string& source, const std::string& destinat
 // Moves list entry `index` to `destination` (a full path): a rename on the same file system,
 // which replaces an existing destination in one step after the overwrite question; elsewhere a
 // copy that is flushed to disk before the source is deleted, so a failed or stopped copy keeps
-// the source. On success the entry leaves the list (redraw level 3). False when nothing was
-// moved: the destination is the entry itself, the user declined, or a failure (reported).
+// the source, and so does one whose source changed meanwhile (reported as in use). On success
+// the entry leaves the list (redraw level 3). False when nothing was moved: the destination is
+// the entry itself, the user declined, or a failure (reported).
 bool MoveFile(Program& p, const std::string& destination, int index);
 
 // Warns when `k` kilobytes may not fit on the destination's drive ("Copy" or "Move" as verb).

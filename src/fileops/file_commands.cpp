@@ -91,6 +91,7 @@ void OneFileCommand(Program& p, const Verb& verb, bool move) {
   const int index = p.state.list.pointer;
   const std::string name = NameOf(p, index);
 
+  p.system.ForgetPlaced();
   p.state.target.SingleFileTarget = true;
   std::string target = SelectTargetPath(p, std::string(verb.name) + "|" + name + "|to Path:");
   p.state.target.SingleFileTarget = false;
@@ -130,6 +131,7 @@ void MarkedFilesCommand(Program& p, const Verb& verb, bool move) {
   if (list.markedCount == 0) return;
   const char overwrite = p.settings.Overwrite;
   p.state.copy.MultiFileRun = true;
+  p.system.ForgetPlaced();
 
   std::string target = SelectTargetPath(p, std::string(verb.markedPrompt));
   if (p.state.keys.NotAborted && !SpaceCheck(p, std::string(verb.name), target, list.markedKB)) {
@@ -209,6 +211,7 @@ void MarkedFilesCommand(Program& p, const Verb& verb, bool move) {
   }
   p.settings.Overwrite = overwrite;
   p.state.copy.MultiFileRun = false;
+  p.system.ForgetPlaced();
 }
 
 }  // namespace

@@ -196,7 +196,7 @@ void RenameRedateEditor(Program& p, int firstColumn) {
 
     const bool validStamp = stamp::ValidDate(edit.date) && stamp::ValidTime(edit.time);
     const bool badDate = accepted && !validStamp;
-    if (badDate) RecordResult(p, code::kBadDate);
+    if (badDate) RecordCall(p, fn::kFileStamp, code::kBadDate);
     if (accepted) {
       const bool changed = edit.name != entry.name.str();
       if (changed || (typedName && OnlyTheHostCaseDiffers(p, entry.name.str(), edit.name))) {

@@ -178,6 +178,7 @@ std::string SelectTargetPath(Program& p, std::string prompt) {
   ui::HiWriteLn(p, kDriveLine);
   if (withStack) ui::HiWriteLn(p, kStackLine);
   ui::HiWritePara(p, kPickerLine);
+  p.toolkit.Write(" ");
   ui::HiWriteLn(p, prompt);
   ui::HiWrite(p, kFieldMark);
 

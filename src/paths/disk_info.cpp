@@ -119,11 +119,6 @@ void WriteHeading(Program& p) {
 
 }  // namespace
 
-int NetConnectionNumber(Program&) {
-  // No NetWare requester exists on this platform.
-  return 0;
-}
-
 void GetDiskFigures(Program& p, std::string path) {
   DiskFigures& d = p.state.disk;
   d.total = -1;

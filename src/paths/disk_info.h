@@ -9,6 +9,5 @@ namespace nav {
 
 void GetDiskFigures(Program& p, std::string path);
 void DiskInfo(Program& p);
-int NetConnectionNumber(Program& p);
 
 }  // namespace nav

@@ -350,11 +350,4 @@ void NetWareForm(Program& p, std::string& path) {
   }
 }
 
-char LastChar(const std::string& s) { return s.empty() ? '\0' : s.back(); }
-
-uint16_t MaxWord(uint16_t a, uint16_t b) { return a > b ? a : b; }
-uint16_t MinWord(uint16_t a, uint16_t b) { return a < b ? a : b; }
-int16_t MinInt(int16_t a, int16_t b) { return a < b ? a : b; }
-int32_t MinLong(int32_t a, int32_t b) { return b < a ? b : a; }
-
 }  // namespace nav

@@ -27,10 +27,5 @@ void TrueName(Program& p, std::string& path);
 std::string NetServerName(Program& p);
 void NetPathName(Program& p, std::string& path);
 void NetWareForm(Program& p, std::string& path);
-char LastChar(const std::string& s);
-uint16_t MaxWord(uint16_t a, uint16_t b);
-uint16_t MinWord(uint16_t a, uint16_t b);
-int16_t MinInt(int16_t a, int16_t b);
-int32_t MinLong(int32_t a, int32_t b);
 
 }  // namespace nav

@@ -47,6 +47,13 @@ class Backend : public sys::TerminalControl {
   // shown harmlessly, and one key read there.
   virtual void WriteReleased(std::string_view text) { (void)text; }
   virtual KeyPair ReadKeyReleased() { return ReadKey(); }
+  // While a child has the terminal: the text at the start of its bottom line in the attribute,
+  // the rest of the line cleared and the cursor hidden; then that line cleared again.
+  virtual void WriteReleasedBottomLine(std::string_view text, uint8_t attr) {
+    (void)attr;
+    WriteReleased(text);
+  }
+  virtual void ClearReleasedBottomLine() { WriteReleased("\n"); }
 };
 
 }  // namespace tk

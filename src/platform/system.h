@@ -42,6 +42,7 @@ struct CopyTarget {
   bool exists = false;    // a file is there already
   bool isSource = false;  // the source itself, by whatever spelling
   uint32_t stamp = 0;     // of a plain file there; 0 for a hidden, system or missing one
+  bool placedByRun = false;  // a copy or move since ForgetPlaced put it there
 };
 
 struct DiskSpace {
@@ -172,6 +173,10 @@ class System {
   // through those. Without a run, or for other paths, each call looks its path up itself.
   virtual void BeginCopyRun(const std::string& targetDir) { (void)targetDir; }
   virtual void EndCopyRun() {}
+  // Starts afresh the record of the files that commits put in place (CopyTarget::placedByRun).
+  virtual void ForgetPlaced() = 0;
+  // Whether the open file still has the size, modification and change time it had when opened.
+  virtual DosCode UnchangedSinceOpen(Handle handle, bool& unchanged) = 0;
   // Puts a staged file in place, replacing an existing file of that name in one step, with the
   // DOS attributes given (read-only, hidden, system, archive), and closes it (on a failure too,
   // which removes it). With `flush` the
@@ -179,10 +184,12 @@ class System {
   // last component as written: an existing entry found by its alias keeps its host name, one that
   // differs only in case takes the written case; one written as the alias of the source the data
   // came from (CopyData) takes the source's host name, as ExamineCopyTarget says. kAccessDenied
-  // for a directory in the way.
+  // for a directory in the way, and for a file made under a name that was free when examined:
+  // that one stays.
   virtual DosCode CommitStaged(Handle staged, const std::string& destination, uint8_t attributes,
                                bool flush) = 0;
-  // Copies all of source, from its start, to the end of target: through the kernel's copy
+  // Copies all of source, from its start to the end of its data (past the size its stat gave,
+  // as a kernel file's reads 0), to the end of target: through the kernel's copy
   // offload where the two file systems allow it, else by reads and writes of a large buffer;
   // the holes of a sparse source stay holes. `progress` is asked after every chunk of a few MiB.
   // A full disk is kDiskFull.
@@ -223,6 +230,12 @@ class System {
   // Atomically replaces a host file's contents, keeping its permissions.
   virtual DosCode ReplaceHostFile(const std::string& hostPath, const std::string& contents) = 0;
   virtual DosCode ReadHostFile(const std::string& hostPath, std::string& contents) = 0;
+  // A new file of a fresh name (stem, a unique part, then suffix) in a host directory, made
+  // exclusively and readable only by the user, holding contents; its path comes back in hostPath.
+  virtual DosCode CreatePrivateHostFile(const std::string& hostDir, const std::string& stem,
+                                        const std::string& suffix, const std::string& contents,
+                                        std::string& hostPath) = 0;
+  virtual DosCode DeleteHostFile(const std::string& hostPath) = 0;
 
   // Children: the program is given the terminal back when they end. The result is 0 or the DOS
   // code of a failure to start (kFileNotFound for an unknown program); exitCode is the child's.

@@ -85,7 +85,43 @@ class ExtentCopier {
     return dos::kOk;
   }
 
+  // Reads on from `from` to the end of the data, for a file longer than its size said: a kernel
+  // file whose size reads 0, or one that grew. `end` is where the data stopped.
+  DosCode CopyRest(int64_t from, int64_t& end) {
+    end = from;
+    // The look past the size costs a regular file one read, and no buffer.
+    char probe[4096];
+    ssize_t n;
+    do {
+      n = ::pread(in_, probe, sizeof probe, end);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return ReadErrorCode(errno);
+    if (n == 0) return dos::kOk;
+    if (DosCode code = Write(probe, n, end); code != dos::kOk) return code;
+    end += n;
+    done_ += static_cast<uint64_t>(n);
+    for (;;) {
+      // The end is not known: the progress stays short of it, so Esc is still looked for.
+      if (progress_ && !progress_(done_, done_ + 1)) return dos::kStopped;
+      const int64_t got = Buffered(end, kChunkBytes);
+      if (got < 0) return code_;
+      if (got == 0) return dos::kOk;
+      end += got;
+      done_ += static_cast<uint64_t>(got);
+    }
+  }
+
  private:
+  DosCode Write(const char* data, ssize_t n, int64_t at) {
+    for (ssize_t put = 0; put < n;) {
+      ssize_t w = ::pwrite(out_, data + put, static_cast<size_t>(n - put), at + put);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return WriteErrorCode(w < 0 ? errno : ENOSPC);
+      put += w;
+    }
+    return dos::kOk;
+  }
+
   // -1 to fall back to reads and writes; -2 with code_ on a failure.
   int64_t Offload(int64_t at, int64_t want) {
     loff_t inAt = at, outAt = at;
@@ -119,15 +155,9 @@ class ExtentCopier {
         return -2;
       }
       if (n == 0) break;
-      for (ssize_t put = 0; put < n;) {
-        ssize_t w = ::pwrite(out_, buffer_.get() + put, static_cast<size_t>(n - put),
-                             at + got + put);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-          code_ = WriteErrorCode(w < 0 ? errno : ENOSPC);
-          return -2;
-        }
-        put += w;
+      if (DosCode code = Write(buffer_.get(), n, at + got); code != dos::kOk) {
+        code_ = code;
+        return -2;
       }
       got += n;
     }
@@ -206,6 +236,24 @@ void PosixSystem::BeginCopyRun(const std::string& targetDir) {
 void PosixSystem::EndCopyRun() {
   run_.reset();
   examined_.reset();
+}
+
+void PosixSystem::ForgetPlaced() { placed_.clear(); }
+
+DosCode PosixSystem::UnchangedSinceOpen(Handle handle, bool& unchanged) {
+  OpenFileEntry* entry = EntryOf(handle);
+  if (entry == nullptr) return dos::kInvalidHandle;
+  unchanged = false;
+  if (!entry->hasOpenStat) return dos::kOk;
+  struct stat st;
+  if (::fstat(entry->fd, &st) != 0) return DosCodeOfErrno(errno);
+  const struct stat& was = entry->openStat;
+  auto same = [](const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  unchanged = st.st_size == was.st_size && same(st.st_mtim, was.st_mtim) &&
+              same(st.st_ctim, was.st_ctim);
+  return dos::kOk;
 }
 
 bool PosixSystem::OpenInRun(const std::string& path, int flags, Handle& handle, DosCode& code) {
@@ -346,6 +394,8 @@ DosCode PosixSystem::ExamineTarget(dev_t dev, ino_t ino, const std::string& sour
   }
   if (place->exists) {
     target.exists = true;
+    target.placedByRun =
+        !placed_.empty() && placed_.contains(JoinHost(place->hostDir, place->name));
     // The stamp a search for plain files finds: none for a hidden or system file or a directory.
     if (::fstatat(place->AtFd(), place->At(place->name).c_str(), &st, 0) == 0 &&
         S_ISREG(st.st_mode)) {
@@ -409,9 +459,10 @@ DosCode PosixSystem::CreateStaged(const std::string& destination, Handle& handle
   const int dirFd = place->AtFd();
   const std::string here = place->dirFd >= 0 ? std::string(".") : place->hostDir;
   // An unnamed file vanishes with the process, whatever ends it.
-  if (ProcFdWorks()) entry->fd = ::openat(dirFd, here.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  const bool unnamed = ProcFdWorks() && !stageUnderNames_;
+  if (unnamed) entry->fd = ::openat(dirFd, here.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (entry->fd < 0) {
-    if (ProcFdWorks() && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL &&
+    if (unnamed && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL &&
         errno != ENOENT) {
       return DosCodeOfErrno(errno);
     }
@@ -496,7 +547,10 @@ DosCode PosixSystem::PutStagedInPlace(OpenFileEntry& stagedFile, const std::stri
         rc = ::linkat(AT_FDCWD, proc.c_str(), dirFd, target.c_str(), AT_SYMLINK_FOLLOW);
       }
     }
-    if (exists || (rc != 0 && errno == EEXIST)) {
+    // A file made there since the name was found free is someone else's: it stays, as the
+    // no-replace rename of a named temporary leaves it.
+    if (!exists && rc != 0 && errno == EEXIST) return WriteErrorCode(EEXIST);
+    if (exists) {
       // Replacing needs a name to rename from; it lives only until the rename.
       for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = TempName();
@@ -531,8 +585,10 @@ DosCode PosixSystem::PutStagedInPlace(OpenFileEntry& stagedFile, const std::stri
       ::renameat2(dirFd, target.c_str(), dirFd, place->At(caseName).c_str(), RENAME_NOREPLACE) ==
           0) {
     aliases_.Renamed(dir, finalName, caseName);
-  } else if (!exists) {
-    aliases_.Made(dir, finalName);
+    placed_.insert(JoinHost(dir, caseName));
+  } else {
+    if (!exists) aliases_.Made(dir, finalName);
+    placed_.insert(JoinHost(dir, finalName));
   }
   if (flush) {
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -600,6 +656,9 @@ DosCode PosixSystem::CopyData(Handle source, Handle target, const CopyProgress& 
     if (DosCode code = copier.Copy(data, hole); code != dos::kOk) return code;
     at = end = hole;
   }
+  int64_t dataEnd = 0;
+  if (DosCode code = copier.CopyRest(size, dataEnd); code != dos::kOk) return code;
+  if (dataEnd > size) return dos::kOk;
   // A hole at the end has no data to write; the size says where the file ends. (Setting the size
   // a file already has costs ext4 a pass over its cached pages.)
   if (end < size && ::ftruncate(out->fd, size) != 0) return WriteErrorCode(errno);

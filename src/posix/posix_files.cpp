@@ -236,29 +236,43 @@ DosCode PosixSystem::CloseFile(Handle handle) {
   std::shared_ptr<PrinterChild> printer = slot.use_count() == 1 ? entry->printer : nullptr;
   slot.reset();  // closes the pipe, so the command sees the end of its input
   ReapAbandonedPrinters();
-  if (printer && printer->pid > 0) {
-    const pid_t pid = printer->pid;
-    printer->pid = -1;
-    // The command finishes the job at its own pace; Esc gives up on one that does not finish
-    // (a hung lpr), which is then ended and reaped later.
-    constexpr int kPollMs = 20;
-    for (;;) {
-      int status = 0;
-      const pid_t waited = ::waitpid(pid, &status, WNOHANG);
-      if (waited == pid) {
-        if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return dos::kWriteFault;
-        break;
-      }
-      if (waited < 0 && errno != EINTR) break;
-      if (terminal_ != nullptr && terminal_->EscTyped()) {
-        ::kill(-pid, SIGTERM);
-        abandonedPrinters_.push_back(pid);
-        return dos::kWriteFault;
-      }
-      ::poll(nullptr, 0, kPollMs);
-    }
+  if (printer) {
+    const DosCode printed = AwaitPrinter(*printer);
+    if (printed != dos::kOk) return printed;
   }
   return result;
+}
+
+DosCode PosixSystem::AwaitPrinter(PrinterChild& printer) {
+  if (printer.pid <= 0) return printer.outcome;
+  const pid_t pid = printer.pid;
+  printer.pid = -1;
+  // The command finishes the job at its own pace; Esc gives up on one that does not finish
+  // (a hung lpr), which is then ended and reaped later.
+  constexpr int kPollMs = 20;
+  // What sh says when it cannot find or cannot run the command.
+  constexpr int kShellNotFound = 127;
+  constexpr int kShellCannotRun = 126;
+  for (;;) {
+    int status = 0;
+    const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+    if (waited == pid) {
+      const int exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      printer.outcome = exit == 0                                             ? dos::kOk
+                        : exit == kShellNotFound || exit == kShellCannotRun ? dos::kNoPrinterCommand
+                                                                            : dos::kPrinterFailed;
+      break;
+    }
+    if (waited < 0 && errno != EINTR) break;
+    if (terminal_ != nullptr && terminal_->EscTyped()) {
+      ::kill(-pid, SIGTERM);
+      abandonedPrinters_.push_back(pid);
+      printer.outcome = dos::kPrinterFailed;
+      break;
+    }
+    ::poll(nullptr, 0, kPollMs);
+  }
+  return printer.outcome;
 }
 
 DosCode PosixSystem::ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t& got) {
@@ -317,6 +331,12 @@ DosCode PosixSystem::WriteFile(Handle handle, const void* buffer, uint32_t count
   // A full disk is a short count, not a failure: the caller compares the count.
   if (error == 0 || written > 0 || error == ENOSPC || error == EDQUOT || error == EFBIG) {
     return dos::kOk;
+  }
+  // A printer command that stopped reading has ended or is ending: how it ended says why.
+  if (error == EPIPE && entry->printer) {
+    // One that ended well without taking the text has still lost it.
+    if (AwaitPrinter(*entry->printer) == dos::kOk) entry->printer->outcome = dos::kPrinterFailed;
+    return entry->printer->outcome;
   }
   return error == EPIPE || error == EIO ? dos::kWriteFault : DosCodeOfErrno(error);
 }

@@ -20,6 +20,7 @@ namespace sys {
 // The printer command fed through a pipe; waited for when the last handle on it is closed.
 struct PrinterChild {
   pid_t pid = -1;
+  DosCode outcome = dos::kOk;  // once waited for
   ~PrinterChild() {
     if (pid <= 0) return;
     int status;

@@ -706,7 +706,7 @@ DosCode PosixSystem::ReplaceHostFile(const std::string& hostPath, const std::str
   if (error == 0 && ::rename(tempName.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     if (!tempName.empty()) ::unlink(tempName.c_str());
-    return error == ENOSPC ? DosCode{dos::kWriteFault} : DosCodeOfErrno(error);
+    return DosCodeOfErrno(error);
   }
   return dos::kOk;
 }
@@ -734,6 +734,37 @@ DosCode PosixSystem::ReadHostFile(const std::string& hostPath, std::string& cont
   }
   ::close(fd);
   return dos::kOk;
+}
+
+DosCode PosixSystem::CreatePrivateHostFile(const std::string& hostDir, const std::string& stem,
+                                           const std::string& suffix, const std::string& contents,
+                                           std::string& hostPath) {
+  std::string name = hostDir;
+  if (name.empty() || name.back() != '/') name += '/';
+  name += stem + "XXXXXX" + suffix;
+  // mkstemps makes the file with O_EXCL and mode 0600: nothing another user placed there (a
+  // link, a file of theirs) is opened in its stead.
+  const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size()));
+  if (fd < 0) return DosCodeOfErrno(errno);
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  int error = 0;
+  for (size_t done = 0; error == 0 && done < contents.size();) {
+    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) error = n < 0 ? errno : ENOSPC;
+    else done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    ::unlink(name.c_str());
+    return error == ENOSPC ? DosCode{dos::kWriteFault} : DosCodeOfErrno(error);
+  }
+  hostPath = name;
+  return dos::kOk;
+}
+
+DosCode PosixSystem::DeleteHostFile(const std::string& hostPath) {
+  return ::unlink(hostPath.c_str()) == 0 ? DosCode{dos::kOk} : DosCodeOfErrno(errno);
 }
 
 }  // namespace sys

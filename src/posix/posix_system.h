@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/system.h"
@@ -21,6 +22,8 @@
 #include "posix/work_pool.h"
 
 namespace sys {
+
+struct PrinterChild;
 
 class PosixSystem : public System {
  public:
@@ -84,6 +87,10 @@ class PosixSystem : public System {
                             CopyTarget& target) override;
   void BeginCopyRun(const std::string& targetDir) override;
   void EndCopyRun() override;
+  void ForgetPlaced() override;
+  DosCode UnchangedSinceOpen(Handle handle, bool& unchanged) override;
+  // Stages copies under hidden temporary names, as on file systems without unnamed files.
+  void StageUnderNames(bool on) { stageUnderNames_ = on; }
   DosCode CreateStaged(const std::string& destination, Handle& handle) override;
   DosCode CommitStaged(Handle staged, const std::string& destination, uint8_t attributes,
                        bool flush) override;
@@ -110,6 +117,10 @@ class PosixSystem : public System {
   std::string ProgramHostPath() override;
   DosCode ReplaceHostFile(const std::string& hostPath, const std::string& contents) override;
   DosCode ReadHostFile(const std::string& hostPath, std::string& contents) override;
+  DosCode CreatePrivateHostFile(const std::string& hostDir, const std::string& stem,
+                                const std::string& suffix, const std::string& contents,
+                                std::string& hostPath) override;
+  DosCode DeleteHostFile(const std::string& hostPath) override;
 
 
   DosCode RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -200,12 +211,15 @@ class PosixSystem : public System {
   } checkedDir_;
   std::shared_ptr<CopyRun> run_;
   std::shared_ptr<CopyPlace> examined_;  // the last ExamineCopyTarget, for the CreateStaged after it
+  std::unordered_set<std::string> placed_;  // host paths the commits since ForgetPlaced made
+  bool stageUnderNames_ = false;
   WorkPool pool_;  // last, so that its threads stop before what they read goes
   std::vector<std::shared_ptr<OpenFileEntry>> handles_;  // handle = index + kFirstHandle
   TerminalControl* terminal_ = nullptr;
   // Printer commands given up on while they ran; reaped once they end.
   std::vector<pid_t> abandonedPrinters_;
   void ReapAbandonedPrinters();
+  DosCode AwaitPrinter(PrinterChild& printer);
   std::function<int64_t()> clock_;
 };
 

@@ -1,6 +1,8 @@
 #include "posix/shell_bridge.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +74,24 @@ bool WriteChosenDirectory(System& system, const std::string& currentPath) {
   std::fprintf(stderr, "bv9: cannot write the directory to BV9_CHOOSEDIR \"%s\": %s\n",
                target.c_str(), error == EINVAL ? "not a regular file" : std::strerror(error));
   return false;
+}
+
+void HintShellFunction(System& system) {
+  if (!system.GetEnv("BV9_CHOOSEDIR").empty()) return;
+  // Installed, the function lies in share/bv9 beside the program's bin directory.
+  std::string script = "contrib/bv9.sh";
+  const std::string self = system.ProgramHostPath();
+  const size_t slash = self.find_last_of('/');
+  if (slash != std::string::npos) {
+    const std::string installed = self.substr(0, slash) + "/../share/bv9/bv9.sh";
+    char resolved[PATH_MAX];
+    if (::realpath(installed.c_str(), resolved) != nullptr) script = resolved;
+  }
+  std::fprintf(stderr,
+               "bv9: your shell stays in its own directory: to quit into the current one with C,\n"
+               "load the shell function first (and from your shell's start-up file):\n"
+               "    . %s\n",
+               script.c_str());
 }
 
 // A shell user types host paths ("/srv/data", "../notes/*.txt"); the program takes DOS paths in

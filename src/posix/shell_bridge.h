@@ -15,5 +15,8 @@ std::string DosFormOfArgument(System& system, std::string arg);
 // (with the reason on standard error) when it cannot be written. Call it once the terminal is
 // handed back.
 bool WriteChosenDirectory(System& system, const std::string& currentPath);
+// Quitting into a directory needs the shell function: without BV9_CHOOSEDIR, says on standard
+// error how to load it (the terminal must be handed back first).
+void HintShellFunction(System& system);
 
 }  // namespace sys

@@ -277,8 +277,10 @@ void CompareDirectories(Program& p) {
       if (selection != 0) break;
       continue;
     }
+    const uint8_t before = selection;
     selection = ApplySelectionKey(selection, k);
-    if (k == 'I') {
+    // H drops the names not matching as I does; the label follows whichever key did it.
+    if (((before ^ selection) & bit::kNotMatching) != 0 || k == 'I') {
       p.toolkit.WriteAt(kLabelColumn, kLabelRow, (selection & bit::kNotMatching) ? "Ex" : "In",
                         p.state.ui.live.subDim);
     }

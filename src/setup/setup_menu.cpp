@@ -172,7 +172,7 @@ int DecimalValue(const std::string& text) {
 // M: the editor on BV9.SET where the function keys are read from; the restart reads it again.
 void EditFunctionKeyFile(Program& p) {
   const std::string file = exec::FindProgram(p, exec::kFKeyFileName);
-  std::string command = p.settings.Editor.str();
+  std::string command = exec::EditorCommand(p);
   if (!file.empty()) command += " " + exec::ShellQuote(file);
   exec::RunCommand(p, command);
 }

@@ -1084,10 +1084,11 @@ void TerminalBackend::ReleaseTerminal() {
   SetHandler(SIGQUIT, OnSignalWhileReleased, nullptr);
 }
 
-void TerminalBackend::WriteReleased(std::string_view text) {
-  Impl& m = *impl_;
-  // Names in the text are the host's bytes: a control byte (C0, DEL, or a UTF-8 C1) or a broken
-  // sequence must not reach the terminal as such.
+namespace {
+
+// Names in the text are the host's bytes: a control byte (C0, DEL, or a UTF-8 C1) or a broken
+// sequence must not reach the terminal as such.
+std::string HarmlessText(std::string_view text) {
   std::string out;
   for (size_t i = 0; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
@@ -1120,8 +1121,38 @@ void TerminalBackend::WriteReleased(std::string_view text) {
       ++i;
     }
   }
-  m.out += out;
+  return out;
+}
+
+}  // namespace
+
+void TerminalBackend::WriteReleased(std::string_view text) {
+  Impl& m = *impl_;
+  m.out += HarmlessText(text);
   m.Flush();
+}
+
+void TerminalBackend::WriteReleasedBottomLine(std::string_view text, uint8_t attr) {
+  Impl& m = *impl_;
+  // The child may have left the terminal at another size.
+  m.ReadHostSize();
+  m.out += m.caps.civis;
+  m.out += m.caps.cup ? WithoutPadding(tiparm(m.caps.cup, m.hostRows - 1, 0)) : "\r";
+  m.penKnown = false;
+  m.SetPen(m.PenOfAttr(attr));
+  m.out += HarmlessText(text);
+  m.out += m.caps.el;
+  m.Flush();
+}
+
+void TerminalBackend::ClearReleasedBottomLine() {
+  Impl& m = *impl_;
+  m.ResetPen();
+  m.out += m.caps.cup ? WithoutPadding(tiparm(m.caps.cup, m.hostRows - 1, 0)) : "\r";
+  m.out += m.caps.el;
+  m.out += m.caps.cnorm;
+  m.Flush();
+  m.penKnown = false;
 }
 
 KeyPair TerminalBackend::ReadKeyReleased() {

@@ -40,6 +40,8 @@ class TerminalBackend : public Backend {
   bool EscTyped() override;
   void WriteReleased(std::string_view text) override;
   KeyPair ReadKeyReleased() override;
+  void WriteReleasedBottomLine(std::string_view text, uint8_t attr) override;
+  void ClearReleasedBottomLine() override;
 
  private:
   struct Impl;

@@ -19,7 +19,7 @@ struct CodeText {
   std::string_view text;
 };
 
-constexpr std::array<CodeText, 12> kMessages{{
+constexpr std::array<CodeText, 15> kMessages{{
     {sys::dos::kFileNotFound, "File not Found!"},
     {sys::dos::kPathNotFound, "Path not Found!"},
     {sys::dos::kNoHandles, "No File Handles!"},
@@ -32,9 +32,13 @@ constexpr std::array<CodeText, 12> kMessages{{
     {code::kNoRoom, "Not Enough Room on Destination!"},
     {sys::dos::kSharingViolation, "File in use by Someone Else!"},
     {code::kNoFernwalk, "Requires Fernwalk to Run!"},
+    {code::kNoPatchProgram, "No Patch Program Set!"},
+    {sys::dos::kNoPrinterCommand, "Printer Command not Found!"},
+    {sys::dos::kPrinterFailed, "Printer Command Failed!"},
 }};
 
-constexpr std::array<CodeText, 11> kActivities{{
+constexpr std::array<CodeText, 14> kActivities{{
+    {fn::kPrint, "Printing"},
     {fn::kMakeDir, "Creating Directory"},
     {fn::kRemoveDir, "Removing Directory"},
     {fn::kChangeDir, "Selecting Directory"},
@@ -46,6 +50,8 @@ constexpr std::array<CodeText, 11> kActivities{{
     {fn::kDelete, "Deleting File"},
     {fn::kAttributes, "Getting File Attributes"},
     {fn::kRename, "Renaming File"},
+    {fn::kFileStamp, "Setting File Date"},
+    {fn::kExec, "Running Program"},
 }};
 
 template <std::size_t N>

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <vector>
 
 #include "calls/dos_call.h"
+#include "posix/posix_util.h"
 #include "support/test_program.h"
 #include "ui/error_report.h"
 #include "ui/popups.h"
@@ -294,6 +296,35 @@ TEST(ShowErrorReport, NamesUnknownCodesAndFunctionsByNumberAndCutsLongLines) {
     EXPECT_EQ(width, static_cast<int>(std::max(l1.size(), l2.size())) + 1);
     EXPECT_EQ(tp.Row(13).substr(37, l1.size()), l1);
     EXPECT_EQ(tp.Row(14).substr(37, l2.size()), l2);
+  }
+}
+
+// What the host reports, through the layer, reads as what happened.
+TEST(ShowErrorReport, HostFailuresReadAsTheTablesTexts) {
+  struct Case {
+    sys::DosCode code;
+    uint8_t function;
+    const char* line1;
+    const char* line2;
+  };
+  const Case cases[] = {
+      // No free blocks, no free inodes, a quota: all a full disk.
+      {sys::DosCodeOfErrno(ENOSPC), fn::kCreate, " Error: Output Disk Full!", " While: Creating File"},
+      {sys::DosCodeOfErrno(EDQUOT), fn::kMakeDir, " Error: Output Disk Full!",
+       " While: Creating Directory"},
+      {sys::DosCodeOfErrno(ENOSPC), fn::kWrite, " Error: Output Disk Full!", " While: Writing File"},
+      {sys::dos::kNoPrinterCommand, fn::kClose, " Error: Printer Command not Found!",
+       " While: Printing"},
+      {sys::dos::kPrinterFailed, fn::kWrite, " Error: Printer Command Failed!", " While: Printing"},
+      {code::kBadDate, fn::kFileStamp, " Error: Bad Date!", " While: Setting File Date"},
+  };
+  for (const auto& c : cases) {
+    ErrorScreen tp;
+    RecordCall(tp.p, c.function, c.code);
+    ShowErrorReport(tp.p);
+    const std::string l1 = c.line1, l2 = c.line2;
+    EXPECT_EQ(tp.Row(13).substr(37, l1.size()), l1) << int(c.code);
+    EXPECT_EQ(tp.Row(14).substr(37, l2.size()), l2) << int(c.code);
   }
 }
 

@@ -219,5 +219,33 @@ TEST(ApplySettings, ChoosesTheVideoModeAndTheColourFlag) {
   }
 }
 
+// An install over an older copy: the new program file takes the old one's saved block, and
+// nothing else of either file changes.
+TEST_F(SaveFixture, TakingTheSettingsOfAnOlderCopyCopiesItsBlockOnly) {
+  Settings saved = DefaultSettings();
+  saved.Overwrite = '3';
+  saved.MainDimColor = 0x1E;
+  saved.TempPath.set("/var/tmp/mine");
+  std::string old = FakeProgramFile();
+  old.replace(kBlockAt, kInstallAreaSize, BlockBytes(saved));
+  const fs::path oldFile = fs::path(tp.tree.root()) / "bv9.old";
+  Spit(oldFile, old);
+
+  EXPECT_EQ(TakeSettingsFrom(tp.system, oldFile.string(), file.string()), "");
+  std::string expected = original;
+  expected.replace(kBlockAt, kInstallAreaSize, BlockBytes(saved));
+  EXPECT_EQ(Slurp(file), expected);
+  EXPECT_EQ(Slurp(oldFile), old);
+
+  // A file without a block, or none at all, leaves this one as it is and says why.
+  Spit(oldFile, std::string(4000, 'x'));
+  const fs::path missing = fs::path(tp.tree.root()) / "gone";
+  for (const fs::path& from : {oldFile, missing}) {
+    Spit(file, original);
+    EXPECT_NE(TakeSettingsFrom(tp.system, from.string(), file.string()), "") << from;
+    EXPECT_EQ(Slurp(file), original) << from;
+  }
+}
+
 }  // namespace
 }  // namespace config

@@ -26,12 +26,13 @@ TEST(Clock, ZShowsTheTimeLiveAndTheKeyThatEndsItDoesNothingElse) {
   s->Send("z");  // the clock looks for a key between its redraws, never waiting for one
   ASSERT_TRUE(s->WaitForRegex(kClockLine)) << s->Screen();
   const std::string first = ClockOnScreen(*s);
-  // Redrawn each second without a key.
-  ASSERT_TRUE(s->WaitFor(first, 100));
+  // Redrawn each second without a key: wait for the shown second to change (however loaded the
+  // machine, within ten seconds).
   bool changed = false;
-  for (int i = 0; i < 30 && !changed; ++i) {
+  for (int i = 0; i < 50 && !changed; ++i) {
     s->WaitQuiet(100, 200);
-    changed = ClockOnScreen(*s) != first && !ClockOnScreen(*s).empty();
+    const std::string now = ClockOnScreen(*s);
+    changed = !now.empty() && now != first;
   }
   EXPECT_TRUE(changed) << s->Screen();
   Type(*s, "q");
@@ -83,6 +84,7 @@ TEST(Clock, AltTWithAnInvalidDateSaysBadDateAndWritesNothing) {
   ASSERT_TRUE(s->WaitFor("Input Date and Time")) << s->Screen();
   Type(*s, std::string("023005") + keys::kEnter + keys::kEnter);  // February 30
   EXPECT_TRUE(s->WaitFor("Bad Date!")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "While: Setting File Date")) << s->Screen();
   EXPECT_EQ(MTime(drive, "a.txt"), old);
 }
 

@@ -77,8 +77,18 @@ TEST(CompareE2e, TheCountsOfBothDirectoriesAndTheMenuAreShown) {
   EXPECT_TRUE(Contains(s->Screen(), "I Exclude Non Matching")) << s->Screen();
   Type(*s, "h");
   EXPECT_TRUE(s->WaitFor("All Matching Names: 3")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "I Include Non Matching")) << "H drops them\n" << s->Screen();
   Type(*s, "g");
   EXPECT_TRUE(s->WaitFor("All Matching Names: 3")) << "G keeps H\n" << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "I Include Non Matching")) << s->Screen();
+  Type(*s, "i");
+  Type(*s, "g");
+  EXPECT_TRUE(s->WaitFor("Names not Matching: 2")) << "G keeps I\n" << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "I Exclude Non Matching")) << s->Screen();
+  Type(*s, "h");
+  Type(*s, "g");
+  EXPECT_TRUE(s->WaitFor("All Matching Names: 3")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "I Include Non Matching")) << "G after H\n" << s->Screen();
   Type(*s, "d");
   Type(*s, "g");
   EXPECT_TRUE(s->WaitFor("First Choose Selection Method.")) << s->Screen();

@@ -96,6 +96,26 @@ TEST(ExecE2e, F4RunsATypedCommandInTheCurrentDirectoryAndWaitsForAKey) {
   EXPECT_TRUE(s->WaitFor("MADE.TXT")) << s->Screen();
 }
 
+TEST(ExecE2e, TheWaitAfterARunIsAskedOnTheBottomLineInTheMainHighlight) {
+  ExecDrive d;
+  // Output without a line end leaves the terminal's cursor right after it.
+  d.Set("ALT-F1 = {Wait}printf child-output\nx\n");
+  auto s = d.Start();
+  Type(*s, keys::AltF(1));
+  ASSERT_TRUE(s->WaitFor(kAnyKey)) << s->Screen();
+  const int bottom = s->Rows();
+  EXPECT_EQ(s->Row(bottom).rfind(kAnyKey, 0), 0u) << s->Screen();
+  EXPECT_EQ(s->Cell(1, bottom).fg, 11) << "the default main highlight, light cyan on blue";
+  EXPECT_EQ(s->Cell(1, bottom).bg, 1);
+  EXPECT_EQ(s->Cell(60, bottom).bg, 1) << "the rest of the line is cleared in that colour";
+  for (int row = 1; row < bottom; ++row) {
+    if (!Contains(s->Row(row), "child-output")) continue;
+    EXPECT_FALSE(Contains(s->Row(row), "Any Key")) << s->Screen();
+  }
+  s->Send(" ");
+  EXPECT_TRUE(BackToList(*s)) << s->Screen();
+}
+
 TEST(ExecE2e, EscAtTheCommandPromptRunsNothing) {
   ExecDrive d;
   auto s = d.Start();
@@ -112,7 +132,7 @@ TEST(ExecE2e, EscAtTheCommandPromptRunsNothing) {
 // Names that a shell would read as commands, quotes, separators or options.
 const std::vector<std::string> kHostileNames = {
     "my file.txt", "it's.txt", "$(touch PWNED1)", "`touch PWNED2`", "a;touch PWNED3",
-    "b|touch PWNED4", "two\nlines", "-rf", "\"dq\" x",
+    "b|touch PWNED4", "two\nlines", "-rf", "\"dq\" x", "'lead quote",
 };
 
 void MakeHostileFiles(ExecDrive& d) {

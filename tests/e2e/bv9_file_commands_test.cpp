@@ -17,6 +17,7 @@
 
 #include "e2e/bv9_fixture.h"
 #include "e2e/list_rows.h"
+#include "support/host_files.h"
 
 namespace e2e {
 namespace {
@@ -98,6 +99,13 @@ TEST(SelectPath, EightRowsWithOneDirectoryTenWithThePreviousOneAndF2TakesIt) {
   EXPECT_TRUE(Contains(shown, "Press F5 for Drive List"));
   EXPECT_TRUE(Contains(shown, "Press Return to choose with Fernwalk."));
   EXPECT_TRUE(Contains(shown, "Copy A.TXT to Path:"));
+  // The prompt lines up with the lines above it, after one blank.
+  for (int row = 1; row <= s->Rows(); ++row) {
+    const size_t at = s->Row(row).find("Copy A.TXT to Path:");
+    if (at == std::string::npos) continue;
+    EXPECT_EQ(s->Row(row - 2).find("Press Return"), at) << shown;
+    EXPECT_EQ(s->Row(row).substr(at - 1, 1), " ") << shown;
+  }
   EXPECT_FALSE(Contains(shown, "F2"));
   EXPECT_FALSE(Contains(shown, "F8"));
   Type(*s, "sub");
@@ -599,6 +607,32 @@ TEST(FileCommands, EscAsAnOverwriteAnswerStopsAMarkedCopyAndAMarkedMove) {
   EXPECT_EQ(Slurp(drive.Path("b")), "new b");
   EXPECT_FALSE(Exists(drive.Path("sub/c")));
   ExpectNoErrorShown(*s);
+}
+
+// Two names that differ only in case are one name on exFAT: the second asks before it replaces
+// the first, and kept there it stays at its source.
+TEST(FileCommands, AMarkedMoveOntoADriveThatFoldsCaseAsksBeforeTheSecondSpellingReplacesTheFirst) {
+  testing_support::TempTree drive;
+  drive.File("Readme.md", "first", kOldStamp);
+  drive.File("readme.MD", "second", kOldStamp);
+  testing_support::ExfatImage exfat(drive.root() + "-x", 8 << 20);
+  if (!exfat.ok()) GTEST_SKIP() << exfat.why();
+  auto s = StartBv9(drive, {.env = {{"BV9_DRIVE_D", exfat.path()}}});
+  Type(*s, keys::kCtrlRight);
+  CopyTo(*s, "d:\\", keys::kAltM);
+  ASSERT_TRUE(s->WaitFor("Overwrite Warning")) << s->Screen();
+  Type(*s, "a");
+  WaitForPointer(*s);
+  ExpectNoErrorShown(*s);
+  std::vector<std::string> there;
+  for (const auto& entry : std::filesystem::directory_iterator(exfat.path())) {
+    there.push_back(entry.path().filename().string());
+  }
+  ASSERT_EQ(there.size(), 1u);
+  const std::string arrived = Slurp(exfat.path() + "/" + there[0]);
+  const std::string kept = arrived == "first" ? "readme.MD" : "Readme.md";
+  EXPECT_EQ(Slurp(drive.Path(kept)), arrived == "first" ? "second" : "first");
+  EXPECT_EQ(ListedNames(*s).size(), 1u) << s->Screen();
 }
 
 // A drive on a 64 KiB file system, unmounted afterwards.

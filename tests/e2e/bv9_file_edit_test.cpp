@@ -78,6 +78,7 @@ TEST(FileEditing, AnImpossibleDateIsReportedAndNotWritten) {
   Type(*s, "13");
   Type(*s, keys::kEnter);
   EXPECT_TRUE(s->WaitFor("Bad Date!")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "While: Setting File Date")) << s->Screen();
   Type(*s, " ");
   EXPECT_FALSE(Contains(s->Screen(), "Bad Date!"));
   EXPECT_EQ(HostTime(drive, "a.txt").tm_mon, before.tm_mon);

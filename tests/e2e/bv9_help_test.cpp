@@ -198,11 +198,31 @@ TEST(Help, APrinterCommandThatFailsIsReported) {
   Type(*s, keys::kAltP);
   ASSERT_TRUE(s->WaitFor("Are you ready to print"));
   Type(*s, "y");
-  EXPECT_TRUE(s->WaitFor("DOS Error Code: 29")) << s->Screen();
-  EXPECT_TRUE(Contains(s->Screen(), "While: Closing File")) << s->Screen();
+  EXPECT_TRUE(s->WaitFor("Error: Printer Command Failed!")) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "While: Printing")) << s->Screen();
   EXPECT_TRUE(s->Running());
   Type(*s, keys::kEsc);
   EXPECT_TRUE(s->WaitFor(kReady));
+}
+
+// The default printer command is lpr, which a machine without a print system does not have.
+TEST(Help, APrinterCommandThatIsNotThereIsSaidSo) {
+  for (const char* printer : {"", "|no-such-printer-command -P x"}) {
+    testing_support::TempTree drive;
+    drive.Dir("bin");
+    Bv9Start start;
+    if (*printer != '\0') start.env["BV9_PRN"] = printer;
+    start.env["PATH"] = drive.Path("bin");
+    auto s = StartBv9(drive, start);
+    Type(*s, keys::kAltP);
+    ASSERT_TRUE(s->WaitFor("Are you ready to print")) << printer;
+    Type(*s, "y");
+    EXPECT_TRUE(s->WaitFor("Error: Printer Command not Found!")) << printer << "\n" << s->Screen();
+    EXPECT_TRUE(Contains(s->Screen(), "While: Printing")) << s->Screen();
+    EXPECT_FALSE(Contains(s->Screen(), "DOS Error Code")) << s->Screen();
+    Type(*s, keys::kEsc);
+    EXPECT_TRUE(s->WaitFor(kReady)) << s->Screen();
+  }
 }
 
 }  // namespace

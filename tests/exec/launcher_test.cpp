@@ -53,6 +53,34 @@ TEST_F(Launcher, FindProgramLooksOnPathAndAnswersToDosNames) {
   EXPECT_EQ(FindProgram(other, "BV9.SET.EXE"), "");
 }
 
+TEST_F(Launcher, PRunsOnlyAFilePatchProgramAndSaysSoWhenThereIsNone) {
+  struct Case {
+    const char* patch;
+    bool runs;
+    uint8_t report;
+  };
+  const Case cases[] = {
+      {"PATCH.EXE", false, fileops::code::kNoPatchProgram},  // the host's patch, given a file only
+      {"NOSUCH.EXE", false, fileops::code::kNoPatchProgram},
+      {"patch -i fix.diff", true, 0},
+      {"hexpatch", true, 0},
+      {"", false, 0},
+  };
+  Script("bin/patch", "echo \"$@\" > ran\n");
+  Script("bin/hexpatch", "echo \"$@\" > ran\n");
+  t.tree.File("a.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.patch);
+    ::unlink(t.tree.Path("ran").c_str());
+    t.settings.Patch.set(c.patch);
+    OnPath on(t);
+    on.p.state.dos.ReportCode = 0;
+    PatchCommand(on.p);
+    EXPECT_EQ(Exists("ran"), c.runs);
+    EXPECT_EQ(on.p.state.dos.ReportCode, c.report);
+  }
+}
+
 TEST_F(Launcher, ACommandRunsInTheCurrentDirectoryAndTheProgramComesBack) {
   t.tree.Dir("work");
   Read("C:\\WORK");
@@ -113,6 +141,8 @@ TEST_F(Launcher, AListFileThatCannotBeWrittenRunsNothingAndIsReported) {
   t.tree.File("a.txt");
   t.tree.File("BV9.TMP/keep");  // a directory in the way, also for root
   Read();
+  // Nor can the temporary directory take it.
+  p.state.core.WorkingTempDir = t.tree.Path("missing");
   RunCommand(p, "touch {Marked}");
   EXPECT_EQ(t.backend.releasedOutput, "");
   EXPECT_FALSE(Exists("@L"));

@@ -1,8 +1,10 @@
 #include "exec/templates.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "exec/exec_fixture.h"
+#include "exec/temp_files.h"
 
 namespace exec {
 namespace {
@@ -27,6 +29,7 @@ TEST(ShellQuote, PlainWordsStayAndAnythingElseBecomesOneQuotedWord) {
       {"a;b|c&d", "'a;b|c&d'"},
       {"two\nlines", "'two\nlines'"},
       {"~user", "'~user'"},
+      {"#x", "'#x'"},
       {"*.txt", "'*.txt'"},
       {"caf\xC3\xA9", "'caf\xC3\xA9'"},
       {"", ""},
@@ -135,6 +138,50 @@ TEST_F(Templates, WaitWithMarkedAsksTheLineRunnerToWait) {
   p.state.core.templateNamedMarked = false;
   EXPECT_EQ(Expand(p, "ls {ListFile}"), "ls BV9.TMP");
   EXPECT_EQ(Slurp("BV9.TMP"), "a.txt\n");
+}
+
+TEST_F(Templates, AListFileTheListedDirectoryCannotTakeIsMadeInTheTemporaryDirectory) {
+  t.tree.File("a.txt");
+  t.tree.File("BV9.TMP/keep");  // a directory in the way, also for root
+  t.tree.Dir("tmp dir");
+  Read();
+  p.state.core.WorkingTempDir = t.tree.Path("tmp dir");
+  const std::string made = Expand(p, "ls {ListFile}");
+  const std::string head = "ls '" + t.tree.Path("tmp dir") + "/BV9-";
+  ASSERT_EQ(made.rfind(head, 0), 0u) << made;
+  ASSERT_TRUE(made.ends_with(".TMP'")) << made;
+  const std::string host = p.state.exec.listFileHost;
+  EXPECT_EQ(made, "ls " + ShellQuote(host));
+  std::ifstream in(host);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a.txt\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(host.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_FALSE(p.state.exec.listFileFailed);
+  DeleteListFile(p);
+  EXPECT_NE(::access(host.c_str(), F_OK), 0) << "removed after the run";
+}
+
+TEST_F(Templates, TheWorkingTemporaryDirectoryIsTheSetupsPathElseTmpdirElseTmp) {
+  struct Case {
+    std::string working, tmpdir, expected;
+  };
+  const Case cases[] = {
+      {"/srv/scratch", "/var/tmp", "/srv/scratch"},
+      {".", "/var/tmp", "/var/tmp"},
+      {"", "/var/tmp", "/var/tmp"},
+      {".", "", "/tmp"},
+      {".", "relative", "/tmp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.working + " | " + c.tmpdir);
+    testing_support::TestProgram tp({{{"TMPDIR", c.tmpdir}}, ""});
+    tp.p.state.core.WorkingTempDir = c.working;
+    EXPECT_EQ(WorkingTempHostDir(tp.p), c.expected);
+  }
+  // A DOS path names its host directory.
+  p.state.core.WorkingTempDir = "C:\\";
+  EXPECT_EQ(WorkingTempHostDir(p), t.tree.root());
 }
 
 TEST_F(Templates, TypedTextKeepsItsCaseAndIsItselfATemplate) {

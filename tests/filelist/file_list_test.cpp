@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/xattr.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -238,26 +237,15 @@ TEST_F(ListFixture, AFullTreeListReportsEvenThoughDotEntriesLeaveIt) {
   EXPECT_EQ(p.state.dos.ReportCode, 21);
 }
 
-// The read is on the start-up path. The bounds catch a sort that turns quadratic (also under the
-// sanitizers), not the last millisecond; the recorded figures are for reading.
-TEST_F(ListFixture, ReadingAndSortingAFullDirectoryIsQuick) {
+// The read is on the start-up path; its time is measured by bench/list_bench.
+TEST_F(ListFixture, ReadingAndSortingAFullDirectoryKeepsEveryEntry) {
   for (int i = 0; i < 2844; ++i) MakeFile(root / ("file" + std::to_string(i * 37 % 2844) + ".t"));
   Read();  // warm the alias table as a running program has it
-  using Clock = std::chrono::steady_clock;
-  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-  const auto start = Clock::now();
   ReadDirectory(p);
-  const auto read = Clock::now();
   SortList(p);
-  const auto sorted = Clock::now();
   p.settings.Order = '2';
   SortList(p);
-  const auto resorted = Clock::now();
   ASSERT_EQ(p.state.list.count, 2844);
-  RecordProperty("read_ms", std::to_string(ms(read - start)));
-  RecordProperty("sort_ms", std::to_string(ms(sorted - read)));
-  EXPECT_LT(ms(sorted - read), 50.0);
-  EXPECT_LT(ms(resorted - sorted), 50.0);
 }
 
 TEST_F(ListFixture, RereadClosesItsPopupAndReadsTheDiskFiguresOfANewDrive) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -472,14 +471,12 @@ TEST_F(ScreenFixture, TotalsWiderThanTheirFieldsShowInALargerUnitInsideTheFrame)
   EXPECT_NE(Status(30, 4, 13).find("Subs: 100000"), std::string::npos) << Status(30, 4, 13);
 }
 
-TEST_F(ScreenFixture, StartUpScreenOfAFullListIsQuick) {
+// Its time is measured by bench/list_bench.
+TEST_F(ScreenFixture, StartUpScreenOfAFullListShowsItsFirstPage) {
   Build();
   SetList(Numbered(2844));
-  const auto start = std::chrono::steady_clock::now();
   Update(core::kRedrawDisk);
   DrawPointerMarker(p);
-  const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 50);
   EXPECT_EQ(ListRow(23).substr(2, 8), "F023.TXT");
 }
 

@@ -394,14 +394,6 @@ TEST(ReverseList, TwiceGivesBackTheList) {
   EXPECT_EQ(Names(tp.p), (Names_{"A", "B", "C", "D", "E"}));
 }
 
-TEST(SortOrderName, NamesEveryOrder) {
-  EXPECT_STREQ(SortOrderName('1'), "Name");
-  EXPECT_STREQ(SortOrderName('2'), "Ext ");
-  EXPECT_STREQ(SortOrderName('3'), "Date");
-  EXPECT_STREQ(SortOrderName('4'), "Size");
-  EXPECT_STREQ(SortOrderName('5'), "UnSt");
-}
-
 TEST(ChangeSortOrder, LettersStandForTheDigitsAndThePointerGoesToTheTop) {
   testing_support::TestProgram tp;
   Fill(tp.p, {{"B.A", 3}, {"A.B", 1}, {"C", 2}});

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -42,11 +44,14 @@ using testing_support::SmallTmpfs;
 
 constexpr time_t kOld = 1'000'000'000;  // 2001
 constexpr time_t kNew = 1'300'000'000;  // 2011
+constexpr time_t kFar = 2'524'608'000;  // 2050: its packed stamp has the top bit set
+constexpr uint32_t kStamp2025 = 0x5A210000, kStamp2050 = 0x8C210000;
 
 // Time moves on by a step at every look at the keyboard, as it does during a real copy.
 struct TickingBackend : testing_support::ShotBackend {
   bool KeyAvailable() override {
     clockMs += tick;
+    if (onKeyLook) std::exchange(onKeyLook, nullptr)();
     return ShotBackend::KeyAvailable();
   }
   void Present(const tk::Screen& screen, int col, int row, bool visible) override {
@@ -55,6 +60,25 @@ struct TickingBackend : testing_support::ShotBackend {
   }
   uint64_t tick = 0;
   std::vector<tk::Screen> presented;
+  std::function<void()> onKeyLook;  // runs once, at the next look at the keyboard
+};
+
+// The system services with one step made to fail, as a disk or a file system can.
+struct FaultySystem : sys::PosixSystem {
+  using sys::PosixSystem::PosixSystem;
+  sys::DosCode CopyData(sys::Handle source, sys::Handle target,
+                        const sys::CopyProgress& progress) override {
+    return dataFault != 0 ? dataFault : sys::PosixSystem::CopyData(source, target, progress);
+  }
+  sys::DosCode CommitStaged(sys::Handle staged, const std::string& destination,
+                            uint8_t attributes, bool flush) override {
+    if (commitFault == 0) {
+      return sys::PosixSystem::CommitStaged(staged, destination, attributes, flush);
+    }
+    CloseFile(staged);
+    return commitFault;
+  }
+  sys::DosCode dataFault = 0, commitFault = 0;
 };
 
 // Drive C: on a fresh tree, the main screen, the list of its root read in name order; drive D:
@@ -63,7 +87,7 @@ struct EngineTest : ::testing::Test {
   testing_support::TempTree tree;
   std::unique_ptr<SmallTmpfs> other;
   std::unique_ptr<ExfatImage> exfat;
-  std::unique_ptr<sys::PosixSystem> system;
+  std::unique_ptr<FaultySystem> system;
   TickingBackend backend;
   tk::Toolkit toolkit{backend};
   config::Settings settings = config::DefaultSettings();
@@ -90,7 +114,7 @@ struct EngineTest : ::testing::Test {
                                             {"BV9_PRN", tree.root() + "-printed"}};
     if (other) vars.emplace("BV9_DRIVE_D", other->path());
     if (exfat) vars.emplace("BV9_DRIVE_D", exfat->path());
-    system = std::make_unique<sys::PosixSystem>(sys::PosixSystem::Environment{vars, tree.root()});
+    system = std::make_unique<FaultySystem>(sys::PosixSystem::Environment{vars, tree.root()});
     system->SetTerminalControl(&backend);
     program = std::make_unique<Program>(settings, *system, toolkit);
     Program& p = *program;
@@ -144,6 +168,10 @@ TEST_F(EngineTest, OverwriteModesAskAsTheSettingSays) {
       {'3', 200, 100, true, " is Newer than the destination"},
       {'3', 100, 0, false, ""},
       {'1', 100, 200, false, ""},
+      // Stamps of 2044 and later have the top bit set: they are the newer ones.
+      {'2', kStamp2025, kStamp2050, true, " is Older than the destination"},
+      {'2', kStamp2050, kStamp2025, false, ""},
+      {'3', kStamp2050, kStamp2025, true, " is Newer than the destination"},
   };
   Start();
   for (const Case& c : cases) {
@@ -294,6 +322,7 @@ TEST_F(EngineTest, ANameTheCodePageCannotHoldIsNotTakenForAnotherFileOfTheSameAl
   // The second round runs as a marked copy does, through the directories the run holds.
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
+    system->ForgetPlaced();  // each round is a command of its own
     if (round == 1) system->BeginCopyRun("C:\\DST");
     CopyFile(P(), alias, "C:\\DST\\" + alias, 0x20);
     system->EndCopyRun();
@@ -410,6 +439,51 @@ TEST_F(EngineTest, AFullDiskReportsOutputDiskFullAndKeepsTheOldDestination) {
   EXPECT_EQ(ErrorMessage(Dos().ReportCode), "Output Disk Full!");
   EXPECT_EQ(HostNames(other->path()), std::vector<std::string>{"BIG.BIN"});
   EXPECT_EQ(FileChecksum(other->path() + "/BIG.BIN"), ChecksumOf("old"));
+}
+
+TEST_F(EngineTest, FailuresAreReportedByWhatFailedAndKeepTheOldDestination) {
+  struct Case {
+    const char* what;
+    sys::DosCode FaultySystem::*fault;
+    sys::DosCode code;
+    uint8_t reported, function;
+  } cases[] = {
+      {"reading", &FaultySystem::dataFault, sys::dos::kReadFault, sys::dos::kReadFault, fn::kRead},
+      {"a full disk at the commit", &FaultySystem::commitFault, sys::dos::kDiskFull,
+       code::kDiskFull, fn::kWrite},
+  };
+  tree.File("a.txt", "new", kNew);
+  tree.File("dst/A.TXT", "old", kOld);
+  settings.Overwrite = '1';
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    (*system).*c.fault = c.code;
+    CopyFile(P(), "A.TXT", "C:\\DST\\A.TXT", 0x20);
+    EXPECT_EQ(Dos().ReportCode, c.reported);
+    EXPECT_EQ(Dos().ReportFunction, c.function);
+    EXPECT_EQ(HostNames(tree.Path("dst")), std::vector<std::string>{"A.TXT"});
+    EXPECT_EQ(FileChecksum(tree.Path("dst/A.TXT")), ChecksumOf("old"));
+  }
+}
+
+// A file made at the destination by someone else while the copy ran is theirs: the copy does not
+// replace it, whichever way the file system stages the copy.
+TEST_F(EngineTest, AFileThatAppearsAtTheDestinationDuringTheCopyIsKept) {
+  const std::string data = PatternBytes(24 << 20, 14);
+  tree.File("big.bin", data);
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+    ::unlink(tree.Path("dst/big.bin").c_str());
+    Start();
+    system->StageUnderNames(named);
+    backend.onKeyLook = [&] { tree.File("dst/big.bin", "theirs"); };
+    CopyFile(P(), "BIG.BIN", "C:\\DST\\BIG.BIN", 0x20);
+    EXPECT_TRUE(Dos().Failed);
+    EXPECT_EQ(Dos().ReportCode, sys::dos::kAccessDenied);
+    EXPECT_EQ(HostNames(tree.Path("dst")), std::vector<std::string>{"big.bin"});
+    EXPECT_EQ(FileChecksum(tree.Path("dst/big.bin")), ChecksumOf("theirs"));
+  }
 }
 
 TEST_F(EngineTest, ASourceGoneSinceTheListWasReadIsReportedAndNothingIsMade) {
@@ -539,6 +613,22 @@ TEST_F(EngineTest, AMoveOverAnExistingFileReplacesItOnlyAfterTheQuestion) {
   EXPECT_EQ(Dos().ReportCode, 0);
 }
 
+TEST_F(EngineTest, AMoveOverADestinationDatedAfter2043AsksAsTheSettingSays) {
+  for (char mode : {'2', '3'}) {
+    SCOPED_TRACE(mode);
+    tree.File("far.txt", "moved", kNew);
+    tree.File("dst/FAR.TXT", "from the future", kFar);
+    settings.Overwrite = mode;
+    Start();
+    Keys("N");
+    EXPECT_FALSE(MoveFile(P(), "C:\\DST\\FAR.TXT", IndexOf("FAR.TXT")));
+    EXPECT_EQ(backend.PendingKeys(), 0u);
+    EXPECT_NE(LastQuestion().find(" is Older than the destination"), std::string::npos);
+    EXPECT_EQ(FileChecksum(tree.Path("dst/FAR.TXT")), ChecksumOf("from the future"));
+    EXPECT_EQ(FileChecksum(tree.Path("far.txt")), ChecksumOf("moved"));
+  }
+}
+
 TEST_F(EngineTest, AMoveOntoItselfReturnsFalseAndKeepsTheFile) {
   tree.File("self.txt", "me");
   Start();
@@ -619,6 +709,53 @@ TEST_F(EngineTest, OnAFileSystemThatFoldsCaseAnotherSpellingIsOverwrittenOnlyAft
   EXPECT_EQ(Dos().ReportCode, 0);
 }
 
+// Two names that differ only in case are one name there: the second must not silently replace
+// the file the first has just become.
+TEST_F(EngineTest, OnAFileSystemThatFoldsCaseARunNeverSilentlyReplacesWhatItPutThere) {
+  if (!MountExfat()) GTEST_SKIP() << exfat->why();
+  for (bool move : {false, true}) {
+    for (char mode : {'1', '2'}) {
+      SCOPED_TRACE(std::string(move ? "move " : "copy ") + mode);
+      for (const std::string& name : HostNames(exfat->path())) {
+        ::unlink((exfat->path() + "/" + name).c_str());
+      }
+      tree.File("Readme.md", "first", kOld);
+      tree.File("readme.MD", "second", kOld);
+      settings.Overwrite = mode;
+      Start();
+      P().state.copy.MultiFileRun = true;
+      std::vector<std::string> aliases;
+      for (int i = 1; i <= P().state.list.count; ++i) {
+        const std::string alias = P().state.list.entries[i].name.str();
+        if (alias.rfind("README", 0) == 0) aliases.push_back(alias);
+      }
+      ASSERT_EQ(aliases.size(), 2u);
+      Keys("A");  // the question, if asked: keep the file there
+      // A marked copy runs into a directory it holds open; a marked move looks each file up.
+      if (!move) system->BeginCopyRun("D:\\");
+      for (const std::string& alias : aliases) {
+        if (move) {
+          MoveFile(P(), "D:\\" + alias, IndexOf(alias));
+        } else {
+          CopyFile(P(), alias, "D:\\" + alias, 0x20);
+        }
+      }
+      system->EndCopyRun();
+      EXPECT_EQ(backend.PendingKeys(), 0u) << "asked nothing";
+      const std::vector<std::string> there = HostNames(exfat->path());
+      ASSERT_EQ(there.size(), 1u);
+      const uint64_t arrived = FileChecksum(exfat->path() + "/" + there[0]);
+      // The other file's bytes are still at the source; a copy keeps both sources.
+      const bool firstArrived = arrived == ChecksumOf("first");
+      EXPECT_TRUE(firstArrived || arrived == ChecksumOf("second"));
+      EXPECT_EQ(FileChecksum(tree.Path(firstArrived ? "readme.MD" : "Readme.md")),
+                ChecksumOf(firstArrived ? "second" : "first"));
+      EXPECT_EQ(HostExists(tree.Path(firstArrived ? "Readme.md" : "readme.MD")), !move);
+      while (backend.PendingKeys() > 0) backend.ReadKey();
+    }
+  }
+}
+
 TEST_F(EngineTest, AMoveToAnotherFileSystemCopiesThenDeletesAReadOnlySourceToo) {
   if (!MountOther(8 << 20)) GTEST_SKIP() << other->why();
   tree.File("My Notes.txt", PatternBytes(300'000, 5), kOld);
@@ -634,6 +771,24 @@ TEST_F(EngineTest, AMoveToAnotherFileSystemCopiesThenDeletesAReadOnlySourceToo) 
   uint8_t attributes = 0;
   ASSERT_EQ(system->GetAttributes("D:\\MYNOTE~1.TXT", attributes), 0);
   EXPECT_TRUE(attributes & sys::attr::kReadOnly);
+}
+
+TEST_F(EngineTest, AMoveToAnotherFileSystemKeepsASourceThatChangedDuringTheCopy) {
+  if (!MountOther(64 << 20)) GTEST_SKIP() << other->why();
+  const std::string data = PatternBytes(24 << 20, 15);
+  tree.File("grows.log", data, kOld);
+  Start();
+  backend.onKeyLook = [&] {
+    int fd = ::open(tree.Path("grows.log").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_EQ(::write(fd, "more", 4), 4);
+    ::close(fd);
+  };
+  EXPECT_FALSE(MoveFile(P(), "D:\\GROWS.LOG", IndexOf("GROWS.LOG")));
+  EXPECT_EQ(backend.onKeyLook, nullptr);  // the change came during the copy
+  EXPECT_EQ(Dos().ReportCode, sys::dos::kSharingViolation);
+  EXPECT_EQ(Dos().ReportFunction, fn::kDelete);
+  EXPECT_EQ(FileChecksum(tree.Path("grows.log")), ChecksumOf(data + "more"));
+  EXPECT_NE(IndexOf("GROWS.LOG"), 0);
 }
 
 TEST_F(EngineTest, AFailedMoveToAnotherFileSystemKeepsSourceAndDestination) {
@@ -683,10 +838,14 @@ TEST_F(EngineTest, SpaceCheckAsksOnlyWhenTheKilobytesMayNotFit) {
   EXPECT_FALSE(SpaceCheck(P(), "Move", "DST", 1200));
   EXPECT_EQ(backend.PendingKeys(), 0u);
 
-  P().state.disk.free = 2'000'000;
-  Keys("N");
-  EXPECT_FALSE(SpaceCheck(P(), "Copy", "DST", 1200));
-  EXPECT_EQ(backend.PendingKeys(), 1u);
+  for (int64_t free : {int64_t{2'000'000}, int64_t{1200} * 1024}) {  // the latter just fits
+    SCOPED_TRACE(free);
+    P().state.disk.free = free;
+    Keys("N");
+    EXPECT_FALSE(SpaceCheck(P(), "Copy", "DST", 1200));
+    EXPECT_EQ(backend.PendingKeys(), 1u);
+    while (backend.PendingKeys() > 0) backend.ReadKey();
+  }
 }
 
 TEST_F(EngineTest, SpaceCheckReadsTheDriveOfADestinationWithALetter) {

@@ -8,10 +8,15 @@
 #include "base/state.h"
 #include "exec/fkey_table.h"
 #include "fuzz/fuzz_program.h"
+#include "paths/dir_stack.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto& tp = fuzzing::SharedProgram();
   Program& p = tp.p;
+  // Rules are looked up for an entry of the listed directory, as the program only ever does;
+  // with no directory listed, no mask could hold in it.
+  static const bool listed = (nav::NoteCurrentDir(p), true);
+  (void)listed;
   tp.settings = config::DefaultSettings();
   {
     std::ofstream out(tp.tree.Path("WORK/BV9.SET"), std::ios::binary | std::ios::trunc);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,11 +68,14 @@ TEST_F(DiskFixture, DriveLetterColonOrAnyPathOfTheDriveMeasureTheSameVolume) {
 }
 
 TEST_F(DiskFixture, FreeSpaceAgreesWithTheHostFigures) {
-  const struct statvfs vfs = HostFigures();
+  // Other processes may write meanwhile: the figure lies between the host's before and after.
+  const struct statvfs before = HostFigures();
   GetDiskFigures(p, "C:");
-  const double hostAvailable = static_cast<double>(vfs.f_bavail) * vfs.f_frsize;
-  // Other processes may write meanwhile: allow a megabyte either way.
-  EXPECT_NEAR(p.state.disk.free, hostAvailable, 1e6);
+  const struct statvfs after = HostFigures();
+  const double availableBefore = static_cast<double>(before.f_bavail) * before.f_frsize;
+  const double availableAfter = static_cast<double>(after.f_bavail) * after.f_frsize;
+  EXPECT_GE(p.state.disk.free, std::min(availableBefore, availableAfter));
+  EXPECT_LE(p.state.disk.free, std::max(availableBefore, availableAfter));
 }
 
 TEST_F(DiskFixture, DriveWithoutFiguresFailsAndKeepsTheOtherFields) {
@@ -183,11 +187,6 @@ TEST(DiskInfoFigures, FiguresOfAHugeVolumeStayInsideThePopup) {
   EXPECT_NE(inner.find("Total Clusters: 10737418240"), std::string::npos) << inner;
   EXPECT_NE(screen[10].find("Free Clusters: 10737405895"), std::string::npos) << screen[10];
   EXPECT_NE(screen[11].find("Used Clusters: 12345"), std::string::npos) << screen[11];
-}
-
-TEST(NetWare, NoRequesterMeansNoConnection) {
-  DiskProgram dp;
-  EXPECT_EQ(NetConnectionNumber(dp.p), 0);
 }
 
 }  // namespace

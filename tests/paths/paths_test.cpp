@@ -154,16 +154,6 @@ TEST(NextWord, SplitsAtTheFirstSpaceOnlyAndUpperCasesTheWord) {
   EXPECT_EQ(word, "");
 }
 
-TEST(SmallHelpers, LastCharAndMinimaKeepTheirRules) {
-  EXPECT_EQ(LastChar(""), '\0');
-  EXPECT_EQ(LastChar("C:\\"), '\\');
-  EXPECT_EQ(MaxWord(3, 65535), 65535);
-  EXPECT_EQ(MinWord(3, 65535), 3);
-  EXPECT_EQ(MinInt(-5, 2), -5);
-  EXPECT_EQ(MinLong(7, -70000), -70000);
-  EXPECT_EQ(MinLong(4, 4), 4);
-}
-
 TEST(SplitPathMask, SplitsEntriesIntoDirectoryAndMask) {
   TwoDrives t;
   struct Case {
@@ -196,23 +186,27 @@ TEST(SplitPathMask, SplitsEntriesIntoDirectoryAndMask) {
 TEST(CheckDir, ReportsTheCodeAndLeavesDrivesAndDirectoriesAsTheyWere) {
   TwoDrives t;
   const std::string before = t.Where();
-  std::string path = "d:";
-  uint8_t code = 99;
-  CheckDir(t.p, path, code);
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(path, "D:\\DATA");
-  path = "\\dos";
-  CheckDir(t.p, path, code);
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(path, "C:\\DOS");
-  path = "readme.txt";
-  CheckDir(t.p, path, code);
-  EXPECT_EQ(code, 3);
-  EXPECT_EQ(path, "C:\\WORK\\README.TXT");
-  path = "Q:\\";
-  CheckDir(t.p, path, code);
-  EXPECT_EQ(code, 3);
-  EXPECT_EQ(t.Where(), before);
+  struct Case {
+    const char* in;
+    uint8_t code;
+    const char* out;  // nullptr: whatever the check leaves
+  };
+  const Case cases[] = {
+      {"d:", 0, "D:\\DATA"},
+      {"\\dos", 0, "C:\\DOS"},
+      {"readme.txt", 3, "C:\\WORK\\README.TXT"},
+      {"Q:\\", 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string path = c.in;
+    uint8_t code = 99;
+    CheckDir(t.p, path, code);
+    EXPECT_EQ(code, c.code) << c.in;
+    if (c.out) {
+      EXPECT_EQ(path, c.out) << c.in;
+    }
+    EXPECT_EQ(t.Where(), before) << c.in;
+  }
   EXPECT_EQ(t.p.state.dos.ReportCode, 0);
 }
 

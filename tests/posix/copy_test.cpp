@@ -6,6 +6,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "base/cp437.h"
 #include "posix/system_fixture.h"
 #include "support/host_files.h"
@@ -20,6 +23,11 @@ using testing_support::HostNames;
 using testing_support::HostStat;
 using testing_support::PatternBytes;
 using testing_support::SmallTmpfs;
+
+std::string ReadAll(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class CopyTest : public testing_support::SystemTest {
  protected:
@@ -99,6 +107,48 @@ TEST_F(CopyTest, SparseFilesStaySparse) {
   EXPECT_EQ(st.st_size, 64 << 20);
   EXPECT_LT(st.st_blocks * 512, 1 << 20);
   EXPECT_EQ(FileChecksum(tree.Path("COPY.IMG")), FileChecksum(src));
+}
+
+TEST_F(CopyTest, AFileWhoseSizeReadsZeroIsCopiedToTheEndOfItsData) {
+  for (const char* kernelFile : {"/proc/cpuinfo", "/proc/self/status"}) {
+    SCOPED_TRACE(kernelFile);
+    ::unlink(tree.Path("kernel.txt").c_str());
+    ::unlink(tree.Path("COPY.TXT").c_str());
+    ASSERT_EQ(::symlink(kernelFile, tree.Path("kernel.txt").c_str()), 0);
+    struct stat st;
+    ASSERT_EQ(::stat(kernelFile, &st), 0);
+    ASSERT_EQ(st.st_size, 0);
+    ASSERT_EQ(Copy("C:\\KERNEL.TXT", "C:\\COPY.TXT"), dos::kOk);
+    const std::string head = ReadAll(kernelFile).substr(0, 9);
+    const std::string copied = ReadAll(tree.Path("COPY.TXT"));
+    EXPECT_GT(copied.size(), 100u);
+    EXPECT_EQ(copied.substr(0, 9), head);
+    EXPECT_EQ(copied.back(), '\n');
+  }
+}
+
+// Someone else's file made under the destination's name while the copy was staged is kept: the
+// commit fails rather than replace it, whichever way the staged file is held.
+TEST_F(CopyTest, ACommitKeepsAFileThatAppearedUnderItsName) {
+  tree.File("new.txt", "ours");
+  tree.Dir("dst");
+  for (bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+    ::unlink(tree.Path("dst/new.txt").c_str());
+    Sys().StageUnderNames(named);
+    Handle in = 0, out = 0;
+    ASSERT_EQ(Sys().OpenFile("C:\\NEW.TXT", open_mode::kRead, in), dos::kOk);
+    CopyTarget found;
+    ASSERT_EQ(Sys().ExamineCopyTarget(in, "C:\\DST\\NEW.TXT", found), dos::kOk);
+    ASSERT_FALSE(found.exists);
+    ASSERT_EQ(Sys().CreateStaged("C:\\DST\\NEW.TXT", out), dos::kOk);
+    ASSERT_EQ(Sys().CopyData(in, out, nullptr), dos::kOk);
+    tree.File("dst/new.txt", "theirs");
+    EXPECT_EQ(Sys().CommitStaged(out, "C:\\DST\\NEW.TXT", 0x20, false), dos::kAccessDenied);
+    Sys().CloseFile(in);
+    EXPECT_EQ(HostNames(tree.Path("dst")), std::vector<std::string>{"new.txt"});
+    EXPECT_EQ(FileChecksum(tree.Path("dst/new.txt")), ChecksumOf("theirs"));
+  }
 }
 
 TEST_F(CopyTest, AStagedFileNotCommittedLeavesTheDestinationAsItWas) {

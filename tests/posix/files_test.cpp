@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -295,15 +296,35 @@ TEST_F(FilesTest, PrinterOutputGoesToTheConfiguredFileOrCommand) {
   EXPECT_EQ(Slurp(tree.Path("piped.txt")), "to lpr\n");
 }
 
-TEST_F(FilesTest, APrinterCommandThatFailsIsAWriteFaultNotACrash) {
-  Start("", {{"BV9_PRN", "|exit 0"}});
+TEST_F(FilesTest, APrinterCommandThatStopsReadingFailsThePrintingNotTheProgram) {
+  struct Case {
+    const char* command;
+    sys::DosCode code;
+  };
+  // Ended without taking the text; not found by the shell; found but not runnable.
+  tree.File("not-runnable", "x");
+  const Case cases[] = {{"|exit 0", kPrinterFailed},
+                        {"|no-such-printer-command", kNoPrinterCommand},
+                        {"|./not-runnable", kNoPrinterCommand}};
+  for (const Case& c : cases) {
+    Start("", {{"BV9_PRN", c.command}});
+    sys::Handle h;
+    ASSERT_EQ(Sys().OpenFile("PRN", open_mode::kWrite, h), kOk);
+    ::usleep(100000);
+    std::string big(1 << 20, 'x');
+    uint32_t n = 0;
+    EXPECT_EQ(Sys().WriteFile(h, big.data(), static_cast<uint32_t>(big.size()), n), c.code)
+        << c.command;
+    EXPECT_EQ(Sys().CloseFile(h), c.code)
+        << c.command;
+  }
+  // A command that is not there, given text that fits in the pipe: the close tells.
+  Start("", {{"BV9_PRN", "|no-such-printer-command"}});
   sys::Handle h;
   ASSERT_EQ(Sys().OpenFile("PRN", open_mode::kWrite, h), kOk);
-  ::usleep(100000);
-  std::string big(1 << 20, 'x');
   uint32_t n = 0;
-  EXPECT_EQ(Sys().WriteFile(h, big.data(), static_cast<uint32_t>(big.size()), n), kWriteFault);
-  EXPECT_EQ(Sys().CloseFile(h), kOk);
+  EXPECT_EQ(Sys().WriteFile(h, "text\n", 5, n), kOk);
+  EXPECT_EQ(Sys().CloseFile(h), kNoPrinterCommand);
 }
 
 // A terminal on which the user types Esc after a while.
@@ -324,7 +345,7 @@ TEST_F(FilesTest, EscGivesUpOnAPrinterCommandThatDoesNotFinish) {
   uint32_t n = 0;
   EXPECT_EQ(Sys().WriteFile(h, "text\n", 5, n), kOk);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Sys().CloseFile(h), kWriteFault) << "the printing was not done";
+  EXPECT_EQ(Sys().CloseFile(h), kPrinterFailed) << "the printing was not done";
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, std::chrono::milliseconds(250));
   EXPECT_LT(took, std::chrono::seconds(3));
@@ -339,7 +360,7 @@ TEST_F(FilesTest, GivingUpOnAPrinterEndsTheCommandTheShellStarted) {
   Sys().SetTerminalControl(&esc);
   sys::Handle h;
   ASSERT_EQ(Sys().OpenFile("PRN", open_mode::kWrite, h), kOk);
-  EXPECT_EQ(Sys().CloseFile(h), kWriteFault);
+  EXPECT_EQ(Sys().CloseFile(h), kPrinterFailed);
   Sys().SetTerminalControl(nullptr);
   const pid_t printer = static_cast<pid_t>(std::atoi(Slurp(pidFile).c_str()));
   ASSERT_GT(printer, 0);
@@ -353,6 +374,30 @@ TEST_F(FilesTest, GivingUpOnAPrinterEndsTheCommandTheShellStarted) {
   while (!ended() && std::chrono::steady_clock::now() < deadline) ::usleep(20000);
   EXPECT_TRUE(ended()) << "the printer command " << printer << " still runs";
   if (!ended()) ::kill(printer, SIGKILL);
+}
+
+// A small file system of its own, where one is allowed (root): full of blocks, then of inodes.
+TEST_F(FilesTest, AFullDiskIsDiskFullForReplacingAndCreating) {
+  tree.Dir("full");
+  const std::string dir = tree.Path("full");
+  if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k,nr_inodes=8") != 0) {
+    GTEST_SKIP() << "no small file system can be mounted here";
+  }
+  Start();
+  {
+    std::ofstream filler(dir + "/filler", std::ios::binary);
+    filler << std::string(256 * 1024, 'f');
+  }
+  EXPECT_EQ(Sys().ReplaceHostFile(dir + "/settings", std::string(8192, 's')), kDiskFull);
+  ::unlink((dir + "/filler").c_str());
+  sys::DosCode code = kOk;
+  for (int i = 0; i < 20 && code == kOk; ++i) {
+    sys::Handle h;
+    code = Sys().CreateFile("C:\\FULL\\F" + std::to_string(i), 0, h);
+    if (code == kOk) Sys().CloseFile(h);
+  }
+  EXPECT_EQ(code, kDiskFull) << "no free inodes";
+  ::umount2(dir.c_str(), MNT_DETACH);
 }
 
 TEST_F(FilesTest, HostFilesAreReplacedWholeWithTheirPermissions) {

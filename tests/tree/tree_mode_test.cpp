@@ -39,6 +39,22 @@ TEST_F(TreeMode, ListsSubdirectoriesAndCountsTheFiles) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"A.TXT", "B.TXT"}));
 }
 
+TEST_F(TreeMode, DirectoriesHaveSizeZeroSoSizeOrderIsNameOrder) {
+  tree.Dir("aaa");
+  tree.Dir("mmm");
+  // Enough names that the host gives this directory more than one block.
+  for (int i = 0; i < 300; ++i) tree.File("zzz/a-rather-long-file-name-number-" + std::to_string(i));
+  settings.Order = '4';
+  Enter();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"AAA", "MMM", "ZZZ"}));
+  for (int i = 1; i <= p.state.list.count; ++i) EXPECT_EQ(p.state.list.entries[i].size, 0);
+  EXPECT_EQ(p.state.list.totalKB, 0);
+  settings.ReverseOrder = 1;
+  ToggleTreeMode(p);
+  Enter();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ZZZ", "MMM", "AAA"}));
+}
+
 TEST_F(TreeMode, EnterRecordsTheDirectoryAndF7DoesNot) {
   tree.Dir("dos/bin");
   tree.Dir("temp");

@@ -20,6 +20,7 @@ struct CoreState {
   std::string WorkingTempDir;
   uint8_t RedrawLevel = 0;
   bool quit = false;
+  bool quitIntoCurrent = false;  // the quit question was answered C
   // Set by a command whose changes need a new screen; the main loop restarts after it.
   bool restartRequested = false;
   // The function-key table is read after the first screen is drawn, before the first key.

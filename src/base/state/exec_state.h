@@ -40,6 +40,7 @@ struct RunFlags {
 struct ExecState {
   RunFlags flags;
   bool deleteListFile = false;  // BV9.TMP was written for this command
+  std::string listFileHost;     // its host path when made in the temporary directory, else empty
   bool menuCall = false;        // the command is user-configured: the menu-system branch may run
   bool listFileFailed = false;  // BV9.TMP could not be written: nothing may run
   FKeyTable fkeys;
