@@ -266,3 +266,25 @@ TEST(PickerInBv9, F9InTheEditedEntryOfTheDirectoryStackChoosesFromThere) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST(PickerInBv9, EscInThePickerOfTheCopyDialogCopiesNothing) {
+  PickerDrive d;
+  auto s = StartBv9(d.drive);
+  for (int i = 0; i < 8 && !Contains(s->Screen(), "\u25BAA.TXT"); ++i) Type(*s, keys::kDown);
+  ASSERT_TRUE(Contains(s->Screen(), "\u25BAA.TXT")) << s->Screen();
+  Type(*s, "c");
+  ASSERT_TRUE(s->WaitFor("Press Return to choose with Fernwalk.")) << s->Screen();
+  s->Send(keys::kEnter);
+  InPicker(*s, "bet");
+  InPicker(*s, keys::kEsc);
+  s->WaitQuiet(300, 2000);
+  EXPECT_FALSE(Exists(d.drive.Path("beta/a.txt")));
+  EXPECT_EQ(Slurp(d.drive.Path("a.txt")), "alpha");
+  EXPECT_TRUE(Contains(s->Screen(), "Path: C:\\*.*")) << s->Screen();
+}
+
+}  // namespace
+}  // namespace e2e
