@@ -2,7 +2,8 @@
 """The directory picker fw opening a large tree (default /usr) to a complete first screen, beside
 bv9 starting in the same directory, the two alternating in one run: from the start of the process
 to its first wait for a key (BV9_WAIT_MARK), which comes once the whole screen is out; medians of
-RUNS rounds. Run by hand on a release build: bench/picker_start.py build/fw build/bv9 [DIR]"""
+RUNS rounds (FW_ARGS=/E times the tree shown fully expanded). Run by hand on a release build:
+bench/picker_start.py build/fw build/bv9 [DIR]"""
 import fcntl, os, pty, select, signal, statistics, struct, sys, termios, time
 
 fw, bv9 = (os.path.realpath(a) for a in sys.argv[1:3])
@@ -11,14 +12,17 @@ runs = int(os.environ.get("RUNS", "21"))
 MARK = b"\x1b_bv9-wait;"
 
 
-def first_screen(binary):
+fw_args = os.environ.get("FW_ARGS", "").split()
+
+
+def first_screen(binary, args=()):
     """Milliseconds from the fork to the program's first wait for a key."""
     start = time.perf_counter()
     pid, fd = pty.fork()
     if pid == 0:
         fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         os.chdir(directory)
-        os.execve(binary, [os.path.basename(binary)],
+        os.execve(binary, [os.path.basename(binary), *args],
                   {"TERM": "xterm-256color", "LANG": "C.UTF-8", "BV9_WAIT_MARK": "1",
                    "PATH": "/usr/bin:/bin", "HOME": "/tmp"})
     seen = b""
@@ -45,7 +49,7 @@ def first_screen(binary):
 
 times = {"fw": [], "bv9": []}
 for _ in range(runs):
-    times["fw"].append(first_screen(fw))
+    times["fw"].append(first_screen(fw, fw_args))
     times["bv9"].append(first_screen(bv9))
 for name, values in times.items():
     print(f"{name} in {directory}: median {statistics.median(values):.1f} ms, "
