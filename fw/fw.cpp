@@ -165,6 +165,11 @@ int RemoveDirectory(sys::PosixSystem& system, const std::string& path) {
     Complain("cannot remove " + path + ": it lies on no drive");
     return kExitFailed;
   }
+  // A drive's root is never taken away whole, whatever the caller asked.
+  if (dos.size() <= 3) {
+    Complain("will not remove " + path + ": it is the root of drive " + dos.substr(0, 2));
+    return kExitFailed;
+  }
   std::string failed;
   if (system.RemoveTree(dos, failed) != sys::dos::kOk) {
     Complain("cannot remove " + path + (failed.empty() ? "" : ": stopped at " + failed));

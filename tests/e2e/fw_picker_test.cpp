@@ -134,6 +134,7 @@ TEST(Picker, MakesAndRemovesDirectoriesWithoutFollowingLinks) {
       {{"/R/1", d.drive.Path("full")}, 0},  // gone already
       {{"/E", "/R/1", d.drive.Path("made two")}, 0},
       {{"/X"}, 2},
+      {{"/R/1", d.drive.root()}, 2},  // a drive's root stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -145,6 +146,7 @@ TEST(Picker, MakesAndRemovesDirectoriesWithoutFollowingLinks) {
   EXPECT_FALSE(Exists(d.drive.Path("no")));
   EXPECT_FALSE(Exists(d.drive.Path("full")));
   EXPECT_EQ(Slurp(outside.Path("keep/precious.txt")), "precious");
+  EXPECT_EQ(Slurp(d.drive.Path("a.txt")), "alpha");
 }
 
 TEST(Picker, BelowEightyByTwentyFourItAsksForALargerTerminalAndQuitsChoosingNothing) {
