@@ -7,6 +7,7 @@
 #include "base/program.h"
 #include "platform/system.h"
 #include "ui/toolkit/toolkit.h"
+#include "exec/temp_files.h"
 #include "exec/templates.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
@@ -51,10 +52,8 @@ std::string ComspecHost(Program& p) {
   return p.system.HostPathOf(comspec, host) == sys::dos::kOk ? host : "/bin/sh";
 }
 
-std::string DosPathInCurrent(Program& p, const std::string& name) {
-  std::string dir = p.state.CurrentPath;
-  nav::AddBackslash(dir);
-  return dir + name;
+std::string JoinPath(const std::string& dir, const std::string& name) {
+  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 struct ChildCommand {
@@ -62,16 +61,21 @@ struct ChildCommand {
   std::string shown;  // the program and its arguments, as the user is told
 };
 
-// A command whose words sh would read as written runs directly, its program found as sh would
-// find it (PATH, not the listed directory); anything else runs through sh, which also reports a
-// program it cannot find.
-ChildCommand BuildChild(Program& p, const std::string& line) {
-  ChildCommand child;
+// A command line split into the program sh would find for its first word and the rest; `line`
+// is the command as sh is to run it, a DOS or companion program word replaced by its path.
+struct ResolvedLine {
+  std::string program;
+  std::string tail;
+  std::string line;
+};
+
+ResolvedLine ResolveLine(Program& p, const std::string& line) {
+  ResolvedLine resolved;
   const size_t end = std::min(line.find_first_of(kShellOperators), line.size());
   const std::string word = line.substr(0, end);
-  std::string tail = line.substr(end);
-  std::string program;
-  if (!word.empty() && IsPlainWords(word)) program = p.system.LocateFile(word, true, false);
+  resolved.tail = line.substr(end);
+  if (!word.empty() && IsPlainWords(word)) resolved.program = p.system.LocateFile(word, true, false);
+  const std::string& program = resolved.program;
   // sh finds a host name on PATH itself; a DOS name ("VELKOR.EXE") or a companion installed
   // beside this program it would not.
   const std::string base = program.substr(program.find_last_of('/') + 1);
@@ -79,7 +83,18 @@ ChildCommand BuildChild(Program& p, const std::string& line) {
   const bool besideSelf =
       program.substr(0, program.find_last_of('/')) == self.substr(0, self.find_last_of('/'));
   const bool asTyped = program.empty() || (base == word && !besideSelf);
-  std::string command = asTyped ? line : ShellQuote(program) + tail;
+  resolved.line = asTyped ? line : ShellQuote(program) + resolved.tail;
+  return resolved;
+}
+
+// A command whose words sh would read as written runs directly, its program found as sh would
+// find it (PATH, not the listed directory); anything else runs through sh, which also reports a
+// program it cannot find.
+ChildCommand BuildChild(Program& p, const std::string& line) {
+  ChildCommand child;
+  const ResolvedLine resolved = ResolveLine(p, line);
+  const std::string& program = resolved.program;
+  std::string tail = resolved.tail;
   if (!program.empty() && IsPlainWords(tail)) {
     child.request.program = program;
     std::string rest = tail;
@@ -94,8 +109,8 @@ ChildCommand BuildChild(Program& p, const std::string& line) {
     nav::BlankTrim(tail);
     child.shown = program + (tail.empty() ? "" : " " + tail);
   } else {
-    child.request.command = command;
-    child.shown = "/bin/sh -c " + command;
+    child.request.command = resolved.line;
+    child.shown = "/bin/sh -c " + resolved.line;
   }
   return child;
 }
@@ -160,13 +175,42 @@ void RestoreList(Program& p, const SavedList& saved) {
   }
 }
 
-void DeleteInCurrent(Program& p, const std::string& name) {
-  fileops::DeletePath(p, DosPathInCurrent(p, name));
+// Where the menu program is to write its batch file: the listed directory, or, when that
+// cannot be written or already holds a file of the name (which must never run as the menu's
+// answer), a private directory of the working temporary directory.
+struct MenuBatch {
+  std::string argument;    // the result name the menu program is given
+  std::string hostPath;    // the batch file it writes
+  std::string privateDir;  // made for it; empty in the listed directory
+};
+
+bool PlaceMenuBatch(Program& p, MenuBatch& batch) {
+  std::string listed;
+  std::string existing;
+  if (p.system.HostPathOf(p.state.CurrentPath, listed) == sys::dos::kOk &&
+      p.system.HostDirectoryWritable(listed) &&
+      p.system.ReadHostFile(JoinPath(listed, kMenuBatch), existing) == sys::dos::kFileNotFound) {
+    batch.argument = kMenuResult;
+    batch.hostPath = JoinPath(listed, kMenuBatch);
+    return true;
+  }
+  if (p.system.MakePrivateHostDirectory(WorkingTempHostDir(p), batch.privateDir) != sys::dos::kOk) {
+    return false;
+  }
+  batch.argument = JoinPath(batch.privateDir, kMenuResult);
+  batch.hostPath = JoinPath(batch.privateDir, kMenuBatch);
+  return true;
 }
 
-// The menu system runs first; the batch file it leaves becomes the command. False when nothing
-// more is to run.
-bool RunMenuSystem(Program& p, std::string& command, bool& ranBatch) {
+void RemoveMenuBatch(Program& p, MenuBatch& batch) {
+  if (!batch.hostPath.empty()) p.system.RemoveHostEntry(batch.hostPath);
+  if (!batch.privateDir.empty()) p.system.RemoveHostEntry(batch.privateDir);
+  batch = MenuBatch{};
+}
+
+// The menu system runs first; the batch file it leaves, its template fields expanded, becomes
+// the command. False when nothing more is to run.
+bool RunMenuSystem(Program& p, std::string& command, MenuBatch& batch) {
   std::string rest = command;
   std::string first;
   nav::NextWord(first, rest);
@@ -177,18 +221,27 @@ bool RunMenuSystem(Program& p, std::string& command, bool& ranBatch) {
   nav::BlankTrim(words);
   if (script.find('.') == std::string::npos) script += kMenuScriptExtension;
   const std::string menu = FindProgram(p, kMenuProgram);
-  if (!menu.empty()) {
+  std::string text;
+  if (!menu.empty() && PlaceMenuBatch(p, batch)) {
     sys::ChildRequest request;
     request.program = menu;
-    request.args = {script, kMenuResult};
+    request.args = {script, batch.argument};
     sys::ChildResult result;
     p.state.dos.LastDosError = p.system.RunChild(request, result);
+    if (p.system.ReadHostFile(batch.hostPath, text) != sys::dos::kOk) RemoveMenuBatch(p, batch);
   }
-  std::string batch;
-  if (nav::PlainFileExists(p, DosPathInCurrent(p, kMenuBatch)) &&
-      p.system.HostPathOf(DosPathInCurrent(p, kMenuBatch), batch) == sys::dos::kOk) {
-    command = "sh " + ShellQuote(batch) + (words.empty() ? "" : " " + words);
-    ranBatch = true;
+  if (!batch.hostPath.empty()) {
+    // The item's command is a template like any other: its fields and run flags are the chosen
+    // item's, expanded here where the list and the marks are.
+    ExpandCommandTemplate(p, text);
+    if (p.state.core.targetDialogActive) p.state.exec.flags.ChgSub = false;
+    if (!p.state.keys.NotAborted || p.state.exec.listFileFailed ||
+        p.system.ReplaceHostFile(batch.hostPath, ResolveLine(p, text).line + "\n") != sys::dos::kOk) {
+      RemoveMenuBatch(p, batch);
+      return false;
+    }
+    // Sourced, so that the shell's last directory is the one the item's "cd" went to.
+    command = (words.empty() ? "" : "set -- " + words + "\n") + ". " + ShellQuote(batch.hostPath);
     return true;
   }
   if (p.state.exec.flags.ChgSub) {
@@ -242,11 +295,12 @@ uint8_t RunQuietly(Program& p, std::string command) {
   nav::BlankTrim(command);
   if (command.empty()) flags.Wait = false;
 
-  bool ranBatch = false;
+  MenuBatch batch;
   bool runs = true;
   if (ex.menuCall && p.state.keys.NotAborted && !ex.listFileFailed) {
-    runs = RunMenuSystem(p, command, ranBatch);
+    runs = RunMenuSystem(p, command, batch);
   }
+  const bool ranBatch = !batch.hostPath.empty();
   ex.menuCall = false;
   if (!p.state.keys.NotAborted || !runs || ex.listFileFailed) {
     const uint8_t failure = p.state.dos.LastCode;
@@ -277,7 +331,12 @@ uint8_t RunQuietly(Program& p, std::string command) {
     const std::string runner = FindProgram(p, kLineRunner);
     command = ShellQuote(runner.empty() ? ComspecHost(p) : runner);
   }
-  ChildCommand child = BuildChild(p, command);
+  ChildCommand child;
+  if (ranBatch) {
+    child.request.command = command;
+  } else {
+    child = BuildChild(p, command);
+  }
   // A chooser run from the target dialog moves only the system's directory: the dialog reads
   // where it went and changes back itself, as it would after a DOS child's own change.
   const bool forTargetDialog = p.state.core.targetDialogActive && !normal;
@@ -297,6 +356,7 @@ uint8_t RunQuietly(Program& p, std::string command) {
                             (result.exitCode == kShellNotFound || result.exitCode == kShellCannotRun);
   if (code != sys::dos::kOk || shellRefused) flags.Wait = true;
 
+  RemoveMenuBatch(p, batch);
   if (!normal) {
     p.toolkit.Repaint();
     if (flags.ChgSub) {
@@ -313,7 +373,6 @@ uint8_t RunQuietly(Program& p, std::string command) {
     nav::ChangeDir(p, remembered);
   }
   DeleteListFile(p);
-  if (ranBatch) DeleteInCurrent(p, kMenuBatch);
   if (flags.Wait) {
     terminal.WriteReleasedBottomLine(kAnyKey, p.state.ui.live.mainHi);
     terminal.ReadKeyReleased();

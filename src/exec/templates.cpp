@@ -329,7 +329,7 @@ void DeleteListFile(Program& p) {
     nav::AddBackslash(dir);
     fileops::DeletePath(p, dir + kListFileName);
   } else {
-    fileops::RecordCall(p, fileops::fn::kDelete, p.system.DeleteHostFile(ex.listFileHost));
+    fileops::RecordCall(p, fileops::fn::kDelete, p.system.RemoveHostEntry(ex.listFileHost));
   }
   ex.deleteListFile = false;
   ex.listFileHost.clear();

@@ -367,7 +367,8 @@ bool MoveFile(Program& p, const std::string& destinationIn, int index) {
 
   // Another drive or file system: copy to disk for good, and only then delete the source.
   CopyOne(p, name, target, entry.attr, Replace::kAgreed, true);
-  if (p.state.dos.Failed) return false;
+  // Printed, not moved: the printer keeps nothing, so the source stays.
+  if (p.state.dos.Failed || there.isPrinter) return false;
   DeleteListEntry(p, index);
   return !p.state.dos.Failed;
 }

@@ -201,6 +201,7 @@ void RenameRedateEditor(Program& p, int firstColumn) {
       const bool changed = edit.name != entry.name.str();
       if (changed || (typedName && OnlyTheHostCaseDiffers(p, entry.name.str(), edit.name))) {
         Rename(p, entry, edit.name, !changed);
+        filelist::RefreshHostName(p, list.pointer);
       }
     }
     if (accepted && validStamp && (edit.date != edit.startDate || edit.time != edit.startTime)) {

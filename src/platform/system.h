@@ -25,6 +25,7 @@ struct FindData {
   uint64_t size = 0;     // the host size; the file list clamps it to its 32-bit field
   std::string name;      // the 8.3 alias, upper case, with its dot ("README.TXT", ".", "..")
   std::string longName;  // the host name
+  std::string hostName;  // the host name as the host holds it (UTF-8 as a rule), "" for "." and ".."
   // Set before FindFirst: leave the bits kept in the stored attribute (system, archive, and
   // hidden for a name without a leading dot) to ReadStoredBits, as reading them costs a call
   // per entry. Only for an attribute set that names hidden and system, so that those bits
@@ -43,6 +44,7 @@ struct CopyTarget {
   bool isSource = false;  // the source itself, by whatever spelling
   uint32_t stamp = 0;     // of a plain file there; 0 for a hidden, system or missing one
   bool placedByRun = false;  // a copy or move since ForgetPlaced put it there
+  bool isPrinter = false;    // the printer: it takes a copy, and a move to it keeps the source
 };
 
 struct DiskSpace {
@@ -235,7 +237,13 @@ class System {
   virtual DosCode CreatePrivateHostFile(const std::string& hostDir, const std::string& stem,
                                         const std::string& suffix, const std::string& contents,
                                         std::string& hostPath) = 0;
-  virtual DosCode DeleteHostFile(const std::string& hostPath) = 0;
+  // A new directory that only this user may enter, inside the host directory `parent`, for the
+  // files a child writes for the program (named there, so never a name another user planted).
+  virtual DosCode MakePrivateHostDirectory(const std::string& parent, std::string& made) = 0;
+  // Whether the program may create files in the host directory.
+  virtual bool HostDirectoryWritable(const std::string& hostDir) = 0;
+  // Removes a host file, or an empty host directory.
+  virtual DosCode RemoveHostEntry(const std::string& hostPath) = 0;
 
   // Children: the program is given the terminal back when they end. The result is 0 or the DOS
   // code of a failure to start (kFileNotFound for an unknown program); exitCode is the child's.

@@ -181,6 +181,17 @@ std::string ShortFormOf(const std::string& hostName) { return ShortForm(hostName
 
 namespace {
 
+// Whether a host name is a valid 8.3 name as it stands (in any case).
+bool IsOwnShortForm(std::string_view host) {
+  char plain[12];
+  const int len = PlainShortForm(host, plain);
+  return len > 0 || (len == kNotPlain && !ShortForm(host).empty());
+}
+
+}  // namespace
+
+namespace {
+
 // The alias search of MakeAlias, with candidates built in place and asked by view.
 template <typename Taken>
 std::string AliasFor(std::string_view hostName, const Taken& taken) {
@@ -311,7 +322,8 @@ uint32_t AliasTable::Dir::FindAlias(std::string_view alias) const {
 
 uint32_t AliasTable::Dir::FindUpper(std::string_view upper) {
   if (entries_.empty()) return kNone;
-  if (byUpper_.empty()) Rehash(byUpper_, kByUpper);
+  // As large as the host index: it grows with it, so it is never the fuller of the two.
+  if (byUpper_.empty()) Rehash(byUpper_, kByUpper, byHost_.size());
   size_t mask = byUpper_.size() - 1;
   for (size_t slot = HashOf(upper) & mask; byUpper_[slot] != kNone; slot = (slot + 1) & mask) {
     if (UpperOf(Host(byUpper_[slot]), '?') == upper) return byUpper_[slot];
@@ -327,10 +339,10 @@ std::string AliasTable::Dir::AliasOfHost(std::string_view host) const {
 void AliasTable::Dir::Reserve(size_t more) {
   const size_t total = entries_.size() + more;
   if (entries_.capacity() < total) entries_.reserve(std::max(total, entries_.capacity() * 2));
-  if (byHost_.size() >= total * 2 + 2) return;
-  Rehash(byHost_, kByHost, total * 2 + 2);
-  Rehash(byAlias_, kByAlias, total * 2 + 2);
-  if (!byUpper_.empty()) Rehash(byUpper_, kByUpper, total * 2 + 2);
+  const size_t need = total * 2 + 2;
+  if (byHost_.size() < need) Rehash(byHost_, kByHost, need);
+  if (byAlias_.size() < need) Rehash(byAlias_, kByAlias, need);
+  if (!byUpper_.empty() && byUpper_.size() < need) Rehash(byUpper_, kByUpper, need);
 }
 
 uint32_t AliasTable::Dir::Insert(std::string_view host, std::string_view alias) {
@@ -347,15 +359,24 @@ uint32_t AliasTable::Dir::InsertHashed(std::string_view host, std::string_view a
   e.aliasLen = static_cast<uint8_t>(std::min<size_t>(alias.size(), sizeof e.alias));
   std::memcpy(e.alias, alias.data(), e.aliasLen);
   arena_.append(host);
-  // Indexes stay at most half full; the upper-case one exists only once it was asked.
-  if (byHost_.size() < entries_.size() * 2 + 2) {
+  // Indexes stay at most half full, each checked on its own: a reserve or a rename may have
+  // left them of different sizes. The upper-case one exists only once it was asked.
+  const size_t need = entries_.size() * 2 + 2;
+  if (byHost_.size() < need) {
     Rehash(byHost_, kByHost);
-    Rehash(byAlias_, kByAlias);
-    if (!byUpper_.empty()) Rehash(byUpper_, kByUpper);
   } else {
     PlaceHashed(byHost_, i, hostHash);
+  }
+  if (byAlias_.size() < need) {
+    Rehash(byAlias_, kByAlias);
+  } else {
     PlaceHashed(byAlias_, i, aliasHash);
-    if (!byUpper_.empty()) Place(byUpper_, kByUpper, i);
+  }
+  if (byUpper_.empty()) {
+  } else if (byUpper_.size() < need) {
+    Rehash(byUpper_, kByUpper);
+  } else {
+    Place(byUpper_, kByUpper, i);
   }
   return i;
 }
@@ -419,8 +440,12 @@ void AliasTable::ReadChunk(int fd, Chunk& chunk) {
     if (chunk.resumeAt != 0 && chunk.restarts < kMaxRestarts) {
       ++chunk.restarts;
       chunk.resumeAt = 0;
+      chunk.scanned = st.st_mtim;
+    } else if (chunk.resumeAt == 0) {
+      chunk.scanned = st.st_mtim;
     }
-    chunk.scanned = st.st_mtim;
+    // A pass read on past a change keeps the time it began at: once at its end, the directory
+    // still counts as changed, and the next lookup reads it again from its start.
   }
   if (!chunk.buf) chunk.buf.reset(new char[kChunk]);
   chunk.n = -1;
@@ -452,14 +477,21 @@ bool AliasTable::TakeChunk(Dir& dir, Chunk& chunk) {
   }
   // Room for as many names as the read can hold, at the smallest record a name takes.
   dir.Reserve(static_cast<size_t>(chunk.n) / 24 + 1);
+  // Names that are their own 8.3 form first, so that generated aliases step around them.
+  std::vector<const char*> others;
   for (long at = 0; at < chunk.n;) {
     auto* e = reinterpret_cast<struct dirent64*>(chunk.buf.get() + at);
     at += e->d_reclen;
     dir.resumeAt = e->d_off;
     if (IsDotEntry(e->d_name)) continue;
     ++namesRead;
-    AddOne(dir, e->d_name);
+    if (IsOwnShortForm(e->d_name)) {
+      AddOne(dir, e->d_name);
+    } else {
+      others.push_back(e->d_name);
+    }
   }
+  for (const char* name : others) AddOne(dir, name);
   return true;
 }
 
@@ -502,6 +534,9 @@ void AliasTable::Add(Dir& dir, const std::vector<std::string>& hostNames) {
 
 void AliasTable::Add(Dir& dir, const std::vector<std::string_view>& hostNames) {
   dir.Reserve(hostNames.size());
+  for (auto host : hostNames) {
+    if (IsOwnShortForm(host)) AddOne(dir, host);
+  }
   for (auto host : hostNames) AddOne(dir, host);
 }
 

@@ -343,17 +343,28 @@ DosCode PosixSystem::PlaceCopy(const std::string& destination, const std::string
   place.name = typedHost;
   place.exists = typedFound == Lookup::kFound;
   std::string written = typed;
-  if (!sourceHost.empty() && !sourceAlias.empty() && DosUpper(typed) == sourceAlias &&
+  if (!sourceHost.empty() && !sourceAlias.empty() &&
+      (DosUpper(typed) == sourceAlias || cp437::ToUtf8(typed) == sourceHost) &&
       typedHost != sourceHost) {
-    // Written as its source's own alias, a copy keeps the source's long name.
+    // Written as its source's own alias or host name, a copy keeps the source's long name.
     place.typedName = typedHost;
     place.typedExists = place.exists;
     const std::string longName = cp437::FromUtf8(sourceHost);
     if (cp437::ToUtf8(longName) == sourceHost) {
-      std::string host;
-      const Lookup found = FindComponent(place.hostDir, longName, host);
-      place.name = found == Lookup::kMissing ? sourceHost : host;
-      place.exists = found == Lookup::kFound;
+      // Found by its host name, in any case, never by an alias: another file there may have
+      // the alias the name spells. The very same name comes before another case of it.
+      struct stat st;
+      AliasTable::Dir& dir = aliases_.Of(place.hostDir);
+      if (::fstatat(place.AtFd(), place.At(sourceHost).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          aliases_.Find(place.hostDir, dir, sourceHost) != AliasTable::Dir::kNone) {
+        place.name = sourceHost;
+        place.exists = true;
+      } else {
+        std::string host;
+        const Lookup found = FindComponent(place.hostDir, longName, host, false);
+        place.name = found == Lookup::kMissing ? sourceHost : host;
+        place.exists = found == Lookup::kFound;
+      }
       written = longName;
     } else {
       // No DOS spelling stands for this name: only the very same host name is this file's, never
@@ -422,7 +433,8 @@ DosCode PosixSystem::ExamineCopyTarget(Handle source, const std::string& destina
 DosCode PosixSystem::ExamineMoveTarget(const std::string& source, const std::string& destination,
                                        CopyTarget& target) {
   target = CopyTarget{};
-  if (NamesDevice(source) || NamesDevice(destination)) return dos::kOk;
+  target.isPrinter = NamesDevice(destination);
+  if (NamesDevice(source) || target.isPrinter) return dos::kOk;
   Located loc;
   DosCode code = LocateExisting(source, loc);
   if (code != dos::kOk) return code;
@@ -781,9 +793,14 @@ DosCode PosixSystem::RenameReplacing(const std::string& from, const std::string&
   // A name the code page cannot hold has no spelling but its alias, which in another directory
   // may be another file's.
   const bool noSpelling = !src.isRoot && cp437::ToUtf8(cp437::FromUtf8(src.name)) != src.name;
-  if (!src.isRoot && !dst.isRoot && srcDir != dstDir && (!dst.exists || noSpelling) &&
-      DosUpper(LastPart(to)) == srcAlias && ::lstat(HostPath(src).c_str(), &sst) == 0 &&
-      !S_ISDIR(sst.st_mode)) {
+  // Written as its own host name, the file's destination is an entry of that name (in any case),
+  // not one found by its alias.
+  const bool hostNamed = !src.isRoot && cp437::ToUtf8(LastPart(to)) == src.name;
+  if (!src.isRoot && !dst.isRoot && srcDir != dstDir &&
+      (!dst.exists || noSpelling ||
+       (hostNamed && DosUpper(cp437::FromUtf8(dst.name)) != DosUpper(LastPart(to)))) &&
+      (DosUpper(LastPart(to)) == srcAlias || hostNamed) &&
+      ::lstat(HostPath(src).c_str(), &sst) == 0 && !S_ISDIR(sst.st_mode)) {
     // Moved under its own alias, a file keeps its host name, also one the code page cannot hold,
     // and only a file of that name is in its way.
     CopyPlace place;

@@ -29,24 +29,18 @@ bool HasWildcard(const std::string& name) {
 }
 
 
-// Device names count in every directory and with any extension, as in DOS ("LPT1.TXT").
-enum class DeviceName : uint8_t { kNone, kPrinter, kConsole, kNull };
-
-DeviceName DeviceOf(const std::string& path) {
-  std::string base = DosUpper(LastComponent(path));
-  base = base.substr(0, base.find('.'));
-  if (base == "PRN") return DeviceName::kPrinter;
-  if (base.size() == 4 && base.compare(0, 3, "LPT") == 0 && base[3] >= '1' && base[3] <= '9') {
-    return DeviceName::kPrinter;
-  }
-  if (base == "CON") return DeviceName::kConsole;
-  if (base == "NUL") return DeviceName::kNull;
-  return DeviceName::kNone;
+// Only the printer is a device here, and only by its bare name, as a copy target or a printing
+// command gives it: any name with a directory or an extension, and any listed entry, is a file
+// ("con.log", "LPT1.TXT", "C:\PRN"). CON and NUL open nothing: a file of that name is a file.
+bool NamesPrinter(const std::string& path) {
+  const std::string name = DosUpper(path);
+  if (name == "PRN") return true;
+  return name.size() == 4 && name.compare(0, 3, "LPT") == 0 && name[3] >= '1' && name[3] <= '9';
 }
 
 }  // namespace
 
-bool NamesDevice(const std::string& path) { return DeviceOf(path) != DeviceName::kNone; }
+bool NamesDevice(const std::string& path) { return NamesPrinter(path); }
 
 Handle PosixSystem::AddHandle(std::shared_ptr<OpenFileEntry> entry, DosCode& code) {
   for (size_t i = 0; i < handles_.size(); ++i) {
@@ -134,11 +128,9 @@ DosCode PosixSystem::OpenDevice(Device device, bool forWrite, Handle& handle) {
 DosCode PosixSystem::OpenHost(const std::string& path, int flags, bool mustBeNew,
                               uint8_t attributes, Handle& handle) {
   bool creating = (flags & O_CREAT) != 0;
-  switch (DeviceOf(path)) {
-    case DeviceName::kPrinter: return OpenDevice(Device::kPrinter, true, handle);
-    case DeviceName::kConsole: return OpenDevice(Device::kConsole, true, handle);
-    case DeviceName::kNull: return OpenDevice(Device::kNull, true, handle);
-    case DeviceName::kNone: break;
+  // The printer takes data; read, its name is looked up as any file's.
+  if (NamesPrinter(path) && (creating || (flags & O_ACCMODE) != O_RDONLY)) {
+    return OpenDevice(Device::kPrinter, true, handle);
   }
   if (DosCode inRun; OpenInRun(path, flags, handle, inRun)) return inRun;
   Located loc;
@@ -402,7 +394,6 @@ DosCode PosixSystem::SetFileStamp(Handle handle, uint32_t stamp) {
 }
 
 DosCode PosixSystem::DeleteFile(const std::string& path) {
-  if (DeviceOf(path) != DeviceName::kNone) return dos::kAccessDenied;
   Located loc;
   DosCode code = LocateExisting(path, loc);
   if (code != dos::kOk) return code;
@@ -419,9 +410,7 @@ DosCode PosixSystem::DeleteFile(const std::string& path) {
 }
 
 DosCode PosixSystem::RenameFile(const std::string& from, const std::string& to) {
-  if (DeviceOf(from) != DeviceName::kNone || DeviceOf(to) != DeviceName::kNone) {
-    return dos::kAccessDenied;
-  }
+  if (NamesPrinter(to)) return dos::kAccessDenied;
   Located src, dst;
   DosCode code = LocateExisting(from, src);
   if (code != dos::kOk) return code;
@@ -524,7 +513,6 @@ DosCode PosixSystem::LfnRename(const std::string& from, const std::string& to) {
 }
 
 DosCode PosixSystem::RenameCase(const std::string& path, const std::string& name) {
-  if (DeviceOf(path) != DeviceName::kNone) return dos::kAccessDenied;
   Located loc;
   DosCode code = LocateExisting(path, loc);
   if (code != dos::kOk) return code;

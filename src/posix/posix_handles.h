@@ -121,7 +121,7 @@ struct PosixSystem::OpenFileEntry {
   }
 };
 
-// Whether a path's last component names a DOS device (PRN, LPTn, CON, NUL), in any directory.
+// Whether a path is the printer's bare name (PRN, LPT1..LPT9): the one device a name reaches.
 bool NamesDevice(const std::string& path);
 
 }  // namespace sys

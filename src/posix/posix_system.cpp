@@ -201,7 +201,8 @@ std::string PosixSystem::DosForm(int drive, const std::vector<std::string>& comp
 }
 
 PosixSystem::Lookup PosixSystem::FindComponent(const std::string& hostDir,
-                                               const std::string& typed, std::string& host) {
+                                               const std::string& typed, std::string& host,
+                                               bool byAlias) {
   AliasTable::Dir& dir = aliases_.Of(hostDir);
   std::string upper = DosUpper(typed);
   auto present = [&hostDir](const std::string& name) {
@@ -221,7 +222,7 @@ PosixSystem::Lookup PosixSystem::FindComponent(const std::string& hostDir,
   };
   for (int pass = 0; pass < 2; ++pass) {
     do {
-      uint32_t i = dir.FindAlias(upper);
+      uint32_t i = byAlias ? dir.FindAlias(upper) : AliasTable::Dir::kNone;
       if (i != AliasTable::Dir::kNone) {
         host = dir.Host(i);
         // An alias stays with its file: when that file is gone, the alias names nothing else.
@@ -234,7 +235,7 @@ PosixSystem::Lookup PosixSystem::FindComponent(const std::string& hostDir,
     }
   }
   // A DOS program name answers to a host executable without an extension (FW.EXE -> fw).
-  if (EndsWithProgramExtension(upper)) {
+  if (byAlias && EndsWithProgramExtension(upper)) {
     std::string base = upper.substr(0, upper.size() - 4);
     std::string candidate;
     if (uint32_t i = dir.FindAlias(base); i != AliasTable::Dir::kNone) {
@@ -763,8 +764,25 @@ DosCode PosixSystem::CreatePrivateHostFile(const std::string& hostDir, const std
   return dos::kOk;
 }
 
-DosCode PosixSystem::DeleteHostFile(const std::string& hostPath) {
-  return ::unlink(hostPath.c_str()) == 0 ? DosCode{dos::kOk} : DosCodeOfErrno(errno);
+DosCode PosixSystem::MakePrivateHostDirectory(const std::string& parent, std::string& made) {
+  std::string name = JoinHost(parent, "bv9-XXXXXX");
+  if (::mkdtemp(name.data()) == nullptr) return DosCodeOfErrno(errno, false);
+  made = name;
+  return dos::kOk;
+}
+
+bool PosixSystem::HostDirectoryWritable(const std::string& hostDir) {
+  struct stat st;
+  // A directory without its owner's write permission is read-only, also for root.
+  return ::stat(hostDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_IWUSR) != 0 &&
+         ::access(hostDir.c_str(), W_OK | X_OK) == 0;
+}
+
+DosCode PosixSystem::RemoveHostEntry(const std::string& hostPath) {
+  struct stat st;
+  if (::lstat(hostPath.c_str(), &st) != 0) return DosCodeOfErrno(errno);
+  const int rc = S_ISDIR(st.st_mode) ? ::rmdir(hostPath.c_str()) : ::unlink(hostPath.c_str());
+  return rc == 0 ? dos::kOk : DosCodeOfErrno(errno);
 }
 
 }  // namespace sys

@@ -120,7 +120,9 @@ class PosixSystem : public System {
   DosCode CreatePrivateHostFile(const std::string& hostDir, const std::string& stem,
                                 const std::string& suffix, const std::string& contents,
                                 std::string& hostPath) override;
-  DosCode DeleteHostFile(const std::string& hostPath) override;
+  DosCode MakePrivateHostDirectory(const std::string& parent, std::string& made) override;
+  bool HostDirectoryWritable(const std::string& hostDir) override;
+  DosCode RemoveHostEntry(const std::string& hostPath) override;
 
 
   DosCode RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -170,7 +172,9 @@ class PosixSystem : public System {
   std::string DosForm(int drive, const std::vector<std::string>& comps);
   // The host name of a typed component in a host directory: by alias, then by host name.
   enum class Lookup : uint8_t { kFound, kGone, kMissing };
-  Lookup FindComponent(const std::string& hostDir, const std::string& typed, std::string& host);
+  // byAlias false: by host name alone (in any case), for a name that is a host name.
+  Lookup FindComponent(const std::string& hostDir, const std::string& typed, std::string& host,
+                       bool byAlias = true);
   bool XattrsSupported(const std::string& hostDir, dev_t dev);
   uint8_t AttributesOf(const std::string& hostPath, const std::string& hostName,
                        const struct stat& st, bool xattrs);

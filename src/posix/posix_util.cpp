@@ -79,6 +79,29 @@ std::string JoinHost(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
+mode_t WithWriteAllowed(mode_t mode) {
+  // Read from /proc: setting the umask to read it would race with files made on other threads.
+  mode_t mask = 022;
+  bool known = false;
+  if (FILE* f = std::fopen("/proc/self/status", "re")) {
+    char line[128];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+      unsigned value = 0;
+      if (std::sscanf(line, "Umask: %o", &value) == 1) {
+        mask = static_cast<mode_t>(value);
+        known = true;
+        break;
+      }
+    }
+    std::fclose(f);
+  }
+  if (!known) {
+    mask = ::umask(0);
+    ::umask(mask);
+  }
+  return mode | (0222 & ~mask);
+}
+
 namespace {
 constexpr const char* kDosAttrib = "user.DOSATTRIB";
 

@@ -25,6 +25,9 @@ time_t UnpackStamp(uint32_t stamp);
 // Host path joining; "" and "/" both stand for the host's root directory.
 std::string JoinHost(const std::string& dir, const std::string& name);
 
+// A mode given back write permission the way `chmod +w` gives it: where the umask allows.
+mode_t WithWriteAllowed(mode_t mode);
+
 // Reads and writes the DOS attribute byte kept in user.DOSATTRIB; false when there is none.
 bool ReadDosAttrib(const std::string& hostPath, uint8_t& attributes);
 // The same without allocating, for a path already terminated.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/program.h"
@@ -93,6 +95,7 @@ struct NameIndex {
   std::array<uint16_t, kBuckets> heads{};
   std::vector<uint16_t> next;
   std::vector<uint8_t> flags;
+  std::vector<std::string> hosts;  // each entry's host name
 };
 
 std::string Counted(int n) {
@@ -103,34 +106,49 @@ std::string Counted(int n) {
 
 CompareCounts Compare(Program& p, const std::string& spec, NameIndex& index) {
   const filelist::FileList& list = p.state.list;
+  const uint8_t attributes = p.settings.Novice ? kNoviceSearch : kFullSearch;
+  // Aliases are handed out per directory, so the same alias may name another file in the other
+  // one: entries pair by host name. The list holds aliases; the host names come from a search
+  // of the current directory.
+  std::unordered_map<std::string, std::string> hostOf;
+  sys::FindData found;
+  std::string here = p.state.CurrentPath;
+  if (here.empty() || here.back() != '\\') here += '\\';
+  for (sys::DosCode code = p.system.FindFirst(here + "*.*", attributes, found);
+       code == sys::dos::kOk; code = p.system.FindNext(found)) {
+    if (!found.longName.empty()) hostOf.emplace(found.name, found.longName);
+  }
+  index.hosts.assign(list.count + 1, std::string());
   index.next.assign(list.count + 1, 0);
   index.flags.assign(list.count + 1, 0);
   for (int k = 1; k <= list.count; ++k) {
-    const uint16_t bucket = CompareBucket(list.entries[k].name.str());
+    const std::string alias = list.entries[k].name.str();
+    const auto host = hostOf.find(alias);
+    index.hosts[k] = host == hostOf.end() ? alias : host->second;
+    const uint16_t bucket = CompareBucket(index.hosts[k]);
     index.flags[k] = compare_flag::kNoMatch;
     index.next[k] = index.heads[bucket];
     index.heads[bucket] = static_cast<uint16_t>(k);
   }
 
   CompareCounts counts;
-  sys::FindData found;
-  const uint8_t attributes = p.settings.Novice ? kNoviceSearch : kFullSearch;
   for (sys::DosCode code = p.system.FindFirst(spec, attributes, found); code == sys::dos::kOk;
        code = p.system.FindNext(found)) {
     if (found.attr & sys::attr::kDirectory) continue;
     ++counts.otherFiles;
-    int k = index.heads[CompareBucket(found.name)];
-    while (k != 0 && list.entries[k].name.str() != found.name) k = index.next[k];
+    const std::string& host = found.longName.empty() ? found.name : found.longName;
+    int k = index.heads[CompareBucket(host)];
+    while (k != 0 && index.hosts[k] != host) k = index.next[k];
     if (k == 0) {
       ++counts.otherNotMatching;
       continue;
     }
     // Unsigned, as the stamps of the other date commands: a year past 2043 sets the top bit.
-    const uint32_t here = list.entries[k].stamp;
-    if (here == found.stamp) {
+    const uint32_t stamp = list.entries[k].stamp;
+    if (stamp == found.stamp) {
       index.flags[k] = compare_flag::kSame;
       ++counts.same;
-    } else if (here < found.stamp) {
+    } else if (stamp < found.stamp) {
       index.flags[k] = compare_flag::kOlder;
       ++counts.older;
     } else {

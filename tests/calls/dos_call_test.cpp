@@ -103,6 +103,10 @@ TEST(DeletePath, APathLongerThanEightyNeverReachesTheFileItsCutFormNames) {
   EXPECT_EQ(tp.p.state.dos.ReportCode, sys::dos::kPathNotFound);
   uint8_t attributes = 0;
   EXPECT_EQ(tp.system.GetAttributes(dos, attributes), 0);
+  // Exactly eighty is a path like any other.
+  DeletePath(tp.p, dos);
+  EXPECT_FALSE(tp.p.state.dos.Failed);
+  EXPECT_NE(tp.system.GetAttributes(dos, attributes), 0);
 }
 
 TEST(GetSetAttributes, WritesOnlyWhenTheAttributesChange) {

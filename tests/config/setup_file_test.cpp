@@ -235,6 +235,19 @@ TEST_F(SetupFileOnDisk, LoadFromFileOffersTheDefaultFileAndAppliesItsLines) {
   EXPECT_EQ(s.MiniHelp, 3);
 }
 
+// A file whose name DOS took for a device loads as the file it is, never from the terminal.
+TEST_F(SetupFileOnDisk, AFileNamedLikeADeviceLoadsAsAFile) {
+  for (const char* name : {"CON", "con.txt", "NUL", "prn.dft", "LPT1.DFT"}) {
+    SCOPED_TRACE(name);
+    s.Explode = 0;
+    tp.tree.File(name, "Explode On\r\n");
+    tp.backend.PushChars(std::string(name) + "\r");
+    LoadSetupFile(p);
+    EXPECT_EQ(p.state.dos.ReportCode, 0);
+    EXPECT_EQ(s.Explode, 1);
+  }
+}
+
 TEST_F(SetupFileOnDisk, AFileThatCannotBeOpenedIsReportedAndChangesNothing) {
   const std::string before = Block(s);
   tp.backend.PushChars("NOSUCH.DFT\r");

@@ -446,3 +446,27 @@ TEST(VelkorE2e, HelpReadsLikeAManualPage) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The names' upper-case index, built by the view rule's lookups, grows with a directory that
+// gains names from outside: the list is read again and drawn, not spun on for ever.
+TEST(ExecE2e, AViewRuleThenManyNewFilesFromOutsideStillReadsTheList) {
+  ExecDrive d;
+  d.tree.File("work/a.txt", "a");
+  d.tree.File("work/BV9.SET", "VIEW *.TXT = true {File}\r\n");
+  auto s = d.Start();
+  for (int i = 0; i < 2; ++i) {
+    Type(*s, "V");
+    Type(*s, "x");
+    ASSERT_TRUE(BackToList(*s)) << s->Screen();
+  }
+  for (int i = 0; i < 40; ++i) d.tree.File("work/made" + std::to_string(i) + ".txt", "m");
+  Type(*s, "L");
+  EXPECT_TRUE(s->WaitFor("Files:  [     42", 5000)) << s->Screen();
+  EXPECT_TRUE(Contains(s->Screen(), "MADE27.TXT")) << s->Screen();
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,6 +1,5 @@
 // Moving about as a user sees it: the one-key jumps and the directory stack, the drive list, typed
 // paths and masks, the bottom line editor, and the "Disk Info" figures against the host's df.
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -8,6 +7,7 @@
 #include <string>
 
 #include "e2e/bv9_fixture.h"
+#include "support/host_files.h"
 
 namespace e2e {
 namespace {
@@ -369,43 +369,43 @@ std::string Captured(const std::string& screen, const std::string& re) {
   return std::regex_search(screen, m, std::regex(re)) ? m[1].str() : "";
 }
 
-// The shown size lies between the host's figures read before and after it (other processes
-// write meanwhile), within the rounding of its display form.
-void ExpectAgrees(const std::string& what, const std::string& shown, double before, double after) {
+// The shown size is the host's figure within the rounding of its display form (and, on a file
+// system others write to, one step of slack for what they write between the two readings).
+void ExpectAgrees(const std::string& what, const std::string& shown, double host) {
   double bytes = 0, step = 0;
   ASSERT_TRUE(ParseDiskSize(shown, bytes, step)) << what << ": \"" << shown << "\"";
-  EXPECT_GE(bytes, std::min(before, after) - step) << what << ": shown " << shown << ", df " << before << ".." << after;
-  EXPECT_LE(bytes, std::max(before, after) + step) << what << ": shown " << shown << ", df " << before << ".." << after;
+  EXPECT_LE(std::fabs(bytes - host), step) << what << ": shown " << shown << ", df " << host;
 }
 
 TEST_F(Navigation, DiskInfoAndTheStatusPanelAgreeWithDf) {
-  const HostFigures before = ReadDf(drive.Path("A"));
-  ASSERT_GT(before.size, 0) << "df gave no figures";
-  auto s = Start("A");
+  // On a file system of the test's own the figures hold still between bv9's reading and df's;
+  // where mounting is not allowed, the shared one with the slack for others' writes.
+  testing_support::SmallTmpfs own(drive.Path("T"), 64 << 20);
+  const std::string dir = own.ok() ? "T" : "A";
+  if (own.ok()) drive.File("T/a1.txt");
+  auto s = Start(dir);
   const std::string status = s->Screen();
   Type(*s, "f");
   ASSERT_TRUE(Contains(s->Screen(), "Disk Info")) << s->Screen();
   EXPECT_TRUE(Contains(s->Screen(), "Disk Statistics for Drive")) << s->Screen();
   Type(*s, keys::kEnter);
   const std::string info = s->Screen();
-  const HostFigures host = ReadDf(drive.Path("A"));
+  const HostFigures host = ReadDf(drive.Path(dir));
   ASSERT_GT(host.size, 0) << "df gave no figures";
   EXPECT_TRUE(Contains(info, "Disk Statistics for Drive C:")) << info;
 
   const std::string total = Captured(info, R"(Total Space: (\S+))");
   const std::string free = Captured(info, R"(Free Space: (\S+))");
   const std::string used = Captured(info, R"(Used Space: (\S+))");
-  ExpectAgrees("Total Space", total, before.size, host.size);
-  ExpectAgrees("Free Space", free, before.avail, host.avail);
-  ExpectAgrees("Used Space", used, before.size - before.avail, host.size - host.avail);
-  ExpectAgrees("status Totl", Captured(status, R"(Totl: (\S+))"), before.size, host.size);
-  ExpectAgrees("status Free", Captured(status, R"(Free: (\S+))"), before.avail, host.avail);
+  ExpectAgrees("Total Space", total, host.size);
+  ExpectAgrees("Free Space", free, host.avail);
+  ExpectAgrees("Used Space", used, host.size - host.avail);
+  ExpectAgrees("status Totl", Captured(status, R"(Totl: (\S+))"), host.size);
+  ExpectAgrees("status Free", Captured(status, R"(Free: (\S+))"), host.avail);
 
   const double percentFree = std::stod("0" + Captured(info, R"(Percent Free: ([\d.]+)%)"));
   const double percentUsed = std::stod("0" + Captured(info, R"(Percent Used: ([\d.]+)%)"));
-  const double freeBefore = before.avail * 100 / before.size, freeAfter = host.avail * 100 / host.size;
-  EXPECT_GE(percentFree, std::min(freeBefore, freeAfter) - 0.15) << info;
-  EXPECT_LE(percentFree, std::max(freeBefore, freeAfter) + 0.15) << info;
+  EXPECT_NEAR(percentFree, host.avail * 100 / host.size, 0.15) << info;
   EXPECT_NEAR(percentFree + percentUsed, 100.0, 0.11) << info;
 
   const long clusterBytes = std::stol("0" + Captured(info, R"(Bytes per Cluster: (\d+))"));
@@ -416,9 +416,7 @@ TEST_F(Navigation, DiskInfoAndTheStatusPanelAgreeWithDf) {
   const double totalClusters = std::stod("0" + Captured(info, R"(Total Clusters: (\d+))"));
   EXPECT_EQ(totalClusters, std::round(host.size / static_cast<double>(clusterBytes))) << info;
   const double freeClusters = std::stod("0" + Captured(info, R"(Free Clusters: (\d+))"));
-  const double freeBytes = freeClusters * static_cast<double>(clusterBytes);
-  EXPECT_GE(freeBytes, std::min(before.avail, host.avail) - static_cast<double>(clusterBytes)) << info;
-  EXPECT_LE(freeBytes, std::max(before.avail, host.avail) + static_cast<double>(clusterBytes)) << info;
+  EXPECT_NEAR(freeClusters * static_cast<double>(clusterBytes), host.avail, own.ok() ? 0 : 1e8) << info;
 
   std::printf("[ DISK     ] shown Totl %s Free %s; df size %.0f avail %.0f, block %ld\n",
               total.c_str(), free.c_str(), host.size, host.avail, host.blockSize);

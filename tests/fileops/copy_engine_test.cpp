@@ -273,6 +273,103 @@ TEST_F(EngineTest, ACopyToThePrinterSendsTheBytesWithoutAQuestion) {
   EXPECT_EQ(FileChecksum(tree.root() + "-printed"), ChecksumOf(PatternBytes(3000, 9)));
 }
 
+// Names of DOS devices are files here: copied, moved and deleted as files. Only the printer's
+// name typed as the target prints, and a move there keeps its source.
+TEST_F(EngineTest, DeviceNamesAreFilesAndAMoveToThePrinterKeepsTheSource) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"con.log", "CON.LOG"}, {"nul.txt", "NUL.TXT"}, {"prn.doc", "PRN.DOC"},
+      {"lpt1.txt", "LPT1.TXT"}, {"CON", "CON"}};
+  for (const auto& [host, alias] : files) tree.File(host, "bytes of " + host);
+  Start();
+  settings.Overwrite = '3';
+  std::string printed;
+  for (const auto& [host, alias] : files) {
+    SCOPED_TRACE(host);
+    CopyFile(P(), alias, "C:\\DST\\" + alias, 0x20);
+    EXPECT_EQ(Dos().ReportCode, 0);
+    // It keeps the source's host name.
+    EXPECT_EQ(FileChecksum(tree.Path("dst/" + host)), ChecksumOf("bytes of " + host));
+    EXPECT_FALSE(MoveFile(P(), "PRN", IndexOf(alias)));
+    printed += "bytes of " + host;
+    EXPECT_EQ(FileChecksum(tree.root() + "-printed"), ChecksumOf(printed));
+    EXPECT_EQ(FileChecksum(tree.Path(host)), ChecksumOf("bytes of " + host));
+    EXPECT_NE(IndexOf(alias), 0);
+  }
+  // A move to a name that DOS took for the null device arrives as a file.
+  EXPECT_TRUE(MoveFile(P(), "C:\\DST\\NUL.DAT", IndexOf("NUL.TXT")));
+  EXPECT_EQ(FileChecksum(tree.Path("dst/NUL.DAT")), ChecksumOf("bytes of nul.txt"));
+  EXPECT_EQ(IndexOf("NUL.TXT"), 0);
+  DeleteListEntry(P(), IndexOf("CON.LOG"));
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_FALSE(HostExists(tree.Path("con.log")));
+}
+
+// A copy or a move that keeps its source's host name finds its destination by that name: a
+// file there whose alias the name spells is another file.
+TEST_F(EngineTest, AHostNameThatSpellsAnAliasIsNotTakenForThatAliasFile) {
+  for (const bool moving : {true, false}) {
+    SCOPED_TRACE(moving ? "move" : "copy");
+    tree.File("x long.txt", "the long one", kOld);
+    tree.File("xlong~1.txt", "the short one", kNew);
+    ::rmdir(tree.Path("dst").c_str());
+    tree.Dir("dst");
+    if (!moving) tree.File("dst/x long.txt", "older long one", kOld);
+    Start();
+    // Read together, the name that is its own 8.3 form keeps it; the long one steps around.
+    ASSERT_NE(IndexOf("XLONG~1.TXT"), 0);
+    ASSERT_NE(IndexOf("XLONG~2.TXT"), 0);
+    if (moving) {
+      // The long one first: at the destination it is then the first to spell XLONG~1.TXT.
+      EXPECT_TRUE(MoveFile(P(), "C:\\DST\\XLONG~2.TXT", IndexOf("XLONG~2.TXT")));
+      EXPECT_TRUE(MoveFile(P(), "C:\\DST\\XLONG~1.TXT", IndexOf("XLONG~1.TXT")));
+      EXPECT_FALSE(HostExists(tree.Path("x long.txt")));
+      EXPECT_FALSE(HostExists(tree.Path("xlong~1.txt")));
+      EXPECT_EQ(FileChecksum(tree.Path("dst/x long.txt")), ChecksumOf("the long one"));
+    } else {
+      uint8_t a = 0;
+      ASSERT_EQ(system->GetAttributes("C:\\DST\\XLONG~1.TXT", a), 0);  // the destination is read
+      CopyFile(P(), "XLONG~1.TXT", "C:\\DST\\XLONG~1.TXT", 0x20);
+      EXPECT_EQ(Dos().ReportCode, 0);
+      EXPECT_TRUE(backend.shots.empty());  // nothing there to ask about
+      EXPECT_EQ(FileChecksum(tree.Path("dst/x long.txt")), ChecksumOf("older long one"));
+      ::unlink(tree.Path("x long.txt").c_str());
+      ::unlink(tree.Path("xlong~1.txt").c_str());
+    }
+    EXPECT_EQ(FileChecksum(tree.Path("dst/xlong~1.txt")), ChecksumOf("the short one"));
+    EXPECT_EQ(HostNames(tree.Path("dst")).size(), 2u);
+    ::unlink(tree.Path("dst/x long.txt").c_str());
+    ::unlink(tree.Path("dst/xlong~1.txt").c_str());
+    program.reset();
+    system.reset();
+  }
+}
+
+// A destination of eighty characters is taken; one more is refused before anything is made.
+TEST_F(EngineTest, ADestinationOfEightyCharactersIsTakenAndEightyOneRefused) {
+  std::string hostDir = "dst", dosDir = "C:\\DST";
+  for (int i = 0; i < 7; ++i) {
+    hostDir += "/dddddddd";
+    dosDir += "\\DDDDDDDD";
+  }
+  tree.Dir(hostDir);
+  tree.File("abcdef.txt", "eighty");
+  tree.File("abcdefg.txt", "eighty-one");
+  tree.File("cd.txt", "moved");
+  Start();
+  ASSERT_EQ((dosDir + "\\ABCDEF.TXT").size(), 80u);
+  CopyFile(P(), "ABCDEF.TXT", dosDir + "\\ABCDEF.TXT", 0x20);
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_EQ(FileChecksum(tree.Path(hostDir + "/abcdef.txt")), ChecksumOf("eighty"));
+  CopyFile(P(), "ABCDEFG.TXT", dosDir + "\\ABCDEFG.TXT", 0x20);
+  EXPECT_EQ(Dos().ReportCode, sys::dos::kPathNotFound);
+  EXPECT_FALSE(MoveFile(P(), dosDir + "\\CDCDCDC.TXT", IndexOf("CD.TXT")));
+  EXPECT_EQ(Dos().ReportCode, sys::dos::kPathNotFound);
+  EXPECT_EQ(HostNames(tree.Path(hostDir)), std::vector<std::string>{"abcdef.txt"});
+  EXPECT_TRUE(HostExists(tree.Path("cd.txt")));
+  EXPECT_TRUE(MoveFile(P(), dosDir + "\\CDCDCD.TXT", IndexOf("CD.TXT")));
+  EXPECT_EQ(FileChecksum(tree.Path(hostDir + "/CDCDCD.TXT")), ChecksumOf("moved"));
+}
+
 TEST_F(EngineTest, ANameTheCodePageCannotHoldArrivesAsItIs) {
   const std::string copied = "\xe6\x97\xa5\xe6\x9c\xac.txt", moved = "\xe4\xb8\xad.txt";
   tree.File(copied, "copied");

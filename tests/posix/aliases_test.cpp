@@ -35,26 +35,37 @@ TEST(AliasRules, ATableGivesWhatTheShortFormAndMakeAliasGiveNameByName) {
   for (int i = 0; i < 12; ++i) names.push_back("f" + std::string(static_cast<size_t>(i), 'x') + ".t");
   for (int i = 0; i < 300; ++i) names.push_back("file" + std::to_string(1000 + i) + ".txt");
 
-  std::map<std::string, std::string> want;
-  std::set<std::string> taken;
-  auto isTaken = [&taken](const std::string& a) { return taken.count(a) != 0; };
-  for (const std::string& name : names) {
-    if (want.count(name)) continue;
-    const std::string form = sys::ShortFormOf(name);
-    const std::string alias = !form.empty() && !isTaken(form) ? form : sys::MakeAlias(name, isTaken);
-    want[name] = alias;
-    taken.insert(alias);
-  }
+  // A name at a time, each takes what is free; in one batch, the names that are their own 8.3
+  // form take it first and the generated aliases step around them, as VFAT gives them.
+  auto model = [&names](bool shortFirst) {
+    std::map<std::string, std::string> want;
+    std::set<std::string> taken;
+    auto isTaken = [&taken](const std::string& a) { return taken.count(a) != 0; };
+    for (int pass = shortFirst ? 0 : 1; pass < 2; ++pass) {
+      for (const std::string& name : names) {
+        const std::string form = sys::ShortFormOf(name);
+        if (want.count(name) || (pass == 0 && form.empty())) continue;
+        const std::string alias =
+            !form.empty() && !isTaken(form) ? form : sys::MakeAlias(name, isTaken);
+        want[name] = alias;
+        taken.insert(alias);
+      }
+    }
+    return want;
+  };
   // In one batch and a name at a time, so that the indexes grow on the way too.
   sys::AliasTable::Dir whole, single;
   sys::AliasTable::Add(whole, names);
   for (const std::string& name : names) sys::AliasTable::Add(single, std::vector<std::string>{name});
-  for (const auto& [name, alias] : want) {
+  const auto batch = model(true), oneByOne = model(false);
+  EXPECT_NE(batch, oneByOne);  // ARCHIV~1.GZ keeps its own form only in the batch
+  EXPECT_EQ(batch.at("ARCHIV~1.GZ"), "ARCHIV~1.GZ");
+  for (const auto& [name, alias] : batch) {
     EXPECT_EQ(whole.AliasOfHost(name), alias) << name;
-    EXPECT_EQ(single.AliasOfHost(name), alias) << name;
     EXPECT_EQ(whole.FindAlias(alias), whole.FindHost(name)) << name;
   }
-  EXPECT_EQ(whole.size(), want.size());
+  for (const auto& [name, alias] : oneByOne) EXPECT_EQ(single.AliasOfHost(name), alias) << name;
+  EXPECT_EQ(whole.size(), batch.size());
 }
 
 TEST(AliasRules, HostNamesGetTheirShortFormOrAVfatAlias) {
@@ -73,9 +84,13 @@ TEST(AliasRules, HostNamesGetTheirShortFormOrAVfatAlias) {
       {{"My Documents", "My Documents 2", "My Documentary"}, "My Documents 2", "MYDOCU~2"},
       {{"My Documents", "My Documents 2", "My Documentary"}, "My Documentary", "MYDOCU~3"},
       {{"MYDOCU~1", "My Documents"}, "My Documents", "MYDOCU~2"},
-      // A name read after the alias it spells was handed out gets one of its own.
-      {{"My Documents", "MYDOCU~1"}, "MYDOCU~1", "MYDOCU~2"},
-      {{"My Documents", "MYDOCU~1"}, "My Documents", "MYDOCU~1"},
+      // Read together, a name that is its own 8.3 form keeps it, whatever the order, and the
+      // generated alias steps around it (as VFAT stores them). Read after the alias it spells
+      // was handed out, it gets one of its own (AliasOnDisk below).
+      {{"My Documents", "MYDOCU~1"}, "MYDOCU~1", "MYDOCU~1"},
+      {{"My Documents", "MYDOCU~1"}, "My Documents", "MYDOCU~2"},
+      {{"x long.txt", "xlong~1.txt"}, "xlong~1.txt", "XLONG~1.TXT"},
+      {{"x long.txt", "xlong~1.txt"}, "x long.txt", "XLONG~2.TXT"},
   };
   for (const auto& c : cases) {
     sys::AliasTable::Dir dir;
@@ -102,7 +117,54 @@ TEST(AliasRules, PastTheFourthCollisionAliasesUseAHashAndStayUnique) {
   EXPECT_EQ(hashed, 8);
 }
 
+// The upper-case index, built at its first lookup, keeps up with a table that grows past it
+// however the other indexes were sized: placing and finding always end and always find.
+TEST(AliasIndex, TheUpperCaseIndexGrowsWithTheTable) {
+  struct Step {
+    const char* what;
+    size_t reserveFirst;  // room asked for before the first names, as a directory search does
+    bool renameAfterLookup;
+  };
+  for (const Step& step : {Step{"unreserved", 0, false}, Step{"reserved", 341, false},
+                           Step{"renamed", 341, true}, Step{"renamed small", 0, true}}) {
+    SCOPED_TRACE(step.what);
+    sys::AliasTable::Dir dir;
+    dir.Reserve(step.reserveFirst);
+    sys::AliasTable::AddOne(dir, "a.txt");
+    sys::AliasTable::AddOne(dir, "Readme.md");
+    ASSERT_NE(dir.FindUpper("A.TXT"), sys::AliasTable::Dir::kNone);
+    if (step.renameAfterLookup) dir.Rename(dir.FindHost("Readme.md"), "Read Me.md");
+    for (int i = 0; i < 600; ++i) sys::AliasTable::AddOne(dir, "File " + std::to_string(i) + ".txt");
+    for (int i = 0; i < 600; ++i) {
+      const std::string host = "File " + std::to_string(i) + ".txt";
+      const uint32_t at = dir.FindUpper(sys::DosUpper(host));
+      ASSERT_NE(at, sys::AliasTable::Dir::kNone) << host;
+      EXPECT_EQ(dir.Host(at), host);
+    }
+    EXPECT_EQ(dir.FindUpper("NOT THERE.TXT"), sys::AliasTable::Dir::kNone);
+  }
+}
+
 class AliasOnDisk : public SystemTest {};
+
+TEST_F(AliasOnDisk, DirectoriesMadeOutsideOneAtATimeAreEachFoundInAListedParent) {
+  tree.File("WORK/a.txt", "a");
+  Start("WORK");
+  // The parent listed once, as the file panel of its drive does, sizes the indexes for many.
+  ASSERT_FALSE(Names("C:\\*.*", 0x10).empty());
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = "X" + std::to_string(i);
+    ::usleep(20000);  // one at a time, as a user makes them: each in its own tick of the clock
+    tree.Dir(name);
+    uint8_t a = 0;
+    EXPECT_EQ(Sys().GetAttributes("C:\\" + name, a), kOk) << name;
+    EXPECT_EQ(Sys().GetAttributes("C:\\" + name + "\\..\\" + name, a), kOk) << name;
+  }
+  for (int i = 0; i < 40; ++i) tree.File("made " + std::to_string(i) + ".txt");
+  uint8_t a = 0;
+  EXPECT_EQ(Sys().GetAttributes("C:\\made 39.TXT", a), kOk);
+  EXPECT_EQ(Names("C:\\*.TXT", 0).size(), 40u);
+}
 
 TEST_F(AliasOnDisk, AliasesStayWithTheirFilesWhenOthersAppear) {
   tree.File("My Documents.txt", "a");

@@ -102,3 +102,42 @@ TEST_F(ChildTest, AnInterruptWhileAChildRunsLeavesTheProgramAndItsHandlerAlone) 
 
 }  // namespace
 }  // namespace testing_support
+
+namespace testing_support {
+namespace {
+
+// The files a child writes for the program outside the listed directory.
+TEST_F(ChildTest, APrivateDirectoryIsNewAndOnlyTheUsersAndIsRemovedWhenEmpty) {
+  tree.Dir("tmp");
+  std::string first, second;
+  ASSERT_EQ(Sys().MakePrivateHostDirectory(tree.Path("tmp"), first), sys::dos::kOk);
+  ASSERT_EQ(Sys().MakePrivateHostDirectory(tree.Path("tmp"), second), sys::dos::kOk);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind(tree.Path("tmp") + "/", 0), 0u) << first;
+  struct stat st {};
+  ASSERT_EQ(::stat(first.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  std::string none;
+  EXPECT_NE(Sys().MakePrivateHostDirectory(tree.Path("missing"), none), sys::dos::kOk);
+  tree.File("tmp/x", "x");
+  EXPECT_EQ(Sys().RemoveHostEntry(tree.Path("tmp/x")), sys::dos::kOk);
+  EXPECT_EQ(Sys().RemoveHostEntry(first), sys::dos::kOk);
+  EXPECT_NE(::access(first.c_str(), F_OK), 0);
+  EXPECT_EQ(Sys().RemoveHostEntry(first), sys::dos::kFileNotFound);
+}
+
+TEST_F(ChildTest, ADirectoryWithoutItsOwnersWritePermissionIsNotWritableAlsoForRoot) {
+  tree.Dir("rw");
+  tree.Dir("ro");
+  tree.File("file", "x");
+  ::chmod(tree.Path("ro").c_str(), 0555);
+  EXPECT_TRUE(Sys().HostDirectoryWritable(tree.Path("rw")));
+  EXPECT_FALSE(Sys().HostDirectoryWritable(tree.Path("ro")));
+  EXPECT_FALSE(Sys().HostDirectoryWritable(tree.Path("file")));
+  EXPECT_FALSE(Sys().HostDirectoryWritable(tree.Path("missing")));
+  ::chmod(tree.Path("ro").c_str(), 0755);
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -150,6 +150,10 @@ TEST_F(DrivesTest, AHostPathTooDeepForEightyCharactersIsRefusedBeforeItsAliasesA
   EXPECT_EQ(dosPath.size(), 80u);
   tree.Dir(deep + "/a");
   EXPECT_EQ(Sys().DosPathOfHost(tree.Path(deep + "/a"), dosPath), kPathNotFound);
+  // One past: the last "a" as "ab" makes 81.
+  const std::string past = deep.substr(0, deep.size() - 1) + "ab";
+  tree.Dir(past);
+  EXPECT_EQ(Sys().DosPathOfHost(tree.Path(past), dosPath), kPathNotFound);
 
   std::string huge = tree.root();
   for (int i = 0; i < 20000; ++i) huge += "/component" + std::to_string(i);

@@ -109,6 +109,30 @@ TEST_F(FilesTest, ReadOnlyFilesAreProtectedAlsoForRoot) {
   EXPECT_EQ(Sys().DeleteFile("C:\\RO.TXT"), kOk);
 }
 
+TEST_F(FilesTest, ClearingReadOnlyGivesWriteBackAsChmodPlusWDoes) {
+  struct Case {
+    mode_t umask, before, readOnly, cleared;
+  };
+  const mode_t saved = ::umask(022);
+  for (const Case& c : {Case{002, 0664, 0444, 0664}, Case{022, 0664, 0444, 0644},
+                        Case{022, 0600, 0400, 0600}, Case{077, 0640, 0440, 0640},
+                        Case{002, 0755, 0555, 0775}}) {
+    SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.umask << " mode " << c.before);
+    ::umask(c.umask);
+    tree.File("RW.TXT", "x");
+    ASSERT_EQ(::chmod(tree.Path("RW.TXT").c_str(), c.before), 0);
+    struct stat st;
+    ASSERT_EQ(Sys().SetAttributes("C:\\RW.TXT", attr::kReadOnly | attr::kArchive), kOk);
+    ASSERT_EQ(::stat(tree.Path("RW.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.readOnly);
+    ASSERT_EQ(Sys().SetAttributes("C:\\RW.TXT", attr::kArchive), kOk);
+    ASSERT_EQ(::stat(tree.Path("RW.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.cleared);
+    ASSERT_EQ(Sys().DeleteFile("C:\\RW.TXT"), kOk);
+  }
+  ::umask(saved);
+}
+
 TEST_F(FilesTest, HiddenAndSystemAreStoredTheWaySambaReadsThem) {
   tree.File("A.TXT");
   char probe[8];
@@ -269,7 +293,7 @@ TEST_F(FilesTest, SameFileSeesThroughAliasesAndSpellings) {
 
 TEST_F(FilesTest, PrinterOutputGoesToTheConfiguredFileOrCommand) {
   Start("", {{"BV9_PRN", tree.Path("printed.txt")}});
-  for (const char* device : {"PRN", "LPT1", "C:\\SUB\\LPT1.TXT"}) {
+  for (const char* device : {"PRN", "LPT1", "lpt9"}) {
     sys::Handle h;
     ASSERT_EQ(Sys().OpenFile(device, open_mode::kWrite, h), kOk) << device;
     uint32_t n;
@@ -277,23 +301,45 @@ TEST_F(FilesTest, PrinterOutputGoesToTheConfiguredFileOrCommand) {
     Sys().CloseFile(h);
   }
   EXPECT_EQ(Slurp(tree.Path("printed.txt")), "line\nline\nline\n");
-  EXPECT_EQ(access(tree.Path("LPT1.TXT").c_str(), F_OK), -1);
-  sys::Handle nul;
-  ASSERT_EQ(Sys().OpenFile("NUL", open_mode::kReadWrite, nul), kOk);
-  uint32_t count = 1;
-  char byte;
-  EXPECT_EQ(Sys().ReadFile(nul, &byte, 1, count), kOk);
-  EXPECT_EQ(count, 0u);
-  Sys().CloseFile(nul);
-  EXPECT_EQ(Sys().DeleteFile("C:\\PRN"), kAccessDenied);
+  // Read, the printer's name is a file's name like any other: nothing there.
+  sys::Handle h;
+  EXPECT_EQ(Sys().OpenFile("PRN", open_mode::kRead, h), kFileNotFound);
+  EXPECT_EQ(Sys().DeleteFile("C:\\PRN"), kFileNotFound);
 
   Start("", {{"BV9_PRN", "|cat > '" + tree.Path("piped.txt") + "'"}});
-  sys::Handle h;
   ASSERT_EQ(Sys().CreateFile("PRN", 0, h), kOk);
   uint32_t n;
   ASSERT_EQ(Sys().WriteFile(h, "to lpr\n", 7, n), kOk);
   ASSERT_EQ(Sys().CloseFile(h), kOk);
   EXPECT_EQ(Slurp(tree.Path("piped.txt")), "to lpr\n");
+}
+
+// A listed entry is a file whatever its name: DOS device names read, write and delete as files,
+// and no name reaches the terminal or nothing; only the printer's bare name prints.
+TEST_F(FilesTest, DeviceNamesOfListedEntriesAreFiles) {
+  Start("", {{"BV9_PRN", tree.Path("printed.txt")}});
+  struct Case {
+    const char* host;  // the entry's host name
+    const char* typed;  // how it is named
+    bool there;  // the entry is on the disk before
+  };
+  for (const Case& c :
+       {Case{"con.log", "CON.LOG", true}, Case{"nul.txt", "C:\\NUL.TXT", true},
+        Case{"prn.doc", "PRN.DOC", true}, Case{"lpt1.txt", "LPT1.TXT", true}, Case{"CON", "CON", true},
+        Case{"NUL", "nul", true}, Case{"SUB/LPT1.TXT", "C:\\SUB\\LPT1.TXT", true},
+        Case{"SUB/PRN", "C:\\SUB\\PRN", true}, Case{"SUB/NUL.DAT", "C:\\SUB\\NUL.DAT", false},
+        Case{"AUX.TXT", "AUX.TXT", false}, Case{"CON.TXT", "CON.TXT", false}}) {
+    SCOPED_TRACE(c.typed);
+    if (c.there) {
+      tree.File(c.host, "data");
+      EXPECT_EQ(ReadAll(c.typed), "data");
+    }
+    Write(c.typed, "new");
+    EXPECT_EQ(Slurp(tree.Path(c.host)), "new");
+    EXPECT_EQ(Sys().DeleteFile(c.typed), kOk);
+    EXPECT_EQ(access(tree.Path(c.host).c_str(), F_OK), -1);
+  }
+  EXPECT_EQ(access(tree.Path("printed.txt").c_str(), F_OK), -1);
 }
 
 TEST_F(FilesTest, APrinterCommandThatStopsReadingFailsThePrintingNotTheProgram) {

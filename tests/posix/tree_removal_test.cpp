@@ -1,12 +1,16 @@
 // Removing a directory tree: links go as links, mounts are never entered, the first entry that
 // cannot be removed stops the removal and is named.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "posix/system_fixture.h"
 
@@ -58,6 +62,63 @@ TEST_F(TreeRemoval, LinksAreRemovedAndWhatTheyPointToStays) {
   EXPECT_FALSE(Exists(tree.Path("linked")));
   EXPECT_EQ(Slurp(outside.Path("dir/kept.txt")), "kept");
   EXPECT_EQ(Slurp(outside.Path("file.txt")), "file");
+}
+
+// A subdirectory swapped for a link to outside after its parent's names were read is never
+// followed: what the link points to stays whole.
+TEST_F(TreeRemoval, ASubdirectorySwappedForALinkToOutsideLeavesTheOutsideAlone) {
+  TempTree outside;
+  constexpr int kDirs = 8, kFiles = 1500;
+  for (int d = 0; d < kDirs; ++d) {
+    const std::string dir = "top/d" + std::to_string(d);
+    tree.Dir(dir);
+    for (int f = 0; f < kFiles; ++f) {
+      const int fd = ::open(tree.Path(dir + "/f" + std::to_string(f)).c_str(), O_CREAT | O_WRONLY, 0644);
+      ASSERT_GE(fd, 0);
+      ::close(fd);
+    }
+    outside.File("d" + std::to_string(d) + "/kept.txt", "kept");
+  }
+  tree.Dir("held");
+  auto changeTime = [&](int d) {
+    struct stat st {};
+    if (::lstat(tree.Path("top/d" + std::to_string(d)).c_str(), &st) != 0) return timespec{-1, 0};
+    return st.st_mtim;
+  };
+  std::vector<timespec> before;
+  for (int d = 0; d < kDirs; ++d) before.push_back(changeTime(d));
+  std::atomic<bool> done{false};
+  std::atomic<int> swapped{0};
+  // Once the removal empties one directory, the names of the top are read: every directory it
+  // has not reached yet becomes a link to a directory outside.
+  std::thread swapper([&] {
+    while (!done) {
+      int started = -1;
+      for (int d = 0; d < kDirs && started < 0; ++d) {
+        const timespec now = changeTime(d);
+        if (now.tv_sec != before[d].tv_sec || now.tv_nsec != before[d].tv_nsec) started = d;
+      }
+      if (started < 0) continue;
+      for (int d = 0; d < kDirs; ++d) {
+        const timespec now = changeTime(d);
+        if (d == started || now.tv_sec != before[d].tv_sec || now.tv_nsec != before[d].tv_nsec) continue;
+        const std::string name = "d" + std::to_string(d);
+        if (::rename(tree.Path("top/" + name).c_str(), tree.Path("held/" + name).c_str()) == 0 &&
+            ::symlink(outside.Path(name).c_str(), tree.Path("top/" + name).c_str()) == 0) {
+          ++swapped;
+        }
+      }
+      return;
+    }
+  });
+  std::string failed;
+  Sys().RemoveTree("C:\\TOP", failed);
+  done = true;
+  swapper.join();
+  if (swapped == 0) GTEST_SKIP() << "the removal ended before any directory could be swapped";
+  for (int d = 0; d < kDirs; ++d) {
+    EXPECT_EQ(Slurp(outside.Path("d" + std::to_string(d) + "/kept.txt")), "kept") << d;
+  }
 }
 
 TEST_F(TreeRemoval, AMountInsideStopsTheRemovalAndIsNamed) {

@@ -156,5 +156,22 @@ TEST_F(CompareFixture, AMaskNarrowsTheOtherFiles) {
   EXPECT_EQ(Marked(), (NameList{"B.TXT", "C.TXT", "D.TXT", "E.TXT"}));
 }
 
+// Aliases are handed out per directory: the same alias may stand for another file over there.
+TEST_F(CompareFixture, EntriesPairByHostNameNotByAlias) {
+  tree.File("libreoffice-math.desktop", "m", kStamp);
+  tree.File("OTHER/libreoffice-impress.desktop", "i", kStamp - 1000);
+  sys::FindData found;
+  // The other directory's first such name is seen first there, so it holds LIBREO~1.DES.
+  ASSERT_EQ(p.system.FindFirst("C:\\OTHER\\LIBREO~1.DES", 0, found), sys::dos::kOk);
+  ASSERT_EQ(found.longName, "libreoffice-impress.desktop");
+  tree.File("OTHER/libreoffice-math.desktop", "m", kStamp);
+  Read();
+  Point("C.TXT");
+  ASSERT_EQ(IndexOf("LIBREO~1.DES") != 0, true);
+  Run("BI", scan::kF2);
+  // The math file matches its namesake with the same date: neither newer nor unmatched.
+  EXPECT_EQ(Marked(), (NameList{"B.TXT", "D.TXT", "E.TXT"}));
+}
+
 }  // namespace
 }  // namespace selection

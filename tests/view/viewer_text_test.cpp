@@ -63,6 +63,23 @@ TEST_F(FileTextTest, LinesEndAtLineFeedsAndALastLineNeedsNone) {
   EXPECT_EQ(text->Longest(), 4);
 }
 
+// Viewed, a file named as DOS named its devices shows its own lines.
+TEST_F(FileTextTest, AFileNamedLikeADeviceShowsItsOwnText) {
+  for (const auto& [name, typed] : {std::pair{"con.txt", "CON.TXT"}, std::pair{"NUL", "NUL"},
+                                    std::pair{"prn.doc", "PRN.DOC"},
+                                    std::pair{"lpt1.txt", "LPT1.TXT"}, std::pair{"CON", "CON"}}) {
+    SCOPED_TRACE(name);
+    t.tree.File(name, std::string("the text of ") + name + "\n");
+    sys::Handle h = 0;
+    ASSERT_EQ(t.system.OpenFile(typed, sys::open_mode::kRead, h), sys::dos::kOk);
+    ui::FileText text(t.system, h);
+    text.ReadAll();
+    EXPECT_EQ(text.Count(), 1);
+    EXPECT_EQ(text.Line(1), std::string("the text of ") + name);
+    t.system.CloseFile(h);
+  }
+}
+
 TEST_F(FileTextTest, AnEmptyFileHasNoLinesAndOneLineEndIsOneLine) {
   auto empty = Open("");
   empty->ReadAll();
