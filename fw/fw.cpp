@@ -364,7 +364,7 @@ int Choose(sys::PosixSystem& system, bool expanded) {
   });
   std::string chosen;
   {
-    auto backend = tk::TerminalBackend::Open();
+    auto backend = tk::TerminalBackend::Open("fw");
     if (!backend) return kExitFailed;
     tk::Toolkit toolkit(*backend);
     system.SetTerminalControl(backend.get());
