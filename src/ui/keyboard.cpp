@@ -104,7 +104,10 @@ KeyCode ReadCommandKey(Program& p) {
     key = TranslateKey(pair, keys.lineInput);
   }
   // The key that dismisses an error does nothing else.
-  if (errorShown && fileops::CloseErrorReport(p)) key = key::kNone;
+  if (errorShown && fileops::CloseErrorReport(p)) {
+    key = key::kNone;
+    keys.typed = 0;
+  }
   keys.NotAborted = key != key::kEsc;
   if (key != key::kNone) keys.LastKey = key;
   return key;
