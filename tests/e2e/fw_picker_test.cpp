@@ -9,22 +9,18 @@
 #include <string>
 
 #include "e2e/bv9_fixture.h"
+#include "support/host_files.h"
 
 namespace e2e {
 namespace {
+
+using testing_support::Slurp;
 
 constexpr const char* kPickerShown = "Enter choose";
 
 bool Exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
-}
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 struct PickerDrive {
