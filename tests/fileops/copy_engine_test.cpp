@@ -31,198 +31,10 @@
 #include "support/shot_backend.h"
 #include "support/temp_tree.h"
 
+#include "engine_fixture.h"
+
 namespace fileops {
 namespace {
-
-using testing_support::ChecksumOf;
-using testing_support::ExfatImage;
-using testing_support::FileChecksum;
-using testing_support::HostExists;
-using testing_support::HostNames;
-using testing_support::HostStat;
-using testing_support::PatternBytes;
-using testing_support::SmallTmpfs;
-
-constexpr time_t kOld = 1'000'000'000;  // 2001
-constexpr time_t kNew = 1'300'000'000;  // 2011
-constexpr time_t kFar = 2'524'608'000;  // 2050: its packed stamp has the top bit set
-constexpr uint32_t kStamp2025 = 0x5A210000, kStamp2050 = 0x8C210000;
-
-// Time moves on by a step at every look at the keyboard, as it does during a real copy.
-struct TickingBackend : testing_support::ShotBackend {
-  bool KeyAvailable() override {
-    clockMs += tick;
-    if (onKeyLook) std::exchange(onKeyLook, nullptr)();
-    return ShotBackend::KeyAvailable();
-  }
-  void Present(const tk::Screen& screen, int col, int row, bool visible) override {
-    ShotBackend::Present(screen, col, row, visible);
-    presented.push_back(screen);
-  }
-  uint64_t tick = 0;
-  std::vector<tk::Screen> presented;
-  std::function<void()> onKeyLook;  // runs once, at the next look at the keyboard
-};
-
-// The system services with one step made to fail, as a disk or a file system can.
-struct FaultySystem : sys::PosixSystem {
-  using sys::PosixSystem::PosixSystem;
-  sys::DosCode CopyData(sys::Handle source, sys::Handle target,
-                        const sys::CopyProgress& progress) override {
-    return dataFault != 0 ? dataFault : sys::PosixSystem::CopyData(source, target, progress);
-  }
-  sys::DosCode CommitStaged(sys::Handle staged, const std::string& destination,
-                            uint8_t attributes, bool flush) override {
-    if (commitFault == 0) {
-      return sys::PosixSystem::CommitStaged(staged, destination, attributes, flush);
-    }
-    CloseFile(staged);
-    return commitFault;
-  }
-  sys::DosCode dataFault = 0, commitFault = 0;
-};
-
-// Drive C: on a fresh tree, the main screen, the list of its root read in name order; drive D:
-// optionally on a file system of its own.
-struct EngineTest : ::testing::Test {
-  testing_support::TempTree tree;
-  std::unique_ptr<SmallTmpfs> other;
-  std::unique_ptr<ExfatImage> exfat;
-  std::unique_ptr<FaultySystem> system;
-  TickingBackend backend;
-  tk::Toolkit toolkit{backend};
-  config::Settings settings = config::DefaultSettings();
-  std::unique_ptr<Program> program;
-  std::unique_ptr<CopyDialogs> dialogs;  // as the file commands run the engine
-
-  void SetUp() override {
-    tree.Dir("dst");
-    settings.Order = '1';
-  }
-  // Drive D: on a tmpfs of `bytes`; false (after a message) where mounting is refused.
-  bool MountOther(std::size_t bytes) {
-    other = std::make_unique<SmallTmpfs>(tree.root() + "-d", bytes);
-    if (!other->ok()) std::fprintf(stderr, "skipped: %s\n", other->why().c_str());
-    return other->ok();
-  }
-  // Drive D: on exFAT, which folds case; false (after a message) where it cannot be mounted.
-  bool MountExfat() {
-    exfat = std::make_unique<ExfatImage>(tree.root() + "-x", 8 << 20);
-    if (!exfat->ok()) std::fprintf(stderr, "skipped: %s\n", exfat->why().c_str());
-    return exfat->ok();
-  }
-  Program& Start() {
-    std::map<std::string, std::string> vars{{"BV9_DRIVE_C", tree.root()},
-                                            {"BV9_PRN", tree.root() + "-printed"}};
-    if (other) vars.emplace("BV9_DRIVE_D", other->path());
-    if (exfat) vars.emplace("BV9_DRIVE_D", exfat->path());
-    system = std::make_unique<FaultySystem>(sys::PosixSystem::Environment{vars, tree.root()});
-    system->SetTerminalControl(&backend);
-    program = std::make_unique<Program>(settings, *system, toolkit);
-    Program& p = *program;
-    dialogs = std::make_unique<CopyDialogs>(p);
-    p.state.keys.upcase = true;
-    nav::NoteCurrentDir(p);
-    filelist::BuildMainScreen(p);
-    filelist::RefreshList(p, false);
-    return p;
-  }
-  ~EngineTest() override {
-    dialogs.reset();
-    program.reset();
-    system.reset();
-    ::unlink((tree.root() + "-printed").c_str());
-    if (other) {
-      other.reset();
-      ::rmdir((tree.root() + "-d").c_str());
-    }
-    exfat.reset();
-  }
-  Program& P() { return *program; }
-  CopyDialogs& Dialogs() { return *dialogs; }
-  int IndexOf(const std::string& name) {
-    for (int i = 1; i <= P().state.list.count; ++i) {
-      if (P().state.list.entries[i].name.str() == name) return i;
-    }
-    return 0;
-  }
-  std::string Screen(const tk::Screen& s) {
-    std::string text;
-    for (int row = 1; row <= s.rows; ++row) text += backend.RowText(s, row) + "\n";
-    return text;
-  }
-  std::string LastQuestion() { return backend.shots.empty() ? "" : Screen(backend.shots.back()); }
-  void Keys(const std::string& keys) { backend.PushChars(keys); }
-  const DosStatus& Dos() { return P().state.dos; }
-};
-
-// ---- the overwrite question ---------------------------------------------------------------------
-
-TEST_F(EngineTest, OverwriteModesAskAsTheSettingSays) {
-  struct Case {
-    char mode;
-    uint32_t source, destination;
-    bool asks;
-    const char* text;
-  } cases[] = {
-      {'2', 100, 200, true, " is Older than the destination"},
-      {'2', 200, 100, false, ""},
-      {'2', 100, 100, false, ""},
-      {'2', 100, 0, false, ""},
-      {'3', 100, 100, true, " has the Same Date as the"},
-      {'3', 200, 100, true, " is Newer than the destination"},
-      {'3', 100, 0, false, ""},
-      {'1', 100, 200, false, ""},
-      // Stamps of 2044 and later have the top bit set: they are the newer ones.
-      {'2', kStamp2025, kStamp2050, true, " is Older than the destination"},
-      {'2', kStamp2050, kStamp2025, false, ""},
-      {'3', kStamp2050, kStamp2025, true, " is Newer than the destination"},
-  };
-  Start();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(1, c.mode) + " " + std::to_string(c.source) + " vs " +
-                 std::to_string(c.destination));
-    settings.Overwrite = c.mode;
-    backend.shots.clear();
-    Keys("B");
-    EXPECT_TRUE(OverwriteWarning(P(), c.source, c.destination));
-    EXPECT_EQ(backend.PendingKeys(), c.asks ? 0u : 1u);
-    if (c.asks) {
-      EXPECT_NE(LastQuestion().find(c.text), std::string::npos) << LastQuestion();
-    }
-    while (backend.PendingKeys() > 0) backend.ReadKey();
-  }
-}
-
-TEST_F(EngineTest, OverwriteAnswersAndTheAllFilesChoice) {
-  Start();
-  settings.Overwrite = '3';
-  for (auto [key, yes] : std::vector<std::pair<char, bool>>{
-           {'A', false}, {'N', false}, {'B', true}, {'T', true}, {'Y', true}, {'C', true}}) {
-    SCOPED_TRACE(std::string(1, key));
-    Keys(std::string("xQ") + key);  // other keys are ignored
-    EXPECT_EQ(OverwriteWarning(P(), 5, 5), yes);
-    EXPECT_EQ(backend.PendingKeys(), 0u);
-  }
-  EXPECT_EQ(settings.Overwrite, '3');  // C outside a marked run changes nothing
-  EXPECT_EQ(LastQuestion().find("OverWrite all Files"), std::string::npos);
-
-  P().state.copy.MultiFileRun = true;
-  Keys("C");
-  EXPECT_TRUE(OverwriteWarning(P(), 5, 5));
-  EXPECT_NE(LastQuestion().find("C - OverWrite all Files"), std::string::npos) << LastQuestion();
-  EXPECT_EQ(settings.Overwrite, '1');
-  Keys("B");
-  EXPECT_TRUE(OverwriteWarning(P(), 5, 9));
-  EXPECT_EQ(backend.PendingKeys(), 1u);  // no more questions in this run
-
-  while (backend.PendingKeys() > 0) backend.ReadKey();
-  settings.Overwrite = '3';
-  backend.PushKey({27, 1});
-  P().state.keys.NotAborted = true;
-  EXPECT_FALSE(OverwriteWarning(P(), 5, 5));
-  EXPECT_FALSE(P().state.keys.NotAborted);  // so the marked run stops at its next CheckAbort
-}
 
 // ---- the engine's observer ----------------------------------------------------------------------
 
@@ -982,7 +794,7 @@ TEST_F(EngineTest, AFailedMoveToAnotherFileSystemKeepsSourceAndDestination) {
   EXPECT_NE(IndexOf("BIG.BIN"), 0);
 }
 
-// ---- DeleteListEntry and SpaceCheck --------------------------------------------------------------
+// ---- DeleteListEntry ----------------------------------------------------------------------------
 
 TEST_F(EngineTest, DeletingAListEntryRemovesAReadOnlyFileFromDiskAndList) {
   tree.File("ro.txt", "x");
@@ -998,35 +810,6 @@ TEST_F(EngineTest, DeletingAListEntryRemovesAReadOnlyFileFromDiskAndList) {
   EXPECT_NE(IndexOf("OTHER.TXT"), 0);
 }
 
-TEST_F(EngineTest, SpaceCheckAsksOnlyWhenTheKilobytesMayNotFit) {
-  Start();
-  P().state.disk.free = 1'000'000;  // 976.6 k, read before
-  Keys("N");
-  EXPECT_TRUE(SpaceCheck(P(), "Copy", "DST", 1200));
-  EXPECT_NE(LastQuestion().find(" 1200k Marked 977k on Destination."), std::string::npos)
-      << LastQuestion();
-  EXPECT_NE(LastQuestion().find("You may not have Enough Room."), std::string::npos);
-  EXPECT_NE(LastQuestion().find("Want to Copy Anyway"), std::string::npos);
-  Keys("Y");
-  EXPECT_FALSE(SpaceCheck(P(), "Move", "DST", 1200));
-  EXPECT_EQ(backend.PendingKeys(), 0u);
-
-  for (int64_t free : {int64_t{2'000'000}, int64_t{1200} * 1024}) {  // the latter just fits
-    SCOPED_TRACE(free);
-    P().state.disk.free = free;
-    Keys("N");
-    EXPECT_FALSE(SpaceCheck(P(), "Copy", "DST", 1200));
-    EXPECT_EQ(backend.PendingKeys(), 1u);
-    while (backend.PendingKeys() > 0) backend.ReadKey();
-  }
-}
-
-TEST_F(EngineTest, SpaceCheckReadsTheDriveOfADestinationWithALetter) {
-  Start();
-  P().state.disk.free = 1;  // would ask
-  EXPECT_FALSE(SpaceCheck(P(), "Copy", "C:\\DST", 1));
-  EXPECT_GT(P().state.disk.free, 1024);
-}
 
 // ---- a kill during a copy -------------------------------------------------------------------------
 
