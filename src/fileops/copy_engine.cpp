@@ -12,7 +12,6 @@ namespace fileops {
 
 namespace {
 
-constexpr uint8_t kPlainFiles = 0;
 constexpr uint8_t kSourceMode = sys::open_mode::kRead | sys::open_mode::kDenyWrite;
 constexpr uint8_t kStopCode = 255;  // a failure with no code, never held for the report
 
@@ -171,13 +170,6 @@ void DeleteListEntry(Program& p, int index) {
   if (p.state.dos.Failed) return;
   filelist::RemoveEntry(p, index);
   core::RequestRedraw(p, core::kRedrawDisk);
-}
-
-uint32_t FindFirstStamp(Program& p, const std::string& path) {
-  sys::FindData found;
-  const sys::DosCode code = p.system.FindFirst(path, kPlainFiles, found);
-  p.state.dos.LastDosError = code;
-  return code == sys::dos::kOk ? found.stamp : 0;
 }
 
 void CopyFile(Program& p, CopyObserver& observer, const std::string& source,

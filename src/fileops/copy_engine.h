@@ -22,9 +22,6 @@ inline constexpr char kAlways = '3';  // ask whenever the destination exists
 // when that did not fail, removes it from the list and asks for a disk redraw.
 void DeleteListEntry(Program& p, int index);
 
-// The packed stamp of the first plain file matching `path` (no hidden, system or directory
-// entries), 0 when none. Sets only LastDosError.
-uint32_t FindFirstStamp(Program& p, const std::string& path);
 
 // Whoever runs the engine answers its question and sees how far a copy has come.
 class CopyObserver {
