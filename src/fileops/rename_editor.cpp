@@ -67,6 +67,10 @@ void OpenHelp(Program& p, ui::PopupWindow& help) {
 struct Edit {
   std::string name, date, time;
   std::string startDate, startTime;
+  // The long form edits the host name in place of the name.
+  std::string hostName, longName;
+  bool plainShort = false;  // the host name is the alias itself
+  bool longForm = false;
 };
 
 std::string EditColumn(Program& p, int column, const std::string& text) {
@@ -161,105 +165,20 @@ std::string NowText(Program& p) {
   return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
 }
 
-void RenameRedateEditor(Program& p, int firstColumn) {
-  auto& list = p.state.list;
-  auto& view = p.state.view;
-  const bool treeMode = view.treeModeActive;
-  int column = firstColumn;
-  ui::PopupWindow help = nullptr;
-  if (!treeMode) OpenHelp(p, help);
+namespace {
 
+void OpenEditView(Program& p, bool treeMode, ui::PopupWindow& help) {
+  auto& view = p.state.view;
+  if (!treeMode) OpenHelp(p, help);
   ui::SelectWindow(p, view.listWindow);
   view.dateTimeEditView = true;
   filelist::ErasePointerMarker(p);
   core::RequestRedraw(p, core::kRedrawList);
   filelist::DrawList(p);
+}
 
-  core::KeyCode ending = key::kNone;
-  bool longAsked = false;  // F6 on this entry: its host name is edited although it is its alias
-  int longPointer = list.pointer;
-  do {
-    filelist::FileEntry& entry = list.entries[list.pointer];
-    Edit edit;
-    edit.name = entry.name.str();
-    filelist::FormatStamp(p, entry.stamp);
-    edit.date = edit.startDate = view.dateString;
-    edit.time = edit.startTime = view.timeString;
-    p.toolkit.TextAttr = p.state.ui.live.mainHi;
-    // Only this pass's own calls decide whether the pointer may move on.
-    p.state.dos.Failed = false;
-
-    if (list.pointer != longPointer) longAsked = false;
-    longPointer = list.pointer;
-    // An entry whose host name is not its alias is renamed by its host name; F6 asks the same
-    // for one whose host name is its alias.
-    const std::string hostName = HostNameOf(p, edit.name);
-    const bool plainShort = hostName == edit.name;
-    const bool longForm = column == kEditName && !hostName.empty() && (longAsked || !plainShort);
-    std::string longName = hostName;
-
-    p.state.ui.lineEdited = false;
-    if (longForm) {
-      p.state.ui.fixedField = false;
-      p.toolkit.GotoXY(kLongColumn, list.pointerRow);
-      longName = ui::EditHostName(p, hostName, kLongWidth);
-    } else {
-      std::string& field = column == kEditName ? edit.name : column == kEditDate ? edit.date
-                                                                                 : edit.time;
-      field = EditColumn(p, column, field);
-    }
-    ending = p.state.keys.LastKey;
-    const bool accepted = p.state.keys.NotAborted;
-
-    const bool hasPrevious = list.pointer > 1;
-    const filelist::FileEntry& previous = list.entries[hasPrevious ? list.pointer - 1 : 0];
-    if (ending == key::kF2) {
-      edit.date = TodayText(p);
-      edit.time = NowText(p);
-    }
-    if (hasPrevious && (ending == key::kF3 || ending == key::kF5)) {
-      if (longForm) {
-        const std::string above = HostNameOf(p, previous.name.str());
-        if (!above.empty()) longName = LongNameFromPrevious(above, longName);
-      } else {
-        edit.name = BaseOf(previous.name.str()) + "." + ExtensionOf(edit.name);
-      }
-    }
-    if (hasPrevious && (ending == key::kF4 || ending == key::kF5)) {
-      filelist::FormatStamp(p, previous.stamp);
-      edit.date = view.dateString;
-      edit.time = view.timeString;
-    }
-    while (ExtensionOf(edit.name).size() > kMaxExtension) edit.name.pop_back();
-    if (ending == key::kTab && !treeMode) column = (column + 1) % 3;
-    if (ending == key::kF6 && column == kEditName && plainShort) longAsked = !longAsked;
-
-    // DOS drops the dot of a name without extension; the host would keep it.
-    if (!edit.name.empty() && edit.name.back() == '.') edit.name.pop_back();
-
-    const bool validStamp = stamp::ValidDate(edit.date) && stamp::ValidTime(edit.time);
-    const bool badDate = accepted && !validStamp;
-    if (badDate) RecordCall(p, fn::kFileStamp, code::kBadDate);
-    if (accepted) {
-      const bool renaming = longForm ? longName != hostName : edit.name != entry.name.str();
-      if (renaming && longForm) RenameLong(p, entry, longName);
-      if (renaming && !longForm) Rename(p, entry, edit.name);
-      // The panel shows the name the host now has.
-      if (renaming && !p.state.dos.Failed) filelist::RefreshHostName(p, list.pointer);
-    }
-    if (accepted && validStamp && (edit.date != edit.startDate || edit.time != edit.startTime)) {
-      Redate(p, entry, edit);
-    }
-
-    p.toolkit.TextAttr = p.state.ui.live.mainDim;
-    p.toolkit.GotoXY(1, list.pointerRow);
-    if (filelist::MayRedrawNow(p)) filelist::DrawRow(p, list.pointer);
-    core::KeyCode move = ending;
-    if (move >= key::kF2 && move <= key::kF5) move = key::kDown;
-    if (!p.state.dos.Failed && !badDate) filelist::MovePointer(p, move);
-    filelist::DrawList(p);
-  } while (ending != key::kEnter && ending != key::kEsc);
-
+void CloseEditView(Program& p, bool treeMode, ui::PopupWindow& help) {
+  auto& view = p.state.view;
   if (!treeMode) ui::CloseWindow(p, help);
   ui::UseMainQuadruple(p);
   ui::SelectWindow(p, view.listWindow);
@@ -267,6 +186,134 @@ void RenameRedateEditor(Program& p, int firstColumn) {
   view.dateTimeEditView = false;
   filelist::SortList(p);
   core::RequestRedraw(p, core::kRedrawList);
+}
+
+// The pointed entry's fields as a pass begins, and which form its name is edited in.
+Edit StartEdit(Program& p, const filelist::FileEntry& entry, int column, bool longAsked) {
+  auto& view = p.state.view;
+  Edit edit;
+  edit.name = entry.name.str();
+  filelist::FormatStamp(p, entry.stamp);
+  edit.date = edit.startDate = view.dateString;
+  edit.time = edit.startTime = view.timeString;
+  p.toolkit.TextAttr = p.state.ui.live.mainHi;
+  // Only this pass's own calls decide whether the pointer may move on.
+  p.state.dos.Failed = false;
+
+  // An entry whose host name is not its alias is renamed by its host name; F6 asks the same
+  // for one whose host name is its alias.
+  edit.hostName = HostNameOf(p, edit.name);
+  edit.plainShort = edit.hostName == edit.name;
+  edit.longForm =
+      column == kEditName && !edit.hostName.empty() && (longAsked || !edit.plainShort);
+  edit.longName = edit.hostName;
+  return edit;
+}
+
+// Edits the column the cursor stands in; the result is the key that ended the edit.
+core::KeyCode EditField(Program& p, Edit& edit, int column) {
+  p.state.ui.lineEdited = false;
+  if (edit.longForm) {
+    p.state.ui.fixedField = false;
+    p.toolkit.GotoXY(kLongColumn, p.state.list.pointerRow);
+    edit.longName = ui::EditHostName(p, edit.hostName, kLongWidth);
+  } else {
+    std::string& field = column == kEditName ? edit.name : column == kEditDate ? edit.date
+                                                                               : edit.time;
+    field = EditColumn(p, column, field);
+  }
+  return p.state.keys.LastKey;
+}
+
+// F2 to F5 fill the fields with now, or with the name or the stamp of the file above.
+void TakeFillKey(Program& p, core::KeyCode ending, Edit& edit) {
+  const auto& list = p.state.list;
+  const bool hasPrevious = list.pointer > 1;
+  const filelist::FileEntry& previous = list.entries[hasPrevious ? list.pointer - 1 : 0];
+  if (ending == key::kF2) {
+    edit.date = TodayText(p);
+    edit.time = NowText(p);
+  }
+  if (hasPrevious && (ending == key::kF3 || ending == key::kF5)) {
+    if (edit.longForm) {
+      const std::string above = HostNameOf(p, previous.name.str());
+      if (!above.empty()) edit.longName = LongNameFromPrevious(above, edit.longName);
+    } else {
+      edit.name = BaseOf(previous.name.str()) + "." + ExtensionOf(edit.name);
+    }
+  }
+  if (hasPrevious && (ending == key::kF4 || ending == key::kF5)) {
+    filelist::FormatStamp(p, previous.stamp);
+    edit.date = p.state.view.dateString;
+    edit.time = p.state.view.timeString;
+  }
+}
+
+void TrimName(Edit& edit) {
+  while (ExtensionOf(edit.name).size() > kMaxExtension) edit.name.pop_back();
+  // DOS drops the dot of a name without extension; the host would keep it.
+  if (!edit.name.empty() && edit.name.back() == '.') edit.name.pop_back();
+}
+
+// Renames and redates the entry as accepted; the result says whether the stamp was refused.
+bool SaveEdit(Program& p, filelist::FileEntry& entry, const Edit& edit, bool accepted) {
+  const bool validStamp = stamp::ValidDate(edit.date) && stamp::ValidTime(edit.time);
+  const bool badDate = accepted && !validStamp;
+  if (badDate) RecordCall(p, fn::kFileStamp, code::kBadDate);
+  if (accepted) {
+    const bool renaming =
+        edit.longForm ? edit.longName != edit.hostName : edit.name != entry.name.str();
+    if (renaming && edit.longForm) RenameLong(p, entry, edit.longName);
+    if (renaming && !edit.longForm) Rename(p, entry, edit.name);
+    // The panel shows the name the host now has.
+    if (renaming && !p.state.dos.Failed) filelist::RefreshHostName(p, p.state.list.pointer);
+  }
+  if (accepted && validStamp && (edit.date != edit.startDate || edit.time != edit.startTime)) {
+    Redate(p, entry, edit);
+  }
+  return badDate;
+}
+
+// Redraws the row and moves on as the ending key says; a failed pass stays on the entry.
+void MoveOn(Program& p, core::KeyCode ending, bool badDate) {
+  auto& list = p.state.list;
+  p.toolkit.TextAttr = p.state.ui.live.mainDim;
+  p.toolkit.GotoXY(1, list.pointerRow);
+  if (filelist::MayRedrawNow(p)) filelist::DrawRow(p, list.pointer);
+  core::KeyCode move = ending;
+  if (move >= key::kF2 && move <= key::kF5) move = key::kDown;
+  if (!p.state.dos.Failed && !badDate) filelist::MovePointer(p, move);
+  filelist::DrawList(p);
+}
+
+}  // namespace
+
+void RenameRedateEditor(Program& p, int firstColumn) {
+  auto& list = p.state.list;
+  const bool treeMode = p.state.view.treeModeActive;
+  int column = firstColumn;
+  ui::PopupWindow help = nullptr;
+  OpenEditView(p, treeMode, help);
+
+  core::KeyCode ending = key::kNone;
+  bool longAsked = false;  // F6 on this entry: its host name is edited although it is its alias
+  int longPointer = list.pointer;
+  do {
+    filelist::FileEntry& entry = list.entries[list.pointer];
+    if (list.pointer != longPointer) longAsked = false;
+    longPointer = list.pointer;
+    Edit edit = StartEdit(p, entry, column, longAsked);
+    ending = EditField(p, edit, column);
+    const bool accepted = p.state.keys.NotAborted;
+    TakeFillKey(p, ending, edit);
+    TrimName(edit);
+    if (ending == key::kTab && !treeMode) column = (column + 1) % 3;
+    if (ending == key::kF6 && column == kEditName && edit.plainShort) longAsked = !longAsked;
+    const bool badDate = SaveEdit(p, entry, edit, accepted);
+    MoveOn(p, ending, badDate);
+  } while (ending != key::kEnter && ending != key::kEsc);
+
+  CloseEditView(p, treeMode, help);
 }
 
 }  // namespace fileops
