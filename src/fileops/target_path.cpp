@@ -181,16 +181,7 @@ std::string TakeChildsDirectory(Program& p, core::KeyCode ending) {
   return text;
 }
 
-}  // namespace
-
-std::string SelectTargetPath(Program& p, std::string prompt) {
-  if (prompt.size() > kMaxPathLength) prompt.resize(kMaxPathLength);
-  const std::string start = p.state.CurrentPath;
-  nav::DirStackPush(p, start);
-
-  const bool withStack = nav::DirStackCount(p) > 1;
-  ui::PopupWindow popup = nullptr;
-  ui::OpenPopup(p, popup, kColumn, kRow, kWidth, withStack ? kTallHeight : kShortHeight, kTitle);
+void WriteTargetPrompt(Program& p, const std::string& prompt, bool withStack) {
   p.toolkit.WriteLn();
   ui::HiWriteLn(p, kHelpLine);
   if (withStack) ui::HiWriteLn(p, std::string(kPreviousLine) + nav::DirStackEntry(p, 2));
@@ -200,7 +191,9 @@ std::string SelectTargetPath(Program& p, std::string prompt) {
   p.toolkit.Write(" ");
   ui::HiWriteLn(p, prompt);
   ui::HiWrite(p, kFieldMark);
+}
 
+std::string EditTargetText(Program& p) {
   // A host path keeps the case typed, for a directory still to be made; a path longer than the
   // field scrolls in it up to the path limit.
   p.state.ui.hostPathField = true;
@@ -212,52 +205,81 @@ std::string SelectTargetPath(Program& p, std::string prompt) {
     text = ui::EditLine(p, text, kFieldWidth, kMaxPathLength);
   }
   p.state.ui.hostPathField = false;
+  return text;
+}
+
+std::string AskTargetText(Program& p, const std::string& prompt) {
+  const bool withStack = nav::DirStackCount(p) > 1;
+  ui::PopupWindow popup = nullptr;
+  ui::OpenPopup(p, popup, kColumn, kRow, kWidth, withStack ? kTallHeight : kShortHeight, kTitle);
+  WriteTargetPrompt(p, prompt, withStack);
+  std::string text = EditTargetText(p);
   ui::ClosePopup(p);
+  return text;
+}
 
+// The key that ended the field may choose the target in place of the text typed: the
+// previous directory, a drive, the directory stack, the picker or a program.
+void TakeChosenTarget(Program& p, std::string& text, const std::string& start) {
   auto& keys = p.state.keys;
-  if (keys.NotAborted) {
-    const core::KeyCode ending = keys.LastKey;
-    if ((ending == key::kEnter && text.empty()) || ending == key::kF9 ||
-        IsProgrammableKey(ending)) {
-      text = TakeChildsDirectory(p, ending);
-    }
-    const bool chosen = (ending == key::kEnter && text.empty()) || ending == key::kF9 ||
-                        IsProgrammableKey(ending) || ending == key::kF2 || ending == key::kF5 ||
-                        ending == key::kF8;
-    if (!chosen && !text.empty() && !nav::TakeTypedPath(p, text)) keys.NotAborted = false;
-    p.state.core.targetDialogActive = true;
-    if (ending == key::kF2) {
-      text = nav::DirStackEntry(p, 2);
-    } else if (ending == key::kF5) {
-      nav::ChooseDrive(p, true);
-      text = p.state.CurrentPath;
-      nav::ChangeDir(p, start);
-    } else if (ending == key::kF8) {
-      nav::ChooseDirectory(p, text);
-    }
+  const core::KeyCode ending = keys.LastKey;
+  if ((ending == key::kEnter && text.empty()) || ending == key::kF9 ||
+      IsProgrammableKey(ending)) {
+    text = TakeChildsDirectory(p, ending);
   }
+  const bool chosen = (ending == key::kEnter && text.empty()) || ending == key::kF9 ||
+                      IsProgrammableKey(ending) || ending == key::kF2 || ending == key::kF5 ||
+                      ending == key::kF8;
+  if (!chosen && !text.empty() && !nav::TakeTypedPath(p, text)) keys.NotAborted = false;
+  p.state.core.targetDialogActive = true;
+  if (ending == key::kF2) {
+    text = nav::DirStackEntry(p, 2);
+  } else if (ending == key::kF5) {
+    nav::ChooseDrive(p, true);
+    text = p.state.CurrentPath;
+    nav::ChangeDir(p, start);
+  } else if (ending == key::kF8) {
+    nav::ChooseDirectory(p, text);
+  }
+}
 
-  if (text == p.state.CurrentPath || text.empty()) keys.NotAborted = false;
-  if (p.state.target.CompareTarget) return text;
-  if (!keys.NotAborted) return text;
-
+// Enters the target to name it canonically; a missing one is made or taken as a file, and one
+// that will do goes on the directory stack with the current directory.
+void ResolveTarget(Program& p, std::string& text, const std::string& start) {
+  auto& keys = p.state.keys;
   uint8_t code = EnterAndName(p, text, start);
   if (code == 0 && text == p.state.CurrentPath) {
     keys.NotAborted = false;
-    return text;
+    return;
   }
   if (code == sys::dos::kPathNotFound) {
     if (AskAboutMissing(p, text, start, code) == Missing::kToFile) {
       keys.NotAborted = true;
-      return text;
+      return;
     }
   }
   if (code != 0) {
     keys.NotAborted = false;
-    return text;
+    return;
   }
   nav::DirStackPush(p, text);
   nav::DirStackPush(p, p.state.CurrentPath);
+}
+
+}  // namespace
+
+std::string SelectTargetPath(Program& p, std::string prompt) {
+  if (prompt.size() > kMaxPathLength) prompt.resize(kMaxPathLength);
+  const std::string start = p.state.CurrentPath;
+  nav::DirStackPush(p, start);
+
+  std::string text = AskTargetText(p, prompt);
+  auto& keys = p.state.keys;
+  if (keys.NotAborted) TakeChosenTarget(p, text, start);
+
+  if (text == p.state.CurrentPath || text.empty()) keys.NotAborted = false;
+  if (p.state.target.CompareTarget) return text;
+  if (keys.NotAborted) ResolveTarget(p, text, start);
   return text;
 }
 
