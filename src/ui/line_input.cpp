@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/answers.h"
 #include "base/program.h"
 #include "platform/system.h"
 #include "ui/keyboard.h"
@@ -180,7 +181,7 @@ uint8_t AskYesNo(Program& p, std::string_view prompt) {
   core::KeyCode answer;
   for (;;) {
     answer = core::ReadPromptKey(p);
-    if (answer == 'T') answer = 'Y';
+    if (core::AnswersYes(answer)) answer = 'Y';
     if (answer == 'Y' || answer == 'N' || answer == key::kEsc) break;
   }
   p.toolkit.Write(answer == 'Y' ? "Y" : "N");
