@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/answers.h"
 #include "base/limits.h"
 #include "base/program.h"
 #include "base/redraw.h"
@@ -301,17 +302,15 @@ bool AskOverwrite(Program& p, uint32_t sourceStamp, uint32_t destinationStamp) {
     ui::HiWrite(p, "| C|- OverWrite all Files");
   }
   core::KeyCode key;
-  for (;;) {
+  std::optional<bool> overwrites;
+  do {
     key = core::ReadCommandKey(p);
-    if (key == core::key::kEsc || key == 'A' || key == 'B' || key == 'C' || key == 'N' ||
-        key == 'T' || key == 'Y') {
-      break;
-    }
-  }
+    overwrites = core::OverwriteAnswer(key);
+  } while (!overwrites);
   ui::CloseWindow(p, popup);
   p.state.ui.currentQuad = remembered;
   if (multi && key == 'C') p.settings.Overwrite = overwrite::kNever;
-  return key == 'B' || key == 'C' || key == 'T' || key == 'Y';
+  return *overwrites;
 }
 
 void CopyFile(Program& p, const std::string& source, const std::string& destination,
