@@ -34,7 +34,7 @@ constexpr InstallArea FactoryValues() {
   a.SubBorderColor = 0x62;
   a.HeaderColor = 0x5E;
   a.TreeMode = 0;
-  a.Order = '1';
+  a.Order = order::kName;
   a.Overwrite = '2';
   a.ReverseOrder = 0;
   a.InsertMode = 1;

@@ -28,7 +28,6 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
 constexpr int kClockWidth = 48;
 constexpr int kClockPollMs = 150;
 constexpr size_t kMaxClockLine = 80;
-constexpr char kDateOrder = '3';
 
 constexpr std::string_view kStampTitle = "Input Date and Time";
 constexpr std::string_view kStampPopupTitle = "Set Time";
@@ -121,7 +120,7 @@ void SetMarkedStamps(Program& p) {
   }
   ui::ClosePopup(p);
   core::RequestRedraw(p, core::kRedrawList);
-  if (p.settings.Order == kDateOrder) {
+  if (p.settings.Order == config::order::kDate) {
     filelist::SortList(p);
     list.pointer = 1;
   }

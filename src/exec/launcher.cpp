@@ -175,7 +175,7 @@ void RestoreList(Program& p, const SavedList& saved) {
     list.markedCount = static_cast<decltype(list.markedCount)>(saved.markedCount);
     list.markedKB = static_cast<decltype(list.markedKB)>(saved.markedKB);
   }
-  if (p.settings.Order == '1' && !saved.pointedName.empty()) {
+  if (p.settings.Order == config::order::kName && !saved.pointedName.empty()) {
     const int at = filelist::FindByName(p, saved.pointedName);
     list.pointer = static_cast<int16_t>(std::clamp<int>(at, 1, std::max<int>(1, list.count)));
   }

@@ -237,15 +237,15 @@ void RefreshList(Program& p, bool keepPosition) {
   RereadList(p);
 
   int pointer = 1;
-  if (keepPosition && p.settings.Order == '1') pointer = FindByName(p, name);
+  if (keepPosition && p.settings.Order == config::order::kName) pointer = FindByName(p, name);
   // A vanished last name leaves the pointer on the new last entry.
   list.pointer = static_cast<int16_t>(std::clamp<int>(pointer, 1, std::max<int>(1, list.count)));
 }
 
 int FindByName(Program& p, std::string text) {
   if (text.size() > 12) text.resize(12);
-  if (p.settings.Order != '1') {
-    p.settings.Order = '1';
+  if (p.settings.Order != config::order::kName) {
+    p.settings.Order = config::order::kName;
     SortList(p);
   }
   const FileList& list = p.state.list;

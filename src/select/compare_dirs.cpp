@@ -307,7 +307,7 @@ void CompareDirectories(Program& p) {
   if (escaped) return;
 
   Apply(p, index, selection, *action);
-  if (p.settings.Order == '1' && p.state.list.count > 0) {
+  if (p.settings.Order == config::order::kName && p.state.list.count > 0) {
     const int found = filelist::FindByName(p, pointed);
     p.state.list.pointer = static_cast<int16_t>(std::min<int>(found, p.state.list.count));
   }
