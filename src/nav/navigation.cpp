@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/limits.h"
 #include "base/program.h"
 #include "calls/dos_call.h"
 #include "filelist/file_list.h"
@@ -40,7 +41,7 @@ int ChosenIndex(core::KeyCode key, int count) {
 
 bool BottomInput(Program& p, const std::string& title, std::string& text) {
   ui::PopupWindow popup = nullptr;
-  ui::OpenPopup(p, popup, 1, p.toolkit.Rows() - 2, 79, 2, title.substr(0, 80));
+  ui::OpenPopup(p, popup, 1, p.toolkit.Rows() - 2, 79, 2, title.substr(0, kMaxTextLength));
   ui::HiWrite(p, "| ");
   p.state.ui.homeEndMode = true;
   p.state.ui.startAtEnd = true;

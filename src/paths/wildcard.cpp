@@ -1,5 +1,6 @@
 #include "paths/wildcard.h"
 
+#include "base/limits.h"
 #include "base/program.h"
 #include "paths/paths.h"
 #include "platform/system.h"
@@ -10,7 +11,6 @@ namespace {
 
 constexpr std::size_t kMaskPartLength = 8;
 constexpr std::size_t kMaskLength = 12;
-constexpr std::size_t kMaxText = 80;
 
 void SplitAtDot(const std::string& text, std::string& base, std::string& extension) {
   const std::size_t dot = text.find('.');
@@ -42,7 +42,7 @@ bool MatchPart(const std::string& namePart, std::string maskPart) {
 }
 
 bool MatchMasks(const std::string& name, std::string masks) {
-  if (masks.size() > kMaxText) masks.resize(kMaxText);
+  if (masks.size() > kMaxTextLength) masks.resize(kMaxTextLength);
   std::string nameBase, nameExtension;
   SplitAtDot(name.substr(0, kMaskLength), nameBase, nameExtension);
   // An empty list is one empty mask, which only an empty name matches.
@@ -60,8 +60,8 @@ bool MatchMasks(const std::string& name, std::string masks) {
 bool MatchesSpec(Program& p, const std::string& name, const std::string& spec) {
   std::string dir, mask;
   uint8_t code = 0;
-  SplitPathMask(p, spec.substr(0, kMaxText), dir, mask, code);
-  if (!MatchMasks(name.substr(0, kMaxText), mask)) return false;
+  SplitPathMask(p, spec.substr(0, kMaxTextLength), dir, mask, code);
+  if (!MatchMasks(name.substr(0, kMaxTextLength), mask)) return false;
   if (dir.empty()) return true;
   const std::string& current = p.state.CurrentPath;
   if (dir.size() >= 2 && dir[1] == ':') {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "base/answers.h"
+#include "base/limits.h"
 #include "base/program.h"
 #include "platform/system.h"
 #include "ui/keyboard.h"
@@ -16,7 +17,6 @@ namespace {
 
 namespace key = core::key;
 
-constexpr std::size_t kMaxText = 80;
 constexpr int kAnswerDelayMs = 200;
 constexpr std::string_view kYesNoSuffix = "? (Y/N) ";
 
@@ -38,7 +38,7 @@ class Field {
  public:
   Field(Program& p, std::string text, int width)
       : p_(p), t_(p.toolkit), width_(width), col_(t_.WhereX()), row_(t_.WhereY()) {
-    text.resize(std::min<std::size_t>(text.size(), kMaxText));
+    text.resize(std::min<std::size_t>(text.size(), kMaxTextLength));
     // Held at the field width from the start, so the first drawing stays inside the field.
     text.resize(width_, ' ');
     buffer_ = std::move(text);
@@ -117,7 +117,7 @@ class Field {
 
 std::string EditLine(Program& p, std::string text, uint8_t width) {
   UiState& ui = p.state.ui;
-  const int w = std::clamp<int>(width, 1, static_cast<int>(kMaxText));
+  const int w = std::clamp<int>(width, 1, static_cast<int>(kMaxTextLength));
   Field field(p, std::move(text), w);
   ui.lineEdited = false;
   p.state.keys.lineInput = true;
@@ -176,7 +176,7 @@ std::string EditLine(Program& p, std::string text, uint8_t width) {
 }
 
 uint8_t AskYesNo(Program& p, std::string_view prompt) {
-  if (prompt.size() > kMaxText) prompt = prompt.substr(0, kMaxText);
+  if (prompt.size() > kMaxTextLength) prompt = prompt.substr(0, kMaxTextLength);
   HiWrite(p, std::string(prompt) + std::string(kYesNoSuffix));
   core::KeyCode answer;
   for (;;) {
