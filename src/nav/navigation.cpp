@@ -9,6 +9,7 @@
 #include "calls/dos_call.h"
 #include "filelist/file_list.h"
 #include "paths/dir_stack.h"
+#include "paths/paths.h"
 #include "platform/system.h"
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
@@ -45,7 +46,7 @@ bool BottomInput(Program& p, const std::string& title, std::string& text) {
   ui::HiWrite(p, "| ");
   p.state.ui.homeEndMode = true;
   p.state.ui.startAtEnd = true;
-  text = ui::EditLine(p, text, kBottomFieldWidth);
+  text = ui::EditLine(p, text, kBottomFieldWidth, kMaxPathLength);
   ui::ClosePopup(p);
   return p.state.keys.NotAborted;
 }
@@ -192,9 +193,27 @@ void ChooseDrive(Program& p, bool calledFromTarget) {
   if (changed && !p.state.dos.Failed && !calledFromTarget) filelist::RefreshList(p, false);
 }
 
+bool TakeTypedPath(Program& p, std::string& text) {
+  std::string dos;
+  const sys::DosCode code = p.system.DosPathOfTyped(text, dos);
+  if (code == sys::dos::kFileNotFound) {
+    UpcaseStr(text);
+    return true;
+  }
+  if (code != sys::dos::kOk) {
+    fileops::RecordCall(p, fileops::fn::kChangeDir, code);
+    return false;
+  }
+  text = dos;
+  return true;
+}
+
 void TypeNewPath(Program& p) {
   std::string text;
-  if (!BottomInput(p, kTypeNewPathTitle, text) || text.empty()) return;
+  p.state.ui.hostPathField = true;
+  const bool entered = BottomInput(p, kTypeNewPathTitle, text);
+  p.state.ui.hostPathField = false;
+  if (!entered || text.empty() || !TakeTypedPath(p, text)) return;
   filelist::SetPathAndMask(p, text);
   if (!p.state.dos.Failed) filelist::RefreshList(p, false);
 }

@@ -25,6 +25,7 @@ struct FindData {
   uint64_t size = 0;     // the host size; the file list clamps it to its 32-bit field
   std::string name;      // the 8.3 alias, upper case, with its dot ("README.TXT", ".", "..")
   std::string longName;  // the host name
+  std::string hostName;  // the host name as the host holds it (UTF-8 as a rule), "" for "." and ".."
   // Set before FindFirst: leave the bits kept in the stored attribute (system, archive, and
   // hidden for a name without a leading dot) to ReadStoredBits, as reading them costs a call
   // per entry. Only for an attribute set that names hidden and system, so that those bits
@@ -215,6 +216,11 @@ class System {
   virtual DosCode LfnSetAttributes(const std::string& name, uint16_t attributes) = 0;
   virtual DosCode LfnRename(const std::string& from, const std::string& to) = 0;
   virtual DosCode LfnLongPathName(const std::string& path, std::string& longPath) = 0;
+  // Gives an entry another host name in its own directory (UTF-8 bytes, any but '/' and NUL, at
+  // most 255), never replacing another entry: kAccessDenied when another entry has the name,
+  // also in other case only, or when it cannot be a name. `alias` is the entry's alias after.
+  virtual DosCode RenameHostName(const std::string& path, const std::string& hostName,
+                                 std::string& alias) = 0;
 
   // Space, clock, memory.
   virtual DosCode DiskFree(int driveNumber, DiskSpace& space) = 0;
@@ -227,6 +233,11 @@ class System {
   // Host bridges, for what leaves the program: children, the shell, the program file.
   virtual DosCode HostPathOf(const std::string& path, std::string& hostPath) = 0;
   virtual DosCode DosPathOfHost(const std::string& hostPath, std::string& path) = 0;
+  // A path typed in host form ("/usr/share", "~/work", "../notes/*.txt"; code page 437 as the
+  // program holds it) in its DOS form; a last part that does not exist (a mask, a name to make)
+  // keeps its case. kFileNotFound when the text is not in host form (a DOS path), kInvalidDrive
+  // when it lies outside every drive, kPathNotFound when its directory is missing or too deep.
+  virtual DosCode DosPathOfTyped(const std::string& typed, std::string& path) = 0;
   virtual std::string ProgramHostPath() = 0;
   // Atomically replaces a host file's contents, keeping its permissions.
   virtual DosCode ReplaceHostFile(const std::string& hostPath, const std::string& contents) = 0;

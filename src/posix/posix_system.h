@@ -105,6 +105,8 @@ class PosixSystem : public System {
   DosCode LfnSetAttributes(const std::string& name, uint16_t attributes) override;
   DosCode LfnRename(const std::string& from, const std::string& to) override;
   DosCode LfnLongPathName(const std::string& path, std::string& longPath) override;
+  DosCode RenameHostName(const std::string& path, const std::string& hostName,
+                         std::string& alias) override;
 
   DosCode DiskFree(int driveNumber, DiskSpace& space) override;
   DateTime Now() override;
@@ -114,6 +116,7 @@ class PosixSystem : public System {
 
   DosCode HostPathOf(const std::string& path, std::string& hostPath) override;
   DosCode DosPathOfHost(const std::string& hostPath, std::string& path) override;
+  DosCode DosPathOfTyped(const std::string& typed, std::string& path) override;
   std::string ProgramHostPath() override;
   DosCode ReplaceHostFile(const std::string& hostPath, const std::string& contents) override;
   DosCode ReadHostFile(const std::string& hostPath, std::string& contents) override;
