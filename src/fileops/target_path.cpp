@@ -89,7 +89,13 @@ std::string PickerMakeArguments(Program& p, const std::string& path) {
   std::string hostParent;
   if (p.system.HostPathOf(parent, hostParent) != sys::dos::kOk) return {};
   if (hostParent.empty() || hostParent.back() != '/') hostParent += '/';
-  return std::string(kPickerMakes) + exec::ShellQuote(hostParent + full.substr(cut + 1));
+  // The full form is upper-cased; the new directory keeps the case typed, as MakeDir keeps it.
+  std::string leaf = full.substr(cut + 1);
+  std::string typed = path.substr(path.find_last_of("\\/:") + 1);
+  std::string upper = typed;
+  nav::UpcaseStr(upper);
+  if (upper == leaf) leaf = typed;
+  return std::string(kPickerMakes) + exec::ShellQuote(hostParent + leaf);
 }
 
 // Makes the missing directory, with the picker when there is one, and names it canonically.

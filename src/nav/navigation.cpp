@@ -7,6 +7,8 @@
 #include "base/limits.h"
 #include "base/program.h"
 #include "calls/dos_call.h"
+#include "exec/fkey_table.h"
+#include "exec/launcher.h"
 #include "filelist/file_list.h"
 #include "paths/dir_stack.h"
 #include "paths/paths.h"
@@ -32,6 +34,53 @@ constexpr uint8_t kBottomFieldWidth = 76;
 int ChosenIndex(core::KeyCode key, int count) {
   const int index = static_cast<int>(key) - '0';
   return index >= 1 && index <= count ? index : 0;
+}
+
+bool IsProgrammableKey(core::KeyCode k) {
+  return k >= core::key::kAltF1 && k <= core::key::kShiftF1 + 9;
+}
+
+// F9 and the programmable keys end an edited path by choosing from there.
+bool ChoosesFromThere(core::KeyCode ending) {
+  return ending == core::key::kF9 || IsProgrammableKey(ending);
+}
+
+// The system's current directory on its current drive, as a child may have left it.
+std::string SystemDirectory(Program& p) {
+  std::string dir;
+  if (p.system.GetCurrentDirectory(0, dir) != sys::dos::kOk) dir.clear();
+  return std::string(1, static_cast<char>('A' + p.system.CurrentDrive())) + ":\\" + dir;
+}
+
+// Runs the picker (F9) or the key's command in `dir`, entered without the list's bookkeeping
+// (a path on another drive selects that drive, or the child would not start there); the child
+// moves only the system's directory. False when `dir` cannot be entered.
+bool RunChooserIn(Program& p, const std::string& dir, core::KeyCode ending) {
+  const int drive = p.system.CurrentDrive();
+  if (dir.size() >= 2 && dir[1] == ':') {
+    const char letter = static_cast<char>(dir[0] >= 'a' ? dir[0] - 32 : dir[0]);
+    if (p.system.SelectDrive(letter - 'A') != sys::dos::kOk) return false;
+  }
+  if (p.system.ChangeDirectory(dir) != sys::dos::kOk) {
+    p.system.SelectDrive(drive);
+    return false;
+  }
+  const bool wasTarget = p.state.core.targetDialogActive;
+  p.state.core.targetDialogActive = true;
+  if (IsProgrammableKey(ending)) {
+    exec::RunFunctionKey(p, ending);
+  } else {
+    exec::RunFernwalk(p, "");
+  }
+  p.state.core.targetDialogActive = wasTarget;
+  return true;
+}
+
+// Back where the list is, drive and directory.
+void ReturnToCurrentPath(Program& p) {
+  const std::string& path = p.state.CurrentPath;
+  if (path.size() >= 2) p.system.SelectDrive(path[0] - 'A');
+  p.system.ChangeDirectory(path);
 }
 
 // The current directory of every drive but the current one, as far as the list has room.
@@ -73,8 +122,10 @@ core::KeyCode AskDrive(Program& p, const std::vector<std::string>& listed) {
 }
 
 // Tab in the drive popup: the entry to edit (the only one without asking), then the edited path
-// as the new directory, or as a path and mask where it is none. True when it was taken.
+// as the new directory (or as a path and mask where it is none), or the place F9 or a
+// programmable key chooses from. True when the list is to be read again.
 bool EditListedDrive(Program& p, const std::vector<std::string>& listed) {
+  const std::string remembered = p.state.CurrentPath;
   const int n = static_cast<int>(listed.size());
   core::KeyCode key = '1';
   if (n != 1) {
@@ -87,7 +138,17 @@ bool EditListedDrive(Program& p, const std::vector<std::string>& listed) {
   const int index = ChosenIndex(key, n);
   if (index == 0) return false;
   std::string text = listed[index - 1];
-  if (!BottomInput(p, kInputNewPath, text) || text.empty()) return false;
+  const bool accepted = BottomInput(p, kInputNewPath, text);
+  if (accepted && ChoosesFromThere(p.state.keys.LastKey)) {
+    if (RunChooserIn(p, text, p.state.keys.LastKey)) NoteCurrentDir(p);
+    // Not moved on from the edited directory: back where the list was, nothing to read.
+    if (p.state.CurrentPath == text || p.state.CurrentPath == remembered) {
+      ChangeDir(p, remembered);
+      return false;
+    }
+    return true;
+  }
+  if (!accepted || text.empty()) return false;
   {
     fileops::QuietSection quiet(p);
     ChangeDir(p, text);
@@ -95,10 +156,6 @@ bool EditListedDrive(Program& p, const std::vector<std::string>& listed) {
   if (p.state.dos.Failed) filelist::SetPathAndMask(p, text);
   return true;
 }
-
-// The user's F9 and programmable function-key endings of the edit box are meant to start the
-// directory picker or the key's command in the edited directory; neither exists in this program
-// yet, so those endings take the edited text like any other ending.
 
 }  // namespace
 
@@ -151,9 +208,14 @@ void ChooseDirectory(Program& p, std::string& result) {
     const int index = key == core::key::kEsc ? 0 : ChosenIndex(key, count);
     if (index != 0) {
       std::string text = DirStackEntry(p, index);
-      BottomInput(p, kInputNewPath, text);
-      // Leaving the box with Esc still gives the edited text.
-      result = text;
+      const bool accepted = BottomInput(p, kInputNewPath, text);
+      if (accepted && ChoosesFromThere(p.state.keys.LastKey)) {
+        result = RunChooserIn(p, text, p.state.keys.LastKey) ? SystemDirectory(p) : "";
+        ReturnToCurrentPath(p);
+      } else {
+        // Leaving the box with Esc still gives the edited text.
+        result = text;
+      }
     }
   } else {
     ui::ClosePopup(p);

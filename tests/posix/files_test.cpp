@@ -22,6 +22,7 @@
 
 #include "base/dos.h"
 #include "system_fixture.h"
+#include "support/host_files.h"
 
 namespace testing_support {
 namespace {
@@ -29,13 +30,6 @@ namespace {
 using namespace sys::dos;
 namespace attr = sys::attr;
 namespace open_mode = sys::open_mode;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class FilesTest : public SystemTest {
  protected:
