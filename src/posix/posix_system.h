@@ -153,8 +153,6 @@ class PosixSystem : public System {
   struct OpenFileEntry;
   struct Search;
   bool LookAhead(Search& search);
-  DosCode PutStagedInPlace(OpenFileEntry& entry, const std::string& destination,
-                           uint8_t attributes, bool flush);
   // Copies: the directories of a run, and where one copy lands (posix_copy.cpp).
   struct CopyRun;
   struct CopyPlace;
@@ -164,6 +162,13 @@ class PosixSystem : public System {
   DosCode ExamineTarget(dev_t dev, ino_t ino, const std::string& sourceHost,
                         const std::string& sourceDir, const std::string& destination,
                         CopyTarget& target, std::shared_ptr<CopyPlace>* examined);
+  // The commit of a staged file: where it goes, how it takes the name, what the tables learn.
+  DosCode PutStagedInPlace(OpenFileEntry& entry, const std::string& destination,
+                           uint8_t attributes, bool flush);
+  DosCode PlaceStagedAgain(const OpenFileEntry& entry, const std::string& destination,
+                           std::shared_ptr<CopyPlace>& place);
+  struct StagedLink;
+  void NotePlaced(const CopyPlace& place, const std::string& target);
 
   // Resolves a DOS or long path; kInvalidDrive, kPathNotFound (a missing directory on the way,
   // a wildcard outside the last component, a DOS form over 80 characters) or kOk.
@@ -178,6 +183,13 @@ class PosixSystem : public System {
   // byAlias false: by host name alone (in any case), for a name that is a host name.
   Lookup FindComponent(const std::string& hostDir, const std::string& typed, std::string& host,
                        bool byAlias = true);
+  bool InCopyRun(const std::string& destination, const std::string& typed) const;
+  // The parts of PlaceCopy (posix_copy.cpp): the run's own directory; written as its source's
+  // own alias or host name, the source's long name (the spelling it is written by, empty where
+  // no DOS spelling stands for it); the written spelling an existing entry of another case takes.
+  Lookup PlaceInRun(const std::string& typed, CopyPlace& place, std::string& typedHost);
+  std::string KeepLongName(CopyPlace& place, const std::string& typedHost);
+  void NoteCaseName(CopyPlace& place, const std::string& written);
   bool XattrsSupported(const std::string& hostDir, dev_t dev);
   uint8_t AttributesOf(const std::string& hostPath, const std::string& hostName,
                        const struct stat& st, bool xattrs);
