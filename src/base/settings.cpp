@@ -35,7 +35,7 @@ constexpr InstallArea FactoryValues() {
   a.HeaderColor = 0x5E;
   a.TreeMode = 0;
   a.Order = order::kName;
-  a.Overwrite = '2';
+  a.Overwrite = overwrite::kNewer;
   a.ReverseOrder = 0;
   a.InsertMode = 1;
   SetConst(a.FileMask, "*.*");

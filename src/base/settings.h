@@ -66,6 +66,13 @@ struct InstallArea {
 
 using Settings = InstallArea;
 
+// The values of Settings.Overwrite, each the key of the setup question that chooses it.
+namespace overwrite {
+inline constexpr char kNever = '1';   // never ask
+inline constexpr char kNewer = '2';   // ask when the existing destination is newer
+inline constexpr char kAlways = '3';  // ask whenever the destination exists
+}  // namespace overwrite
+
 // The values of Settings.Order, each the key of the sort menu that chooses it.
 namespace order {
 inline constexpr char kName = '1';

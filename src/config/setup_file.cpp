@@ -114,7 +114,7 @@ const std::array<Keyword, 24> kKeywords{{
        p.settings.ExplodeDelay = Byte(v);
      },
      [](const Program& p) { return Number(p.toolkit.explodeDelay); }},
-    {"Overwrite", Kind::kMode, 0, '1', '3',
+    {"Overwrite", Kind::kMode, 0, overwrite::kNever, overwrite::kAlways,
      [](Program& p, const Value& v) { p.settings.Overwrite = v.text[0]; },
      [](const Program& p) { return std::string(1, p.settings.Overwrite); }},
     {"Order", Kind::kOrder, 0, order::kName, order::kUnsorted,

@@ -105,8 +105,8 @@ void ShowHeldName(Program& p) {
 bool OverwriteWarning(Program& p, uint32_t sourceStamp, uint32_t destinationStamp) {
   const char mode = p.settings.Overwrite;
   // Packed stamps compare as unsigned: 2044 and later have the top bit set.
-  if (mode == overwrite::kNever || destinationStamp == 0) return true;
-  if (mode != overwrite::kAlways && sourceStamp >= destinationStamp) return true;
+  if (mode == config::overwrite::kNever || destinationStamp == 0) return true;
+  if (mode != config::overwrite::kAlways && sourceStamp >= destinationStamp) return true;
   return AskOverwrite(p, sourceStamp, destinationStamp);
 }
 
@@ -146,7 +146,7 @@ bool AskOverwrite(Program& p, uint32_t sourceStamp, uint32_t destinationStamp) {
   } while (!overwrites);
   ui::CloseWindow(p, popup);
   p.state.ui.currentQuad = remembered;
-  if (multi && key == 'C') p.settings.Overwrite = overwrite::kNever;
+  if (multi && key == 'C') p.settings.Overwrite = config::overwrite::kNever;
   return *overwrites;
 }
 
