@@ -151,7 +151,7 @@ bool AskOverwrite(Program& p, uint32_t sourceStamp, uint32_t destinationStamp) {
 }
 
 bool SpaceCheck(Program& p, const std::string& verb, const std::string& destination, int64_t k) {
-  const std::string shownVerb = verb.substr(0, kMaxPathLength);
+  const std::string shownVerb = verb.substr(0, kMaxTextLength);
   const std::string path = destination.substr(0, kMaxPathLength);
   if (path.size() >= 2 && path[1] == ':') nav::GetDiskFigures(p, path.substr(0, 2));
   const double freeK = p.state.disk.free / 1024.0;
