@@ -7,8 +7,8 @@
 
 namespace core {
 
-// T says yes wherever Y does, in every question that has a yes (T as in "true"): the questions
-// have always taken both, and one that refused T would be the one a user's habit goes wrong in.
+// T says yes wherever Y does: every question with a yes has always taken both, so one that
+// refused T would be the one question where a user's habit of answering T goes wrong.
 constexpr bool AnswersYes(KeyCode key) { return key == 'Y' || key == 'T'; }
 
 // Whether an answer to the overwrite question overwrites; nothing for a key that is no answer.
