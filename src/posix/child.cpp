@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "posix/posix_system.h"
+#include "posix/posix_children.h"
 #include "posix/posix_util.h"
 
 namespace sys {
@@ -44,13 +44,7 @@ bool SameHostFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string PosixSystem::ShellPath() const {
-  auto it = env_.vars.find("SHELL");
-  if (it != env_.vars.end() && !it->second.empty() && it->second[0] == '/') return it->second;
-  return "/bin/sh";
-}
-
-bool PosixSystem::ResolveProgram(const std::string& program, std::string& hostPath) {
+bool PosixChildren::ResolveProgram(const std::string& program, std::string& hostPath) {
   if (program.empty()) return false;
   if (program.find('/') != std::string::npos) {
     hostPath = program;
@@ -89,7 +83,7 @@ bool PosixSystem::ResolveProgram(const std::string& program, std::string& hostPa
   return false;
 }
 
-DosCode PosixSystem::Spawn(const std::string& path, const std::vector<std::string>& argv,
+DosCode PosixChildren::Spawn(const std::string& path, const std::vector<std::string>& argv,
                            int& exitCode, const std::vector<std::string>& extraEnv,
                            bool terminalReleased) {
   // The environment the program was started with: nothing of the program's own leaks in.
@@ -186,7 +180,7 @@ DosCode PosixSystem::Spawn(const std::string& path, const std::vector<std::strin
   return dos::kOk;
 }
 
-DosCode PosixSystem::RunProgram(const std::string& program, const std::vector<std::string>& args,
+DosCode PosixChildren::RunProgram(const std::string& program, const std::vector<std::string>& args,
                                 int& exitCode) {
   std::string host;
   if (!ResolveProgram(program, host)) return dos::kFileNotFound;
@@ -204,11 +198,11 @@ DosCode PosixSystem::RunProgram(const std::string& program, const std::vector<st
   return Spawn(host, argv, exitCode);
 }
 
-DosCode PosixSystem::RunShell(const std::string& command, int& exitCode) {
+DosCode PosixChildren::RunShell(const std::string& command, int& exitCode) {
   return Spawn(kCommandShell, {"sh", "-c", command}, exitCode);
 }
 
-DosCode PosixSystem::RunChild(const ChildRequest& request, ChildResult& result) {
+DosCode PosixChildren::RunChild(const ChildRequest& request, ChildResult& result) {
   result = ChildResult{};
   std::vector<std::string> extraEnv;
   std::string reportFile;
@@ -249,7 +243,7 @@ DosCode PosixSystem::RunChild(const ChildRequest& request, ChildResult& result) 
   return code;
 }
 
-std::string PosixSystem::LocateFile(const std::string& name, bool program, bool currentFirst) {
+std::string PosixChildren::LocateFile(const std::string& name, bool program, bool currentFirst) {
   if (name.empty()) return "";
   auto fits = [program](const std::string& path) {
     struct stat st;

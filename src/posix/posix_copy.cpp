@@ -15,7 +15,7 @@
 #include "base/cp437.h"
 #include "base/limits.h"
 #include "posix/posix_handles.h"
-#include "posix/posix_system.h"
+#include "posix/posix_copy.h"
 #include "posix/posix_util.h"
 
 namespace sys {
@@ -205,7 +205,7 @@ bool ProcFdWorks() {
 
 }  // namespace
 
-void PosixSystem::BeginCopyRun(const std::string& targetDir) {
+void PosixCopyStaging::BeginCopyRun(const std::string& targetDir) {
   run_.reset();
   examined_.reset();
   Located loc;
@@ -233,14 +233,14 @@ void PosixSystem::BeginCopyRun(const std::string& targetDir) {
   run_ = std::move(run);
 }
 
-void PosixSystem::EndCopyRun() {
+void PosixCopyStaging::EndCopyRun() {
   run_.reset();
   examined_.reset();
 }
 
-void PosixSystem::ForgetPlaced() { placed_.clear(); }
+void PosixCopyStaging::ForgetPlaced() { placed_.clear(); }
 
-DosCode PosixSystem::UnchangedSinceOpen(Handle handle, bool& unchanged) {
+DosCode PosixCopyStaging::UnchangedSinceOpen(Handle handle, bool& unchanged) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
   unchanged = false;
@@ -256,7 +256,7 @@ DosCode PosixSystem::UnchangedSinceOpen(Handle handle, bool& unchanged) {
   return dos::kOk;
 }
 
-bool PosixSystem::OpenInRun(const std::string& path, int flags, Handle& handle, DosCode& code) {
+bool CopyRunHolder::OpenInRun(const std::string& path, int flags, Handle& handle, DosCode& code) {
   // Only a plain name in the run's own source directory, read as a source is read.
   if (!run_ || run_->sourceFd < 0 || (flags & (O_ACCMODE | O_CREAT | O_TRUNC)) != O_RDONLY) {
     return false;
@@ -303,7 +303,7 @@ bool PosixSystem::OpenInRun(const std::string& path, int flags, Handle& handle, 
   return true;
 }
 
-DosCode PosixSystem::PlaceCopy(const std::string& destination, const std::string& sourceHost,
+DosCode PosixCopyStaging::PlaceCopy(const std::string& destination, const std::string& sourceHost,
                                const std::string& sourceAlias, CopyPlace& place) {
   place.destination = destination;
   place.sourceHost = sourceHost;
@@ -386,7 +386,7 @@ DosCode PosixSystem::PlaceCopy(const std::string& destination, const std::string
   return dos::kOk;
 }
 
-DosCode PosixSystem::ExamineTarget(dev_t dev, ino_t ino, const std::string& sourceHost,
+DosCode PosixCopyStaging::ExamineTarget(dev_t dev, ino_t ino, const std::string& sourceHost,
                                    const std::string& sourceDir, const std::string& destination,
                                    CopyTarget& target, std::shared_ptr<CopyPlace>* examined) {
   auto place = std::make_shared<CopyPlace>();
@@ -419,7 +419,7 @@ DosCode PosixSystem::ExamineTarget(dev_t dev, ino_t ino, const std::string& sour
   return dos::kOk;
 }
 
-DosCode PosixSystem::ExamineCopyTarget(Handle source, const std::string& destination,
+DosCode PosixCopyStaging::ExamineCopyTarget(Handle source, const std::string& destination,
                                        CopyTarget& target) {
   target = CopyTarget{};
   examined_.reset();
@@ -430,7 +430,7 @@ DosCode PosixSystem::ExamineCopyTarget(Handle source, const std::string& destina
                        &examined_);
 }
 
-DosCode PosixSystem::ExamineMoveTarget(const std::string& source, const std::string& destination,
+DosCode PosixCopyStaging::ExamineMoveTarget(const std::string& source, const std::string& destination,
                                        CopyTarget& target) {
   target = CopyTarget{};
   target.isPrinter = NamesDevice(destination);
@@ -445,9 +445,9 @@ DosCode PosixSystem::ExamineMoveTarget(const std::string& source, const std::str
                        target, nullptr);
 }
 
-DosCode PosixSystem::CreateStaged(const std::string& destination, Handle& handle) {
+DosCode PosixCopyStaging::CreateStaged(const std::string& destination, Handle& handle) {
   // A device takes the data as it comes; there is nothing to put in place.
-  if (NamesDevice(destination)) return OpenHost(destination, O_WRONLY, false, 0, handle);
+  if (NamesDevice(destination)) return OpenFile(destination, open_mode::kWrite, handle);
   std::shared_ptr<CopyPlace> place;
   if (examined_ && examined_->destination == destination) place = std::move(examined_);
   examined_.reset();
@@ -496,7 +496,7 @@ DosCode PosixSystem::CreateStaged(const std::string& destination, Handle& handle
   return code;
 }
 
-DosCode PosixSystem::CommitStaged(Handle staged, const std::string& destination,
+DosCode PosixCopyStaging::CommitStaged(Handle staged, const std::string& destination,
                                   uint8_t attributes, bool flush) {
   OpenFileEntry* entry = EntryOf(staged);
   if (entry == nullptr) return dos::kInvalidHandle;
@@ -507,7 +507,7 @@ DosCode PosixSystem::CommitStaged(Handle staged, const std::string& destination,
   return code != dos::kOk ? code : closed;
 }
 
-DosCode PosixSystem::PutStagedInPlace(OpenFileEntry& stagedFile, const std::string& destination,
+DosCode PosixCopyStaging::PutStagedInPlace(OpenFileEntry& stagedFile, const std::string& destination,
                                       uint8_t attributes, bool flush) {
   OpenFileEntry* entry = &stagedFile;
   std::shared_ptr<CopyPlace> place = entry->stagedPlace;
@@ -613,7 +613,7 @@ DosCode PosixSystem::PutStagedInPlace(OpenFileEntry& stagedFile, const std::stri
   return dos::kOk;
 }
 
-DosCode PosixSystem::CopyData(Handle source, Handle target, const CopyProgress& progress) {
+DosCode PosixCopyStaging::CopyData(Handle source, Handle target, const CopyProgress& progress) {
   OpenFileEntry* in = EntryOf(source);
   OpenFileEntry* out = EntryOf(target);
   if (in == nullptr || out == nullptr) return dos::kInvalidHandle;
@@ -677,7 +677,7 @@ DosCode PosixSystem::CopyData(Handle source, Handle target, const CopyProgress& 
   return dos::kOk;
 }
 
-DosCode PosixSystem::CopyHostMetadata(Handle source, Handle target) {
+DosCode PosixCopyStaging::CopyHostMetadata(Handle source, Handle target) {
   OpenFileEntry* in = EntryOf(source);
   OpenFileEntry* out = EntryOf(target);
   if (in == nullptr || out == nullptr) return dos::kInvalidHandle;
@@ -725,7 +725,7 @@ DosCode PosixSystem::CopyHostMetadata(Handle source, Handle target) {
   return dos::kOk;
 }
 
-DosCode PosixSystem::SameAsOpenFile(Handle handle, const std::string& path, bool& same) {
+DosCode PosixCopyStaging::SameAsOpenFile(Handle handle, const std::string& path, bool& same) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
   same = false;
@@ -739,7 +739,7 @@ DosCode PosixSystem::SameAsOpenFile(Handle handle, const std::string& path, bool
   return dos::kOk;
 }
 
-DosCode PosixSystem::LongNameOf(const std::string& path, std::string& longName) {
+DosCode PosixCopyStaging::LongNameOf(const std::string& path, std::string& longName) {
   Located loc;
   DosCode code = LocateExisting(path, loc);
   if (code != dos::kOk) return code;
@@ -749,7 +749,7 @@ DosCode PosixSystem::LongNameOf(const std::string& path, std::string& longName) 
   return dos::kOk;
 }
 
-DosCode PosixSystem::LongNameOfOpenFile(Handle handle, std::string& longName) {
+DosCode PosixCopyStaging::LongNameOfOpenFile(Handle handle, std::string& longName) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
   if (entry->hostName.empty()) return dos::kFileNotFound;
@@ -760,14 +760,14 @@ DosCode PosixSystem::LongNameOfOpenFile(Handle handle, std::string& longName) {
   return dos::kOk;
 }
 
-DosCode PosixSystem::FlushFile(Handle handle) {
+DosCode PosixCopyStaging::FlushFile(Handle handle) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
   if (entry->isPipe || entry->isDevice) return dos::kOk;
   return ::fsync(entry->fd) == 0 ? dos::kOk : WriteErrorCode(errno);
 }
 
-DosCode PosixSystem::FlushDirectoryOf(const std::string& path) {
+DosCode PosixCopyStaging::FlushDirectoryOf(const std::string& path) {
   Located loc;
   if (Locate(path, loc) != dos::kOk) return dos::kPathNotFound;
   const std::string dir = loc.isRoot ? HostDir(loc.drive, {}) : HostDir(loc.drive, loc.parent);
@@ -779,7 +779,7 @@ DosCode PosixSystem::FlushDirectoryOf(const std::string& path) {
   return rc == 0 ? dos::kOk : WriteErrorCode(error);
 }
 
-DosCode PosixSystem::RenameReplacing(const std::string& from, const std::string& to) {
+DosCode PosixCopyStaging::RenameReplacing(const std::string& from, const std::string& to) {
   if (NamesDevice(from) || NamesDevice(to)) return dos::kAccessDenied;
   Located src, dst;
   DosCode code = LocateExisting(from, src);

@@ -1,4 +1,4 @@
-// Directory search and attributes.
+// Directory search.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,7 +18,7 @@
 
 #include "base/cp437.h"
 #include "posix/local_stamp.h"
-#include "posix/posix_system.h"
+#include "posix/posix_search.h"
 #include "posix/posix_util.h"
 
 namespace sys {
@@ -62,27 +62,6 @@ bool FcbMatches(const Fcb& pattern, const Fcb& name) {
 constexpr uint8_t kStoredBits = attr::kHidden | attr::kSystem | attr::kArchive;
 constexpr uint8_t kAskedBits = attr::kHidden | attr::kSystem | attr::kDirectory;
 
-// The DOS attributes of a host entry: directory and read-only from its mode, hidden from a
-// leading dot, the rest from the stored attribute (archive set when nothing is stored).
-uint8_t AttributesFrom(mode_t mode, std::string_view hostName, bool hasStored, uint8_t stored) {
-  uint8_t a = 0;
-  const bool dir = S_ISDIR(mode);
-  if (dir) a |= attr::kDirectory;
-  if ((mode & S_IWUSR) == 0) a |= attr::kReadOnly;
-  if (!hostName.empty() && hostName[0] == '.') a |= attr::kHidden;
-  if (hasStored) {
-    a |= stored & kStoredBits;
-  } else if (!dir) {
-    a |= attr::kArchive;
-  }
-  return a;
-}
-
-uint8_t AttributesFrom(const struct stat& st, std::string_view hostName, bool hasStored,
-                       uint8_t stored) {
-  return AttributesFrom(st.st_mode, hostName, hasStored, stored);
-}
-
 bool IsPlainAscii(std::string_view text) {
   for (unsigned char c : text) {
     if (c < 32 || c >= 127) return false;
@@ -110,7 +89,7 @@ uint8_t WithStoredBits(uint8_t fromMode, bool dotName, bool hasStored, uint8_t s
 
 // A search reads the directory's names as it goes and looks at each entry only when it is
 // asked for, so a reader that stops early never reads or touches the rest.
-struct PosixSystem::Search {
+struct PosixSearch::Search {
   struct Result {
     uint8_t attr;
     uint32_t stamp;
@@ -195,90 +174,7 @@ struct PosixSystem::Search {
   }
 };
 
-bool PosixSystem::XattrsSupported(const std::string& hostDir, dev_t dev) {
-  auto it = xattrByDevice_.find(dev);
-  if (it != xattrByDevice_.end()) return it->second;
-  // One probe per file system: where it has no extended attributes, nothing is asked per file.
-  ssize_t n = ::getxattr(hostDir.c_str(), "user.DOSATTRIB", nullptr, 0);
-  bool supported = !(n < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP));
-  xattrByDevice_[dev] = supported;
-  return supported;
-}
-
-uint8_t PosixSystem::AttributesOf(const std::string& hostPath, const std::string& hostName,
-                                  const struct stat& st, bool xattrs) {
-  uint8_t stored = 0;
-  const bool hasStored = xattrs && ReadDosAttrib(hostPath, stored);
-  return AttributesFrom(st, hostName, hasStored, stored);
-}
-
-bool PosixSystem::IsReadOnly(const std::string& hostPath) {
-  struct stat st;
-  return ::stat(hostPath.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
-}
-
-DosCode PosixSystem::AttributesAt(const Located& loc, uint8_t& attributes) {
-  std::string host = HostPath(loc);
-  struct stat st;
-  if (::stat(host.c_str(), &st) != 0 && ::lstat(host.c_str(), &st) != 0) {
-    return DosCodeOfErrno(errno);
-  }
-  std::string dir = loc.isRoot ? host : HostDir(loc.drive, loc.parent);
-  attributes = AttributesOf(host, loc.name, st, XattrsSupported(dir, st.st_dev));
-  if (loc.isRoot) attributes &= attr::kDirectory;
-  return dos::kOk;
-}
-
-DosCode PosixSystem::ChangeAttributes(const Located& loc, uint8_t attributes) {
-  std::string host = HostPath(loc);
-  struct stat st;
-  if (::stat(host.c_str(), &st) != 0) return DosCodeOfErrno(errno);
-  bool xattrs = XattrsSupported(HostDir(loc.drive, loc.parent), st.st_dev);
-  uint8_t current = AttributesOf(host, loc.name, st, xattrs);
-  uint8_t want = attributes & (attr::kReadOnly | kStoredBits);
-  // A dot name is hidden by its name; that part cannot be cleared, like the directory bit.
-  if (!loc.name.empty() && loc.name[0] == '.') want |= attr::kHidden;
-  bool storedChanges = (want & kStoredBits) != (current & kStoredBits);
-  bool wantReadOnly = (want & attr::kReadOnly) != 0;
-  bool readOnlyChanges = wantReadOnly != ((current & attr::kReadOnly) != 0);
-  if (storedChanges && !xattrs) return dos::kAccessDenied;
-
-  auto setMode = [&]() -> DosCode {
-    mode_t mode = st.st_mode & 07777;
-    mode = wantReadOnly ? (mode & ~mode_t{0222}) : WithWriteAllowed(mode);
-    return ::chmod(host.c_str(), mode) == 0 ? dos::kOk : DosCodeOfErrno(errno);
-  };
-  // The extended attribute needs a writable file, so write access comes first when cleared
-  // and goes last when set.
-  if (readOnlyChanges && !wantReadOnly) {
-    if (DosCode code = setMode(); code != dos::kOk) return code;
-  }
-  if (xattrs && (storedChanges || readOnlyChanges)) {
-    int error = WriteDosAttrib(host, want);
-    if (error != 0 && storedChanges) return DosCodeOfErrno(error);
-  }
-  if (readOnlyChanges && wantReadOnly) {
-    if (DosCode code = setMode(); code != dos::kOk) return code;
-  }
-  return dos::kOk;
-}
-
-DosCode PosixSystem::GetAttributes(const std::string& path, uint8_t& attributes) {
-  Located loc;
-  DosCode code = LocateExisting(path, loc);
-  if (code != dos::kOk) return code;
-  return AttributesAt(loc, attributes);
-}
-
-DosCode PosixSystem::SetAttributes(const std::string& path, uint8_t attributes) {
-  Located loc;
-  DosCode code = LocateExisting(path, loc);
-  if (code != dos::kOk) return code;
-  if (loc.isRoot) return dos::kAccessDenied;
-  return ChangeAttributes(loc, attributes);
-}
-
-DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, FindData& found) {
+DosCode PosixSearch::FindFirst(const std::string& spec, uint8_t attributes, FindData& found) {
   found.search.reset();
   std::string s = spec;
   for (char& c : s) {
@@ -373,7 +269,7 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
 // the directory ends. Stats cost microseconds each and dominate reading a large directory, so
 // they are shared among a few threads where the machine has the cores, and go on while the
 // next names are read; the threads only read what a batch holds and write their own slots.
-bool PosixSystem::LookAhead(Search& search) {
+bool PosixSearch::LookAhead(Search& search) {
   const size_t before = search.queued;
   const bool readStored = search.xattrs && !search.deferStored;
   std::unique_ptr<Search::Batch> batch;
@@ -504,7 +400,7 @@ bool PosixSystem::LookAhead(Search& search) {
   return search.queued != before;
 }
 
-DosCode PosixSystem::FindNext(FindData& found) {
+DosCode PosixSearch::FindNext(FindData& found) {
   auto* search = static_cast<Search*>(found.search.get());
   if (search == nullptr) return dos::kNoMoreFiles;
   auto give = [&found](uint8_t a, uint32_t stamp, uint64_t size) {
@@ -549,7 +445,7 @@ DosCode PosixSystem::FindNext(FindData& found) {
   return dos::kNoMoreFiles;
 }
 
-void PosixSystem::ReadStoredBits(const std::string& dir, const std::vector<std::string>& names,
+void PosixSearch::ReadStoredBits(const std::string& dir, const std::vector<std::string>& names,
                                  std::vector<uint8_t>& attrs) {
   Located loc;
   if (Locate(dir, loc) != dos::kOk || !loc.exists) return;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/cp437.h"
-#include "posix/posix_system.h"
+#include "posix/posix_tree.h"
 #include "posix/posix_util.h"
 
 namespace sys {
@@ -93,7 +93,7 @@ struct Removal {
 
 }  // namespace
 
-DosCode PosixSystem::RemoveTree(const std::string& path, std::string& failed) {
+DosCode PosixTreeRemoval::RemoveTree(const std::string& path, std::string& failed) {
   failed.clear();
   Located loc;
   DosCode code = LocateExisting(path, loc);
