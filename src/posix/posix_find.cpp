@@ -125,6 +125,22 @@ struct PosixSearch::Search {
     std::vector<uint32_t> nameAt;
     std::vector<Looked> looked;
     std::shared_ptr<WorkPool::Job> job;
+    // The pool's part: the entries [from, to) looked at, each thread writing its own slots.
+    void LookAt(int dfd, const std::string& hostDir, bool readStored, size_t from, size_t to) {
+      for (size_t k = from; k < to; ++k) {
+        Looked& e = looked[k];
+        e = {};
+        if (nameAt[k] == UINT32_MAX) continue;
+        const char* name = names.data() + nameAt[k];
+        struct stat st;
+        e.ok = ::fstatat(dfd, name, &st, 0) == 0 || ::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!e.ok) continue;
+        e.mode = st.st_mode;
+        e.mtime = st.st_mtime;
+        e.size = static_cast<uint64_t>(st.st_size);
+        if (readStored) e.stored = ReadDosAttribAt(dfd, hostDir, name, e.storedBits);
+      }
+    }
   };
   std::deque<std::unique_ptr<Batch>> batches;
   size_t frontNext = 0;  // the next entry of the first batch to give
@@ -146,6 +162,33 @@ struct PosixSearch::Search {
     size_t budget = 0;  // names after which no read is sure to be needed
     bool stop = false, ended = false;
     AliasTable::Chunk pass;  // where its next read begins; the pool thread's own
+    // The pool thread's part: reads into the ring, kRing ahead of the taker at most, until the
+    // directory or the budget ends or it is stopped.
+    void Read(int dfd) {
+      size_t names = 0;
+      for (;;) {
+        std::unique_lock lock(mu);
+        cv.wait(lock, [this] { return stop || produced - taken < kRing; });
+        if (stop) return;
+        const size_t slot = produced % kRing;
+        lock.unlock();
+        AliasTable::Chunk& c = ring[slot];
+        AliasTable::Chunk& began = from[slot];
+        began.scanned = c.scanned = pass.scanned;
+        began.resumeAt = c.resumeAt = pass.resumeAt;
+        began.restarts = c.restarts = pass.restarts;
+        AliasTable::ReadChunk(dfd, c);
+        names += AliasTable::NamesIn(c);
+        AliasTable::PassAfter(c, pass);
+        const bool last = c.n <= 0 || names >= budget;
+        lock.lock();
+        ++produced;
+        ended = last;
+        lock.unlock();
+        cv.notify_all();
+        if (last) return;
+      }
+    }
   };
   AliasTable::Chunk chunk;
   std::unique_ptr<Reader> reader;
@@ -161,6 +204,76 @@ struct PosixSearch::Search {
     readerJob.reset();
     reader.reset();
   }
+  // Hands the entries gathered in batch to the pool's threads to look at.
+  void Submit(WorkPool& pool, std::unique_ptr<Batch>& batch, bool readStored) {
+    if (!batch) return;
+    Batch* b = batch.get();
+    b->looked.resize(b->index.size());
+    const int fd = dfd;
+    const std::string* dirName = &hostDir;
+    b->job = pool.Start(b->index.size(), kMinPart, [b, fd, dirName, readStored](size_t from, size_t to) {
+      b->LookAt(fd, *dirName, readStored, from, to);
+    });
+    batches.push_back(std::move(batch));
+  }
+  // The next read of names, given their aliases; false when the directory has no more. While
+  // the windows are sure to need the names after it as well, a pool thread reads those
+  // meanwhile; a masked search cannot tell, and reads as it goes.
+  bool ReadNames(WorkPool& pool, AliasTable& aliases) {
+    if (dir->complete) return false;
+    if (bool more; reader && TakeFromReader(aliases, more)) return more;
+    AliasTable::PassOf(*dir, chunk);
+    AliasTable::ReadChunk(dfd, chunk);
+    const size_t sure = queued + AliasTable::NamesIn(chunk);
+    if (everything && chunk.n > 0 && sure < frontier && pool.Warm()) StartReader(pool, sure);
+    return aliases.TakeChunk(*dir, chunk);
+  }
+  void StartReader(WorkPool& pool, size_t sure) {
+    reader = std::make_unique<Reader>();
+    Reader* r = reader.get();
+    r->budget = frontier - sure;
+    AliasTable::PassAfter(chunk, r->pass);
+    const int fd = dfd;
+    readerJob = pool.Start(1, 1, [r, fd](size_t, size_t) { r->Read(fd); }, true);
+  }
+  // Takes the reader's next read; false when there is none to take, the reader stopped and the
+  // caller to read for itself.
+  bool TakeFromReader(AliasTable& aliases, bool& more) {
+    Reader& r = *reader;
+    std::unique_lock lock(r.mu);
+    if (r.produced == r.taken && !r.ended) {
+      lock.unlock();
+      // Not begun (its threads are busy elsewhere): the caller reads for itself.
+      if (WorkPool::Withdraw(*readerJob)) {
+        StopReader();
+      } else {
+        lock.lock();
+        r.cv.wait(lock, [&r] { return r.produced > r.taken || r.ended; });
+      }
+    }
+    if (reader && r.produced > r.taken) {
+      const size_t slot = r.taken % Reader::kRing;
+      lock.unlock();
+      AliasTable::Chunk now;
+      AliasTable::PassOf(*dir, now);
+      const AliasTable::Chunk& began = r.from[slot];
+      // Should the directory's pass have moved meanwhile, read on from where it is.
+      if (now.resumeAt == began.resumeAt && now.restarts == began.restarts &&
+          now.scanned.tv_sec == began.scanned.tv_sec && now.scanned.tv_nsec == began.scanned.tv_nsec) {
+        more = aliases.TakeChunk(*dir, r.ring[slot]);
+        lock.lock();
+        ++r.taken;
+        lock.unlock();
+        r.cv.notify_all();
+        return true;
+      }
+      StopReader();
+    } else if (reader) {
+      lock.unlock();
+      StopReader();  // it read all it was sure of
+    }
+    return false;
+  }
   void OpenWindow() {
     frontier += windowSize;
     windowSize = std::min(windowSize * 2, kLastWindow);
@@ -174,13 +287,14 @@ struct PosixSearch::Search {
   }
 };
 
-DosCode PosixSearch::FindFirst(const std::string& spec, uint8_t attributes, FindData& found) {
-  found.search.reset();
+namespace {
+
+// The directory part of a search spec (with its backslash or its drive's colon) and the mask.
+void SplitSpec(const std::string& spec, std::string& dirPart, std::string& mask) {
   std::string s = spec;
   for (char& c : s) {
     if (c == '/') c = '\\';
   }
-  std::string dirPart, mask;
   size_t cut = s.rfind('\\');
   if (cut != std::string::npos) {
     dirPart = s.substr(0, cut + 1);
@@ -191,6 +305,14 @@ DosCode PosixSearch::FindFirst(const std::string& spec, uint8_t attributes, Find
   } else {
     mask = s;
   }
+}
+
+}  // namespace
+
+DosCode PosixSearch::FindFirst(const std::string& spec, uint8_t attributes, FindData& found) {
+  found.search.reset();
+  std::string dirPart, mask;
+  SplitSpec(spec, dirPart, mask);
   if (mask.empty()) return dos::kPathNotFound;
   Located loc;
   if (Locate(dirPart.empty() ? "." : dirPart, loc) != dos::kOk || !loc.exists) {
@@ -201,59 +323,17 @@ DosCode PosixSearch::FindFirst(const std::string& spec, uint8_t attributes, Find
   if (dfd < 0) return errno == EACCES ? dos::kAccessDenied : dos::kPathNotFound;
   struct stat dirStat;
   ::fstat(dfd, &dirStat);
-  bool xattrs = XattrsSupported(hostDir, dirStat.st_dev);
 
   auto search = std::make_shared<Search>();
-  // "." and ".." are not hidden for their dots: they are passed without a host name.
-  auto add = [&](const std::string& alias, const std::string& host, const struct stat& st,
-                 const std::string& hostPath) {
-    uint8_t a = AttributesOf(hostPath, host, st, xattrs);
-    if ((a & kAskedBits & ~attributes) != 0) return;
-    search->ready.push_back({a, PackStamp(st.st_mtime), static_cast<uint64_t>(st.st_size),
-                             alias, host.empty() ? alias : cp437::FromUtf8(host)});
-  };
-
+  search->hostDir = hostDir;
+  search->attributes = attributes;
+  search->xattrs = XattrsSupported(hostDir, dirStat.st_dev);
   bool wild = mask.find_first_of("*?") != std::string::npos;
   if (!wild && mask != "." && mask != "..") {
-    // One name asked for: resolve it the way a typed path component resolves.
-    std::string host;
-    struct stat st;
-    if (FindComponent(hostDir, mask, host) == Lookup::kFound &&
-        (::fstatat(dfd, host.c_str(), &st, 0) == 0 ||
-         ::fstatat(dfd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)) {
-      add(aliases_.AliasOf(hostDir, host), host, st, JoinHost(hostDir, host));
-    }
+    FindNamed(*search, dfd, mask);
     ::close(dfd);
   } else {
-    Fcb pattern = FcbForm(mask, true);
-    if (!loc.isRoot && (attributes & attr::kDirectory) != 0) {
-      struct stat parentStat;
-      std::string parent = HostDir(loc.drive, loc.parent);
-      if (FcbMatches(pattern, FcbForm(".", false))) add(".", "", dirStat, hostDir);
-      if (FcbMatches(pattern, FcbForm("..", false)) && ::stat(parent.c_str(), &parentStat) == 0) {
-        add("..", "", parentStat, parent);
-      }
-    }
-    AliasTable::Dir& dir = aliases_.Of(hostDir);
-    aliases_.Refresh(hostDir, dir);
-    // A first read that will take many names grows the name tables once, to as many as the
-    // directory's size can hold (a record takes at least 12 bytes) or the reader takes.
-    if (dir.size() == 0 && found.wanted > 0) {
-      dir.Reserve(std::min<size_t>(found.wanted, static_cast<size_t>(dirStat.st_size) / 12));
-    }
-    search->pattern = pattern;
-    search->everything = std::all_of(pattern.c, pattern.c + 11, [](char c) { return c == '?'; });
-    search->dir = &dir;
-    search->dfd = dfd;
-    search->hostDir = hostDir;
-    search->attributes = attributes;
-    search->xattrs = xattrs;
-    search->deferStored = found.deferStoredBits && xattrs &&
-                          (attributes & (attr::kHidden | attr::kSystem)) ==
-                              (attr::kHidden | attr::kSystem);
-    // Every window the reader is sure to reach: each result takes at least one entry.
-    const size_t fromDir = found.wanted > search->ready.size() ? found.wanted - search->ready.size() : 0;
-    while (search->frontier < fromDir) search->OpenWindow();
+    StartListing(*search, loc, dfd, dirStat, mask, found);
   }
   if (search->ready.empty() && search->dir == nullptr) return dos::kFileNotFound;
   found.search = search;
@@ -265,6 +345,60 @@ DosCode PosixSearch::FindFirst(const std::string& spec, uint8_t attributes, Find
   return code;
 }
 
+// "." and ".." are not hidden for their dots: they are passed without a host name.
+void PosixSearch::AddReady(Search& search, const std::string& alias, const std::string& host,
+                           const struct stat& st, const std::string& hostPath) {
+  uint8_t a = AttributesOf(hostPath, host, st, search.xattrs);
+  if ((a & kAskedBits & ~search.attributes) != 0) return;
+  search.ready.push_back({a, PackStamp(st.st_mtime), static_cast<uint64_t>(st.st_size), alias,
+                          host.empty() ? alias : cp437::FromUtf8(host)});
+}
+
+// One name asked for: resolved the way a typed path component resolves.
+void PosixSearch::FindNamed(Search& search, int dfd, const std::string& name) {
+  const std::string& hostDir = search.hostDir;
+  std::string host;
+  struct stat st;
+  if (FindComponent(hostDir, name, host) == Lookup::kFound &&
+      (::fstatat(dfd, host.c_str(), &st, 0) == 0 ||
+       ::fstatat(dfd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)) {
+    AddReady(search, aliases_.AliasOf(hostDir, host), host, st, JoinHost(hostDir, host));
+  }
+}
+
+// A mask: "." and ".." as they match, then the directory's entries as the reader asks for them.
+void PosixSearch::StartListing(Search& search, const Located& loc, int dfd,
+                               const struct stat& dirStat, const std::string& mask,
+                               const FindData& found) {
+  const std::string& hostDir = search.hostDir;
+  Fcb pattern = FcbForm(mask, true);
+  if (!loc.isRoot && (search.attributes & attr::kDirectory) != 0) {
+    struct stat parentStat;
+    std::string parent = HostDir(loc.drive, loc.parent);
+    if (FcbMatches(pattern, FcbForm(".", false))) AddReady(search, ".", "", dirStat, hostDir);
+    if (FcbMatches(pattern, FcbForm("..", false)) && ::stat(parent.c_str(), &parentStat) == 0) {
+      AddReady(search, "..", "", parentStat, parent);
+    }
+  }
+  AliasTable::Dir& dir = aliases_.Of(hostDir);
+  aliases_.Refresh(hostDir, dir);
+  // A first read that will take many names grows the name tables once, to as many as the
+  // directory's size can hold (a record takes at least 12 bytes) or the reader takes.
+  if (dir.size() == 0 && found.wanted > 0) {
+    dir.Reserve(std::min<size_t>(found.wanted, static_cast<size_t>(dirStat.st_size) / 12));
+  }
+  search.pattern = pattern;
+  search.everything = std::all_of(pattern.c, pattern.c + 11, [](char c) { return c == '?'; });
+  search.dir = &dir;
+  search.dfd = dfd;
+  search.deferStored = found.deferStoredBits && search.xattrs &&
+                       (search.attributes & (attr::kHidden | attr::kSystem)) ==
+                           (attr::kHidden | attr::kSystem);
+  // Every window the reader is sure to reach: each result takes at least one entry.
+  const size_t fromDir = found.wanted > search.ready.size() ? found.wanted - search.ready.size() : 0;
+  while (search.frontier < fromDir) search.OpenWindow();
+}
+
 // Reads names and hands the matching entries to the pool until the windows opened are full or
 // the directory ends. Stats cost microseconds each and dominate reading a large directory, so
 // they are shared among a few threads where the machine has the cores, and go on while the
@@ -273,111 +407,10 @@ bool PosixSearch::LookAhead(Search& search) {
   const size_t before = search.queued;
   const bool readStored = search.xattrs && !search.deferStored;
   std::unique_ptr<Search::Batch> batch;
-  auto submit = [&] {
-    if (!batch) return;
-    Search::Batch* b = batch.get();
-    b->looked.resize(b->index.size());
-    const int dfd = search.dfd;
-    const std::string* hostDir = &search.hostDir;
-    b->job = pool_.Start(b->index.size(), kMinPart, [b, dfd, hostDir, readStored](size_t from, size_t to) {
-      for (size_t k = from; k < to; ++k) {
-        Search::Looked& e = b->looked[k];
-        e = {};
-        if (b->nameAt[k] == UINT32_MAX) continue;
-        const char* name = b->names.data() + b->nameAt[k];
-        struct stat st;
-        e.ok = ::fstatat(dfd, name, &st, 0) == 0 || ::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (!e.ok) continue;
-        e.mode = st.st_mode;
-        e.mtime = st.st_mtime;
-        e.size = static_cast<uint64_t>(st.st_size);
-        if (readStored) e.stored = ReadDosAttribAt(dfd, *hostDir, name, e.storedBits);
-      }
-    });
-    search.batches.push_back(std::move(batch));
-  };
-  // The next read of names. While the windows are sure to need the ones after it as well, a
-  // pool thread reads those meanwhile; a masked search cannot tell, and reads as it goes.
-  auto readNames = [&] {
-    if (search.dir->complete) return false;
-    if (search.reader) {
-      Search::Reader& r = *search.reader;
-      std::unique_lock lock(r.mu);
-      if (r.produced == r.taken && !r.ended) {
-        lock.unlock();
-        // Not begun (its threads are busy elsewhere): the caller reads for itself.
-        if (WorkPool::Withdraw(*search.readerJob)) {
-          search.StopReader();
-        } else {
-          lock.lock();
-          r.cv.wait(lock, [&r] { return r.produced > r.taken || r.ended; });
-        }
-      }
-      if (search.reader && r.produced > r.taken) {
-        const size_t slot = r.taken % Search::Reader::kRing;
-        lock.unlock();
-        AliasTable::Chunk now;
-        AliasTable::PassOf(*search.dir, now);
-        const AliasTable::Chunk& from = r.from[slot];
-        // Should the directory's pass have moved meanwhile, read on from where it is.
-        if (now.resumeAt == from.resumeAt && now.restarts == from.restarts &&
-            now.scanned.tv_sec == from.scanned.tv_sec && now.scanned.tv_nsec == from.scanned.tv_nsec) {
-          const bool more = aliases_.TakeChunk(*search.dir, r.ring[slot]);
-          lock.lock();
-          ++r.taken;
-          lock.unlock();
-          r.cv.notify_all();
-          return more;
-        }
-        search.StopReader();
-      } else if (search.reader) {
-        lock.unlock();
-        search.StopReader();  // it read all it was sure of
-      }
-    }
-    AliasTable::Chunk& chunk = search.chunk;
-    AliasTable::PassOf(*search.dir, chunk);
-    AliasTable::ReadChunk(search.dfd, chunk);
-    size_t sure = search.queued + AliasTable::NamesIn(chunk);
-    if (search.everything && chunk.n > 0 && sure < search.frontier && pool_.Warm()) {
-      search.reader = std::make_unique<Search::Reader>();
-      Search::Reader* r = search.reader.get();
-      r->budget = search.frontier - sure;
-      AliasTable::PassAfter(chunk, r->pass);
-      const int dfd = search.dfd;
-      search.readerJob = pool_.Start(1, 1, [r, dfd](size_t, size_t) {
-        AliasTable::Chunk& pass = r->pass;
-        size_t names = 0;
-        for (;;) {
-          std::unique_lock lock(r->mu);
-          r->cv.wait(lock, [r] { return r->stop || r->produced - r->taken < Search::Reader::kRing; });
-          if (r->stop) return;
-          const size_t slot = r->produced % Search::Reader::kRing;
-          lock.unlock();
-          AliasTable::Chunk& c = r->ring[slot];
-          AliasTable::Chunk& from = r->from[slot];
-          from.scanned = c.scanned = pass.scanned;
-          from.resumeAt = c.resumeAt = pass.resumeAt;
-          from.restarts = c.restarts = pass.restarts;
-          AliasTable::ReadChunk(dfd, c);
-          names += AliasTable::NamesIn(c);
-          AliasTable::PassAfter(c, pass);
-          const bool last = c.n <= 0 || names >= r->budget;
-          lock.lock();
-          ++r->produced;
-          r->ended = last;
-          lock.unlock();
-          r->cv.notify_all();
-          if (last) return;
-        }
-      }, true);
-    }
-    return aliases_.TakeChunk(*search.dir, chunk);
-  };
   while (search.queued < search.frontier) {
     if (search.next >= search.dir->size()) {
-      submit();
-      if (!readNames()) break;
+      search.Submit(pool_, batch, readStored);
+      if (!search.ReadNames(pool_, aliases_)) break;
       continue;
     }
     auto i = static_cast<uint32_t>(search.next++);
@@ -396,7 +429,7 @@ bool PosixSearch::LookAhead(Search& search) {
     }
     ++search.queued;
   }
-  submit();
+  search.Submit(pool_, batch, readStored);
   return search.queued != before;
 }
 

@@ -2,6 +2,8 @@
 // on the work pool's threads.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,11 @@ class PosixSearch : public virtual DirectorySearch, protected virtual DriveMap {
 
  private:
   struct Search;
+  void AddReady(Search& search, const std::string& alias, const std::string& host,
+                const struct stat& st, const std::string& hostPath);
+  void FindNamed(Search& search, int dfd, const std::string& name);
+  void StartListing(Search& search, const Located& loc, int dfd, const struct stat& dirStat,
+                    const std::string& mask, const FindData& found);
   bool LookAhead(Search& search);
 
   WorkPool pool_;
