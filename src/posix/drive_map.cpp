@@ -211,12 +211,13 @@ DriveMap::Lookup DriveMap::FindComponent(const std::string& hostDir,
   return Lookup::kMissing;
 }
 
-DosCode DriveMap::Locate(const std::string& path, Located& out) {
+DosCode DriveMap::SplitDosPath(const std::string& path, int& drive,
+                               std::vector<std::string>& comps, std::vector<std::string>& parts) {
   std::string p = path;
   for (char& c : p) {
     if (c == '/') c = '\\';
   }
-  int drive = current_;
+  drive = current_;
   size_t pos = 0;
   if (p.size() >= 2 && p[1] == ':') {
     uint8_t letter = DosUpper(static_cast<uint8_t>(p[0]));
@@ -226,9 +227,49 @@ DosCode DriveMap::Locate(const std::string& path, Located& out) {
   }
   if (!drives_[drive].exists) return dos::kInvalidDrive;
   std::string rest = p.substr(pos);
-  std::vector<std::string> comps;
   if (rest.empty() || rest[0] != '\\') comps = drives_[drive].cwd;
-  std::vector<std::string> parts = SplitOn(rest, '\\');
+  parts = SplitOn(rest, '\\');
+  return dos::kOk;
+}
+
+// The directories on the way were found before: one stat of the directory (is it still the
+// same one?) stands for a lookup and a stat per component. A copy of many files asks for the
+// same target directory again and again.
+size_t DriveMap::ResumeFromCache(int drive, const std::vector<std::string>& parts,
+                                 std::vector<std::string>& comps, std::string& dirKey) {
+  if (parts.size() <= 1) return 0;
+  dirKey = std::to_string(drive);
+  if (!comps.empty()) {
+    for (const auto& c : comps) dirKey += "/" + c;
+  }
+  dirKey += '|';
+  for (size_t i = 0; i + 1 < parts.size(); ++i) dirKey += DosUpper(parts[i]) + '\\';
+  auto hit = dirCache_.find(dirKey);
+  struct stat st;
+  if (hit != dirCache_.end() && ::stat(HostDir(drive, hit->second.comps).c_str(), &st) == 0 &&
+      S_ISDIR(st.st_mode) && st.st_dev == hit->second.dev && st.st_ino == hit->second.ino) {
+    comps = hit->second.comps;
+    dirKey.clear();
+    checkedDir_.host = HostDir(drive, comps);
+    checkedDir_.st = st;
+    return parts.size() - 1;
+  }
+  return 0;
+}
+
+void DriveMap::RememberDirectory(const std::string& dirKey, int drive,
+                                 const std::vector<std::string>& comps) {
+  struct stat st;
+  if (::stat(HostDir(drive, comps).c_str(), &st) == 0) {
+    if (dirCache_.size() >= kDirCacheSize) dirCache_.clear();
+    dirCache_[dirKey] = DirCacheEntry{comps, st.st_dev, st.st_ino};
+  }
+}
+
+DosCode DriveMap::Locate(const std::string& path, Located& out) {
+  int drive = 0;
+  std::vector<std::string> comps, parts;
+  if (DosCode code = SplitDosPath(path, drive, comps, parts); code != dos::kOk) return code;
 
   out = Located{};
   out.drive = drive;
@@ -240,39 +281,11 @@ DosCode DriveMap::Locate(const std::string& path, Located& out) {
   checkedDir_.host.clear();
   std::string typedLast;
   bool named = false;
-  // The directories on the way were found before: one stat of the directory (is it still the
-  // same one?) stands for a lookup and a stat per component. A copy of many files asks for the
-  // same target directory again and again.
   std::string dirKey;
-  size_t first = 0;
-  if (parts.size() > 1) {
-    dirKey = std::to_string(drive);
-    if (!comps.empty()) {
-      for (const auto& c : comps) dirKey += "/" + c;
-    }
-    dirKey += '|';
-    for (size_t i = 0; i + 1 < parts.size(); ++i) dirKey += DosUpper(parts[i]) + '\\';
-    auto hit = dirCache_.find(dirKey);
-    struct stat st;
-    if (hit != dirCache_.end() && ::stat(HostDir(drive, hit->second.comps).c_str(), &st) == 0 &&
-        S_ISDIR(st.st_mode) && st.st_dev == hit->second.dev && st.st_ino == hit->second.ino) {
-      comps = hit->second.comps;
-      first = parts.size() - 1;
-      dirKey.clear();
-      checkedDir_.host = HostDir(drive, comps);
-      checkedDir_.st = st;
-    }
-  }
-  for (size_t i = first; i < parts.size(); ++i) {
+  for (size_t i = ResumeFromCache(drive, parts, comps, dirKey); i < parts.size(); ++i) {
     const std::string& part = parts[i];
     bool last = i + 1 == parts.size();
-    if (last && !dirKey.empty()) {
-      struct stat st;
-      if (::stat(HostDir(drive, comps).c_str(), &st) == 0) {
-        if (dirCache_.size() >= kDirCacheSize) dirCache_.clear();
-        dirCache_[dirKey] = DirCacheEntry{comps, st.st_dev, st.st_ino};
-      }
-    }
+    if (last && !dirKey.empty()) RememberDirectory(dirKey, drive, comps);
     if (part == ".") continue;
     if (part == "..") {
       // A path never climbs above its drive's root.
@@ -305,6 +318,7 @@ DosCode DriveMap::Locate(const std::string& path, Located& out) {
       out.exists = true;
       return dos::kOk;
     }
+    // The path ends in a directory ("..", "."): that directory is the last component.
     out.name = comps.back();
     comps.pop_back();
     out.parent = comps;
@@ -312,13 +326,16 @@ DosCode DriveMap::Locate(const std::string& path, Located& out) {
     out.exists = ::lstat(HostPath(out).c_str(), &st) == 0;
     typedLast = aliases_.AliasOf(HostDir(drive, out.parent), out.name);
   }
-  std::string form = DosForm(drive, out.parent);
-  if (form.back() != '\\') form += '\\';
-  form += out.exists || out.gone ? aliases_.AliasOf(HostDir(drive, out.parent), out.name)
-                                 : DosUpper(typedLast);
   // A path is never cut and then used: too long is not found.
-  if (form.size() > kMaxPathLength) return dos::kPathNotFound;
-  return dos::kOk;
+  return DosFormFits(out, typedLast) ? dos::kOk : dos::kPathNotFound;
+}
+
+bool DriveMap::DosFormFits(const Located& loc, const std::string& typedLast) {
+  std::string form = DosForm(loc.drive, loc.parent);
+  if (form.back() != '\\') form += '\\';
+  form += loc.exists || loc.gone ? aliases_.AliasOf(HostDir(loc.drive, loc.parent), loc.name)
+                                 : DosUpper(typedLast);
+  return form.size() <= kMaxPathLength;
 }
 
 DosCode DriveMap::LocateExisting(const std::string& path, Located& out) {

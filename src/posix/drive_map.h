@@ -93,6 +93,16 @@ class DriveMap {
   };
   static constexpr size_t kDirCacheSize = 64;
   std::map<std::string, DirCacheEntry> dirCache_;
+  // Locate's steps: the drive and the components a path names, the directories on its way
+  // taken from the cache, the directory put there, and the length check.
+  DosCode SplitDosPath(const std::string& path, int& drive, std::vector<std::string>& comps,
+                       std::vector<std::string>& parts);
+  size_t ResumeFromCache(int drive, const std::vector<std::string>& parts,
+                         std::vector<std::string>& comps, std::string& dirKey);
+  void RememberDirectory(const std::string& dirKey, int drive,
+                         const std::vector<std::string>& comps);
+  // Whether the DOS form of a located path keeps to the length limit.
+  bool DosFormFits(const Located& loc, const std::string& typedLast);
 
  protected:
   // The directory a lookup has just found unchanged, so that its stat serves the alias table too.
