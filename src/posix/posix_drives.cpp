@@ -1,21 +1,11 @@
 // Drives and directories, disk figures, and the bridge between DOS and host paths.
 #include "posix/posix_drives.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
 
 #include "base/cp437.h"
 #include "base/limits.h"
