@@ -14,7 +14,7 @@ int FromUnicode(char32_t ch);
 std::string FromUtf8(const std::string& utf8, char missing = '_');
 // Code page 437 bytes as UTF-8.
 std::string ToUtf8(const std::string& bytes);
-// One character (of the Basic Multilingual Plane) appended as UTF-8.
+// One character appended as UTF-8.
 void AppendUtf8(std::string& out, char32_t ch);
 
 }  // namespace cp437

@@ -9,6 +9,9 @@ namespace sys {
 struct KeyPair {
   uint8_t ch = 0;
   uint8_t scan = 0;
+  // A character typed that the code page lacks, with ch and scan 0: no key code stands for it,
+  // but a name can hold it.
+  char32_t text = 0;
   bool operator==(const KeyPair&) const = default;
 };
 

@@ -7,6 +7,7 @@
 
 #include "base/settings.h"
 #include "ui/keyboard.h"
+#include "base/limits.h"
 #include "base/program.h"
 #include "platform/system.h"
 #include "ui/toolkit/toolkit.h"
@@ -286,7 +287,7 @@ bool AskFileName(Program& p, std::string_view title, std::string& name) {
   ui::OpenPopup(p, popup, std::min(48, p.toolkit.Cols() - 15 - length), kNamePromptRow,
                 length + 11, 2, title);
   ui::HiWrite(p, "| ");
-  name = ui::EditLine(p, name, kNameFieldWidth);
+  name = ui::EditLine(p, name, kNameFieldWidth, kMaxPathLength);
   ui::ClosePopup(p);
   return p.state.keys.NotAborted;
 }

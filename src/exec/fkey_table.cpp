@@ -8,6 +8,7 @@
 #include "calls/dos_call.h"
 #include "config/setup_file.h"
 #include "exec/launcher.h"
+#include "filelist/file_list.h"
 #include "paths/paths.h"
 #include "paths/wildcard.h"
 #include "ui/keyboard.h"
@@ -120,8 +121,9 @@ void ReadFKeyFile(Program& p, const std::string& text) {
 }
 
 // An empty element names the current directory: every file there matches.
-bool MaskMatches(Program& p, const std::string& element, const std::string& name) {
-  return element.empty() || nav::MatchesSpec(p, name, element);
+bool MaskMatches(Program& p, const std::string& element, const std::string& name,
+                 std::string_view host) {
+  return element.empty() || nav::MatchesSpec(p, name, host, element);
 }
 
 std::string LabelShown(const std::string& label) {
@@ -170,6 +172,11 @@ void RenewBuiltInRules(Program& p) {
 }
 
 std::string FindRule(Program& p, const std::string& name, const std::string& verb) {
+  return FindRule(p, name, {}, verb);
+}
+
+std::string FindRule(Program& p, const std::string& name, std::string_view host,
+                     const std::string& verb) {
   const FKeyTable& table = p.state.exec.fkeys;
   for (int slot = kFirstRuleSlot; slot <= kSlotCount && table.used[slot]; ++slot) {
     const std::string& rule = table.slots[slot];
@@ -183,7 +190,7 @@ std::string FindRule(Program& p, const std::string& name, const std::string& ver
     for (size_t start = 0; start <= masks.size();) {
       size_t comma = masks.find(',', start);
       if (comma == std::string::npos) comma = masks.size();
-      if (MaskMatches(p, Trimmed(masks.substr(start, comma - start)), name)) {
+      if (MaskMatches(p, Trimmed(masks.substr(start, comma - start)), name, host)) {
         return eq == std::string::npos ? "" : rule.substr(eq + 1);
       }
       start = comma + 1;
@@ -222,10 +229,12 @@ std::string EditorCommand(Program& p) {
 void RunAutorun(Program& p, const std::string& verb, bool addText) {
   const auto& list = p.state.list;
   std::string name;
+  std::string_view host;
   if (list.count > 0 && list.pointer >= 1 && static_cast<size_t>(list.pointer) < list.entries.size()) {
     name = list.entries[list.pointer].name.str();
+    host = filelist::OwnHostName(p, list.pointer);
   }
-  std::string command = FindRule(p, name, verb);
+  std::string command = FindRule(p, name, host, verb);
   if (verb == kEditVerb && command == TemplateOf(EditRule(p))) {
     command = EditorCommand(p) + kFileField;
   } else if (verb == kViewVerb && command == TemplateOf(ViewRule(p)) &&

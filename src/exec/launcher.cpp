@@ -56,12 +56,6 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-std::string DosPathInCurrent(Program& p, const std::string& name) {
-  std::string dir = p.state.CurrentPath;
-  nav::AddBackslash(dir);
-  return dir + name;
-}
-
 struct ChildCommand {
   sys::ChildRequest request;
   std::string shown;  // the program and its arguments, as the user is told
@@ -179,10 +173,6 @@ void RestoreList(Program& p, const SavedList& saved) {
     const int at = filelist::FindByName(p, saved.pointedName);
     list.pointer = static_cast<int16_t>(std::clamp<int>(at, 1, std::max<int>(1, list.count)));
   }
-}
-
-void DeleteInCurrent(Program& p, const std::string& name) {
-  fileops::DeletePath(p, DosPathInCurrent(p, name));
 }
 
 // Where the menu program is to write its batch file: the listed directory, or, when that

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/host_text.h"
 #include "base/limits.h"
 #include "base/program.h"
 #include "base/redraw.h"
@@ -40,6 +41,18 @@ int64_t ClampSize(uint64_t size) {
 
 int64_t KBOf(const FileEntry& e) { return e.size / 1024 + (e.size % 1024 != 0); }
 
+// An alias or an empty name (".", "..") is no host name of its own.
+void SetHostName(FileList& list, FileEntry& e, std::string_view host) {
+  if (host.empty() || host.size() > UINT8_MAX ||
+      host == std::string_view(e.name.text, std::min<std::size_t>(e.name.length, 12))) {
+    e.hostLength = 0;
+    return;
+  }
+  e.hostAt = static_cast<uint32_t>(list.hostNames.size());
+  e.hostLength = static_cast<uint8_t>(host.size());
+  list.hostNames.append(host);
+}
+
 // Byte-string order: unsigned bytes, a prefix before the longer string.
 int CompareNames(const FileEntry& e, const std::string& text) {
   const std::size_t n = std::min<std::size_t>(e.name.length, 12);
@@ -65,6 +78,34 @@ int64_t EntryKB(const Program& p, int index) {
   const auto& entries = p.state.list.entries;
   if (index < 0 || static_cast<std::size_t>(index) >= entries.size()) return 0;
   return KBOf(entries[index]);
+}
+
+std::string_view HostName(const Program& p, int index) {
+  const FileList& list = p.state.list;
+  if (index < 0 || static_cast<std::size_t>(index) >= list.entries.size()) return {};
+  const FileEntry& e = list.entries[index];
+  if (e.hostLength == 0) return {e.name.text, std::min<std::size_t>(e.name.length, 12)};
+  return std::string_view(list.hostNames).substr(e.hostAt, e.hostLength);
+}
+
+bool HasOwnHostName(const Program& p, int index) {
+  const auto& entries = p.state.list.entries;
+  return index >= 0 && static_cast<std::size_t>(index) < entries.size() &&
+         entries[index].hostLength != 0;
+}
+
+std::string_view OwnHostName(const Program& p, int index) {
+  return HasOwnHostName(p, index) ? HostName(p, index) : std::string_view();
+}
+
+void RefreshHostName(Program& p, int index) {
+  FileList& list = p.state.list;
+  if (!ValidEntry(p, index)) return;
+  FileEntry& e = list.entries[index];
+  std::string hostPath;
+  e.hostLength = 0;
+  if (p.system.HostPathOf(e.name.str(), hostPath) != sys::dos::kOk) return;
+  SetHostName(list, e, std::string_view(hostPath).substr(hostPath.rfind('/') + 1));
 }
 
 bool IsMarked(const Program& p, int index) {
@@ -145,6 +186,7 @@ void ReadDirectory(Program& p) {
   list.ListCapacity = static_cast<uint16_t>(std::max(0, slots - 3));
   list.entries.assign(std::max<std::size_t>(slots, list.ListCapacity + 1u), FileEntry{});
   list.entries[0].attr = kSentinelAttr;
+  list.hostNames.clear();
   UnmarkAll(p);
 
   const int16_t pointer = list.pointer;
@@ -181,7 +223,9 @@ void ReadDirectory(Program& p) {
       e.mark = 0;
       e.attrPending = found.storedBitsPending;
       list.attrsPending |= found.storedBitsPending;
+      e.hostLength = 0;
       if (isDirectory == treeMode) {
+        SetHostName(list, e, found.hostName);
         list.totalKB += KBOf(e);
         ++next;
       } else if (!NameBeginsWithDot(e)) {
@@ -256,6 +300,17 @@ int FindByName(Program& p, std::string text) {
     if (descending ? c <= 0 : c >= 0) break;
   }
   return i;
+}
+
+int FindByHostName(const Program& p, std::string_view typed) {
+  int best = 0;
+  for (int i = 1; i <= p.state.list.count; ++i) {
+    if (!HasOwnHostName(p, i)) continue;
+    const std::string_view host = HostName(p, i);
+    if (!host_text::BeginsWith(host, typed)) continue;
+    if (best == 0 || host_text::Compare(host, HostName(p, best)) < 0) best = i;
+  }
+  return best;
 }
 
 void SetPathAndMask(Program& p, std::string spec) {

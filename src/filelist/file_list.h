@@ -3,12 +3,21 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct Program;
 
 namespace filelist {
 
 int64_t EntryKB(const Program& p, int index);
+// The entry's host name as the host holds it (UTF-8 as a rule); its alias when they are the same.
+std::string_view HostName(const Program& p, int index);
+// Whether the host name differs from the alias in anything, letter case included.
+bool HasOwnHostName(const Program& p, int index);
+// The host name when it differs from the alias, else "".
+std::string_view OwnHostName(const Program& p, int index);
+// After a command renamed the entry: its host name as the system now gives it.
+void RefreshHostName(Program& p, int index);
 bool IsMarked(const Program& p, int index);
 void MarkEntry(Program& p, int index);
 void UnmarkEntry(Program& p, int index);
@@ -23,6 +32,9 @@ void ReadDirectory(Program& p);
 void RereadList(Program& p);
 void RefreshList(Program& p, bool keepPosition);
 int FindByName(Program& p, std::string text);
+// The entry whose own host name comes first in name order (letter case ignored) among those that
+// begin with the typed text (UTF-8); 0 when none does.
+int FindByHostName(const Program& p, std::string_view typed);
 void SetPathAndMask(Program& p, std::string spec);
 
 }  // namespace filelist

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/dos.h"
+#include "base/host_text.h"
 #include "base/program.h"
 #include "base/stamp.h"
 #include "base/redraw.h"
@@ -44,6 +45,12 @@ constexpr int kDiamondColumn = 31;     // inner column of the list window (scree
 constexpr int kRecolourColumn = 3;
 constexpr int kRecolourCells = 28;
 constexpr uint8_t kFlagBits = sys::attr::kReadOnly | sys::attr::kHidden | sys::attr::kSystem;
+// The pointed entry's host name: row 4 of the status panel, left of the "Subs:" count (from
+// column 30), which no other value uses. A longer name keeps its start and its end.
+constexpr int kHostRow = 4;
+constexpr size_t kHostWidth = 28;
+constexpr size_t kHostTail = 9;
+constexpr char kHostCut = '\xAF';  // the right-pointing double angle
 
 const char* const kOrderNames[] = {"Name", "Ext ", "Date", "Size", "UnSt"};
 
@@ -173,9 +180,23 @@ void WriteStatusValues(Program& p) {
   WriteStatusTotals(p);
 }
 
+void WriteHostNameHere(Program& p) {
+  const FileList& l = p.state.list;
+  std::string field;
+  if (l.pointer >= 1 && l.pointer <= l.count && HasOwnHostName(p, l.pointer)) {
+    field = HostNameField(HostName(p, l.pointer));
+  } else {
+    field.assign(kHostWidth, ' ');
+  }
+  p.toolkit.TextAttr = p.state.ui.live.mainHi;
+  p.toolkit.GotoXY(1, kHostRow);
+  p.toolkit.Write(field);
+}
+
 void WritePointedEntry(Program& p) {
   tk::Toolkit& t = p.toolkit;
   CompleteAttributes(p, p.state.list.pointer, p.state.list.pointer);
+  WriteHostNameHere(p);
   const FileEntry& e = EntryAt(p, p.state.list.pointer);
   t.TextAttr = p.state.ui.live.mainHi;
   t.GotoXY(7, 7);
@@ -279,6 +300,12 @@ void WriteSortOrder(Program& p) {
   if (p.settings.ReverseOrder) name += " R";
   t.Write(name);
   t.ClrEol();
+}
+
+void WritePointedHostName(Program& p) {
+  if (p.state.view.statusWindow == nullptr) return;
+  WindowScope scope(p, p.state.view.statusWindow);
+  WriteHostNameHere(p);
 }
 
 void BuildMainScreen(Program& p) {
@@ -501,6 +528,15 @@ void RecolourPointerRow(Program& p, bool marked) {
   const ui::LiveColours& c = p.state.ui.live;
   p.toolkit.ChangeAttr(kRecolourColumn, p.state.list.pointerRow, kRecolourCells,
                        marked ? c.mainHi : c.mainDim);
+}
+
+std::string HostNameField(std::string_view host) {
+  std::string shown = host_text::Shown(host);
+  if (shown.size() > kHostWidth) {
+    shown = shown.substr(0, kHostWidth - 1 - kHostTail) + kHostCut +
+            shown.substr(shown.size() - kHostTail);
+  }
+  return PadRight(std::move(shown), kHostWidth);
 }
 
 std::string FormatSizeK(int64_t kilobytes) {

@@ -28,7 +28,11 @@ void RefreshDiskFigures(Program& p, int drive);
 void RecolourPointerRow(Program& p, bool marked);
 // The status panel's "Sort:" value, at once (a goto that switches to name order).
 void WriteSortOrder(Program& p);
+// The pointed entry's host name, at once (a goto that moves the pointer over aliases alone).
+void WritePointedHostName(Program& p);
 
+// A host name as the status panel shows it: in the code page, cut with a mark, padded.
+std::string HostNameField(std::string_view host);
 std::string FormatSizeK(int64_t kilobytes);
 void FormatStamp(Program& p, uint32_t stamp);
 // A number wider than the field is shown in the largest unit that fits, each unit 1024 of the

@@ -5,10 +5,13 @@
 #include <array>
 #include <string_view>
 
+#include "base/cp437.h"
+#include "base/host_text.h"
 #include "base/program.h"
 #include "base/redraw.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
+#include "paths/paths.h"
 #include "platform/system.h"
 #include "ui/keyboard.h"
 #include "ui/popups.h"
@@ -26,6 +29,9 @@ constexpr uint8_t kUnmarkableAttributes =
 constexpr std::string_view kSelectPrompt = "| Select>                   F1|Help";
 
 constexpr std::size_t kGotoTextMax = 12;
+constexpr std::size_t kGotoHostMax = 255;  // the longest host name, in bytes
+constexpr int kGotoTextColumn = 13;        // after " Goto File: "
+constexpr char kGotoCut = '\xAE';          // the left-pointing double angle
 
 // The pointer as an index the range commands can use on a list of any size.
 int PointerIn(const Program& p) {
@@ -115,7 +121,46 @@ void RunSelectOption(Program& p, core::KeyCode key) {
   }
 }
 
-bool IsGotoCharacter(core::KeyCode key) { return key >= 33 && key <= 126; }
+// A character typed into the goto, as the alias text holds it and as the host name does: the
+// printable ASCII keys, a space, and the letters beyond ASCII, for which no key code stands.
+bool GotoCharacter(const Program& p, core::KeyCode key, char& alias, std::string& host) {
+  if (key >= core::key::kSpace && key <= 126) {
+    alias = static_cast<char>(key);
+    host.assign(1, alias);
+    return true;
+  }
+  const char32_t typed = p.state.keys.typed;
+  if (key != core::key::kNone || typed < 0x80) return false;
+  const int inCodePage = cp437::FromUnicode(typed);
+  alias = inCodePage < 0 ? host_text::kStandIn : nav::UpcaseChar(static_cast<char>(inCodePage));
+  host.clear();
+  cp437::AppendUtf8(host, typed);
+  return true;
+}
+
+// The text at its place in the popup; one longer than the place shows its end behind a mark.
+void ShowGotoText(Program& p, const std::string& text, size_t shownBefore, uint8_t attr) {
+  tk::Toolkit& t = p.toolkit;
+  t.TextAttr = attr;
+  if (text.size() <= kGotoTextMax && shownBefore <= kGotoTextMax) {
+    if (text.size() > shownBefore) {
+      t.Write(text.substr(shownBefore));
+    } else {
+      t.Write("\b \b");
+    }
+    return;
+  }
+  std::string shown = text;
+  if (shown.size() > kGotoTextMax) {
+    shown = kGotoCut + shown.substr(shown.size() - (kGotoTextMax - 2));
+  }
+  t.GotoXY(kGotoTextColumn, 1);
+  t.Write(shown);
+  if (shown.size() < kGotoTextMax) {
+    t.Write(std::string(kGotoTextMax - shown.size(), ' '));
+    t.GotoXY(kGotoTextColumn + static_cast<int>(shown.size()), 1);
+  }
+}
 
 }  // namespace
 
@@ -155,37 +200,55 @@ void GotoFile(Program& p) {
   const uint8_t popupHi = p.state.ui.popupQuad[1];
   p.toolkit.TextAttr = popupHi;
   p.toolkit.Write(" Goto File: ");
-  std::string text;
+  std::string text;      // as an alias would hold it: what the popup shows
+  std::string hostText;  // as typed, for the host names
   ui::SetCursorVisible(p, 1);
   keys.lineInput = true;
 
   core::KeyCode key;
+  bool goesOn;
   do {
     DrawPointerMarker(p);
     key = core::ReadCommandKey(p);
     ErasePointerMarker(p);
-    if (IsGotoCharacter(key)) {
-      if (text.size() < kGotoTextMax) {
-        p.toolkit.TextAttr = popupHi;
-        p.toolkit.Write(std::string(1, static_cast<char>(key)));
-        text += static_cast<char>(key);
+    const size_t shownBefore = text.size();
+    goesOn = key == core::key::kBackspace || key == core::key::kLeft;
+    char alias = 0;
+    std::string hostChar;
+    if (GotoCharacter(p, key, alias, hostChar)) {
+      const bool aliasTakes = key != core::key::kSpace && text.size() < kGotoTextMax;
+      // Past what an alias holds (a space, a 13th character) the text grows while some host
+      // name still begins with it; otherwise the keys do what they always did.
+      const bool hostTakes = !aliasTakes && hostText.size() + hostChar.size() <= kGotoHostMax &&
+                             FindByHostName(p, hostText + hostChar) != 0;
+      if (aliasTakes || hostTakes) {
+        text += alias;
+        hostText += hostChar;
       }
-    } else if (key == core::key::kBackspace || key == core::key::kLeft) {
-      if (!text.empty()) {
-        text.pop_back();
-        p.toolkit.TextAttr = popupHi;
-        p.toolkit.Write("\b \b");
+      goesOn = key != core::key::kSpace || aliasTakes || hostTakes;
+    } else if (goesOn && !text.empty()) {
+      text.pop_back();
+      while (!hostText.empty() && (static_cast<uint8_t>(hostText.back()) & 0xC0) == 0x80) {
+        hostText.pop_back();
       }
+      if (!hostText.empty()) hostText.pop_back();
     }
+    if (text.size() != shownBefore) ShowGotoText(p, text, shownBefore, popupHi);
     if (keys.NotAborted) {
       const char orderShown = p.settings.Order;
-      const int found = FindByName(p, text);
-      list.pointer = static_cast<int16_t>(std::clamp<int>(found, 1, std::max<int>(list.count, 1)));
+      const int found = std::clamp<int>(FindByName(p, text), 1, std::max<int>(list.count, 1));
+      int at = found;
+      if (!list.entries[found].name.str().starts_with(text)) {
+        const int byHost = FindByHostName(p, hostText);
+        if (byHost != 0) at = byHost;
+      }
+      list.pointer = static_cast<int16_t>(at);
       if (p.settings.Order != orderShown) WriteSortOrder(p);
     }
     p.toolkit.TextAttr = p.state.ui.live.mainHi;
     DrawList(p);
-  } while (IsGotoCharacter(key) || key == core::key::kBackspace || key == core::key::kLeft);
+    WritePointedHostName(p);
+  } while (goesOn);
 
   keys.lineInput = false;
   ui::SetCursorVisible(p, 0);

@@ -140,7 +140,7 @@ void MakeDirectoryCommand(Program& p) {
   ui::HiWrite(p, "| ");
   // Host names keep their case, so lower case can be typed here.
   p.state.keys.upcase = false;
-  std::string name = ui::EditLine(p, "", static_cast<uint8_t>(cols - 9));
+  std::string name = ui::EditLine(p, "", static_cast<uint8_t>(cols - 9), kMaxPathLength);
   p.state.keys.upcase = true;
   ui::CloseWindow(p, popup);
   ui::UseMainQuadruple(p);

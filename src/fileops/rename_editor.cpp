@@ -10,7 +10,6 @@
 #include "filelist/list_view.h"
 #include "filelist/movement.h"
 #include "filelist/sorting.h"
-#include "paths/paths.h"
 #include "platform/system.h"
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
@@ -84,26 +83,12 @@ std::string EditColumn(Program& p, int column, const std::string& text) {
   return result;
 }
 
-// The host keeps a name's case; one typed again in other case only is a rename too.
-bool OnlyTheHostCaseDiffers(Program& p, const std::string& name, const std::string& edited) {
-  std::string longPath;
-  if (p.system.LfnLongPathName(name, longPath) != sys::dos::kOk) return false;
-  const std::string hostName = longPath.substr(longPath.rfind('\\') + 1);
-  std::string upper = hostName;
-  nav::UpcaseStr(upper);
-  return upper == edited && hostName != edited;
-}
-
-void Rename(Program& p, filelist::FileEntry& entry, const std::string& edited, bool caseOnly) {
+void Rename(Program& p, filelist::FileEntry& entry, const std::string& edited) {
   const std::string oldName = entry.name.str();
   const uint8_t remembered = entry.attr;
   const uint8_t flags = remembered & kKeptFlags;
   if (flags != 0) entry.attr = GetSetAttributes(p, oldName, kKeptFlags, 0);
-  if (caseOnly) {
-    RecordCall(p, fn::kRename, p.system.RenameCase(oldName, edited));
-  } else {
-    RenameFile(p, oldName, edited);
-  }
+  RenameFile(p, oldName, edited);
   const bool renamed = !p.state.dos.Failed;
   if (flags != 0) {
     // The failure of the rename stays the one reported.
@@ -112,6 +97,42 @@ void Rename(Program& p, filelist::FileEntry& entry, const std::string& edited, b
     if (!renamed) p.state.dos.Failed = true;
   }
   if (renamed) entry.name.set(edited.substr(0, kMaxName));
+}
+
+// The long form: the entry's host name edited as the user types it, over the whole row.
+constexpr int kLongColumn = 2;
+constexpr uint8_t kLongWidth = 31;  // up to the list window's last column but one
+
+// The entry's host name, or "" when it has none to be had.
+std::string HostNameOf(Program& p, const std::string& name) {
+  std::string host;
+  if (p.system.HostPathOf(name, host) != sys::dos::kOk) return {};
+  return host.substr(host.rfind('/') + 1);
+}
+
+// Renames to a host name, the read-only, hidden and system bits kept as a rename keeps them.
+void RenameLong(Program& p, filelist::FileEntry& entry, const std::string& hostName) {
+  const std::string oldName = entry.name.str();
+  const uint8_t remembered = entry.attr;
+  const uint8_t flags = remembered & kKeptFlags;
+  if (flags != 0) entry.attr = GetSetAttributes(p, oldName, kKeptFlags, 0);
+  std::string alias;
+  RecordCall(p, fn::kRename, p.system.RenameHostName(oldName, hostName, alias));
+  const bool renamed = !p.state.dos.Failed;
+  if (flags != 0) {
+    QuietSection quiet(p);
+    entry.attr = GetSetAttributes(p, renamed ? alias : oldName, 0, remembered);
+    if (!renamed) p.state.dos.Failed = true;
+  }
+  if (renamed) entry.name.set(alias.substr(0, kMaxName));
+}
+
+// F3 in the long form: the name of the file above up to its last dot, with the edited
+// name's extension (from its last dot).
+std::string LongNameFromPrevious(const std::string& previous, const std::string& edited) {
+  const std::size_t dot = edited.rfind('.');
+  const std::string extension = dot == std::string::npos ? "" : edited.substr(dot);
+  return previous.substr(0, previous.rfind('.')) + extension;
 }
 
 void Redate(Program& p, filelist::FileEntry& entry, const Edit& edit) {
@@ -155,6 +176,8 @@ void RenameRedateEditor(Program& p, int firstColumn) {
   filelist::DrawList(p);
 
   core::KeyCode ending = key::kNone;
+  bool longAsked = false;  // F6 on this entry: its host name is edited although it is its alias
+  int longPointer = list.pointer;
   do {
     filelist::FileEntry& entry = list.entries[list.pointer];
     Edit edit;
@@ -166,11 +189,25 @@ void RenameRedateEditor(Program& p, int firstColumn) {
     // Only this pass's own calls decide whether the pointer may move on.
     p.state.dos.Failed = false;
 
+    if (list.pointer != longPointer) longAsked = false;
+    longPointer = list.pointer;
+    // An entry whose host name is not its alias is renamed by its host name; F6 asks the same
+    // for one whose host name is its alias.
+    const std::string hostName = HostNameOf(p, edit.name);
+    const bool plainShort = hostName == edit.name;
+    const bool longForm = column == kEditName && !hostName.empty() && (longAsked || !plainShort);
+    std::string longName = hostName;
+
     p.state.ui.lineEdited = false;
-    std::string& field = column == kEditName ? edit.name : column == kEditDate ? edit.date
-                                                                               : edit.time;
-    field = EditColumn(p, column, field);
-    const bool typedName = column == kEditName && p.state.ui.lineEdited;
+    if (longForm) {
+      p.state.ui.fixedField = false;
+      p.toolkit.GotoXY(kLongColumn, list.pointerRow);
+      longName = ui::EditHostName(p, hostName, kLongWidth);
+    } else {
+      std::string& field = column == kEditName ? edit.name : column == kEditDate ? edit.date
+                                                                                 : edit.time;
+      field = EditColumn(p, column, field);
+    }
     ending = p.state.keys.LastKey;
     const bool accepted = p.state.keys.NotAborted;
 
@@ -181,7 +218,12 @@ void RenameRedateEditor(Program& p, int firstColumn) {
       edit.time = NowText(p);
     }
     if (hasPrevious && (ending == key::kF3 || ending == key::kF5)) {
-      edit.name = BaseOf(previous.name.str()) + "." + ExtensionOf(edit.name);
+      if (longForm) {
+        const std::string above = HostNameOf(p, previous.name.str());
+        if (!above.empty()) longName = LongNameFromPrevious(above, longName);
+      } else {
+        edit.name = BaseOf(previous.name.str()) + "." + ExtensionOf(edit.name);
+      }
     }
     if (hasPrevious && (ending == key::kF4 || ending == key::kF5)) {
       filelist::FormatStamp(p, previous.stamp);
@@ -190,6 +232,7 @@ void RenameRedateEditor(Program& p, int firstColumn) {
     }
     while (ExtensionOf(edit.name).size() > kMaxExtension) edit.name.pop_back();
     if (ending == key::kTab && !treeMode) column = (column + 1) % 3;
+    if (ending == key::kF6 && column == kEditName && plainShort) longAsked = !longAsked;
 
     // DOS drops the dot of a name without extension; the host would keep it.
     if (!edit.name.empty() && edit.name.back() == '.') edit.name.pop_back();
@@ -198,10 +241,11 @@ void RenameRedateEditor(Program& p, int firstColumn) {
     const bool badDate = accepted && !validStamp;
     if (badDate) RecordCall(p, fn::kFileStamp, code::kBadDate);
     if (accepted) {
-      const bool changed = edit.name != entry.name.str();
-      if (changed || (typedName && OnlyTheHostCaseDiffers(p, entry.name.str(), edit.name))) {
-        Rename(p, entry, edit.name, !changed);
-      }
+      const bool renaming = longForm ? longName != hostName : edit.name != entry.name.str();
+      if (renaming && longForm) RenameLong(p, entry, longName);
+      if (renaming && !longForm) Rename(p, entry, edit.name);
+      // The panel shows the name the host now has.
+      if (renaming && !p.state.dos.Failed) filelist::RefreshHostName(p, list.pointer);
     }
     if (accepted && validStamp && (edit.date != edit.startDate || edit.time != edit.startTime)) {
       Redate(p, entry, edit);

@@ -1,5 +1,6 @@
 #include "fileops/target_path.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/limits.h"
@@ -88,7 +89,13 @@ std::string PickerMakeArguments(Program& p, const std::string& path) {
   std::string hostParent;
   if (p.system.HostPathOf(parent, hostParent) != sys::dos::kOk) return {};
   if (hostParent.empty() || hostParent.back() != '/') hostParent += '/';
-  return std::string(kPickerMakes) + exec::ShellQuote(hostParent + full.substr(cut + 1));
+  // The full form is upper-cased; the new directory keeps the case typed, as MakeDir keeps it.
+  std::string leaf = full.substr(cut + 1);
+  std::string typed = path.substr(path.find_last_of("\\/:") + 1);
+  std::string upper = typed;
+  nav::UpcaseStr(upper);
+  if (upper == leaf) leaf = typed;
+  return std::string(kPickerMakes) + exec::ShellQuote(hostParent + leaf);
 }
 
 // Makes the missing directory, with the picker when there is one, and names it canonically.
@@ -109,9 +116,21 @@ uint8_t MakeTargetDirectory(Program& p, std::string& path, const std::string& st
 
 enum class Missing { kNoTarget, kMade, kToFile };
 
+constexpr std::string_view kCutMark = "...";
+
+// A path as long as the limit does not fit the question's lines: its drive and its end are
+// shown, the cut marked, so that the lines never wrap out of the popup.
+std::string ShownPath(const std::string& path, int room) {
+  const std::size_t keep = static_cast<std::size_t>(std::max(room, 0));
+  if (path.size() <= keep) return path;
+  const std::size_t tail = keep > 3 + kCutMark.size() ? keep - 3 - kCutMark.size() : 0;
+  return path.substr(0, 3) + std::string(kCutMark) + path.substr(path.size() - tail);
+}
+
 // Asks what to do about a directory that does not exist.
 Missing AskAboutMissing(Program& p, std::string& path, const std::string& start, uint8_t& code) {
-  const int width = static_cast<int>(path.size()) + kAskExtraWidth;
+  const int width = std::min(static_cast<int>(path.size()) + kAskExtraWidth, p.toolkit.Cols() - 1);
+  const std::string shown = ShownPath(path, width - kAskExtraWidth);
   ui::PopupWindow popup = nullptr;
   core::KeyCode choice;
   if (p.state.target.SingleFileTarget && nav::FileExists(p, path)) {
@@ -119,15 +138,15 @@ Missing AskAboutMissing(Program& p, std::string& path, const std::string& start,
     choice = '3';
   } else if (p.state.target.SingleFileTarget) {
     ui::OpenPopup(p, popup, kAskColumn, kAskRow, width, kSingleAskHeight, "");
-    ui::HiWritePara(p, "| Directory " + path + " " + std::string(kDoesntExist));
-    ui::HiWriteLn(p, std::string(kMakeChoice) + path);
-    ui::HiWriteLn(p, std::string(kFileChoice) + path);
+    ui::HiWritePara(p, "| Directory " + shown + " " + std::string(kDoesntExist));
+    ui::HiWriteLn(p, std::string(kMakeChoice) + shown);
+    ui::HiWriteLn(p, std::string(kFileChoice) + shown);
     ui::HiWritePara(p, kAbortChoice);
     ui::HiWrite(p, kSelect);
     choice = core::ReadPromptKey(p);
   } else {
     ui::OpenPopup(p, popup, kAskColumn, kAskRow, width, kMarkedAskHeight, "");
-    ui::HiWriteLn(p, " Directory|" + path + "|" + std::string(kDoesntExist));
+    ui::HiWriteLn(p, " Directory|" + shown + "|" + std::string(kDoesntExist));
     choice = ui::AskYesNo(p, kMakeQuestion);
   }
 
@@ -182,13 +201,17 @@ std::string SelectTargetPath(Program& p, std::string prompt) {
   ui::HiWriteLn(p, prompt);
   ui::HiWrite(p, kFieldMark);
 
-  std::string text = ui::EditLine(p, "", kFieldWidth);
+  // A host path keeps the case typed, for a directory still to be made; a path longer than the
+  // field scrolls in it up to the path limit.
+  p.state.ui.hostPathField = true;
+  std::string text = ui::EditLine(p, "", kFieldWidth, kMaxPathLength);
   while (p.state.keys.NotAborted && p.state.keys.LastKey == key::kF1) {
     ui::ShowHelpTopic(p, ui::HelpTopic::kChoose);
     // Typing goes on where it stopped.
     p.state.ui.startAtEnd = true;
-    text = ui::EditLine(p, text, kFieldWidth);
+    text = ui::EditLine(p, text, kFieldWidth, kMaxPathLength);
   }
+  p.state.ui.hostPathField = false;
   ui::ClosePopup(p);
 
   auto& keys = p.state.keys;
@@ -198,6 +221,10 @@ std::string SelectTargetPath(Program& p, std::string prompt) {
         IsProgrammableKey(ending)) {
       text = TakeChildsDirectory(p, ending);
     }
+    const bool chosen = (ending == key::kEnter && text.empty()) || ending == key::kF9 ||
+                        IsProgrammableKey(ending) || ending == key::kF2 || ending == key::kF5 ||
+                        ending == key::kF8;
+    if (!chosen && !text.empty() && !nav::TakeTypedPath(p, text)) keys.NotAborted = false;
     p.state.core.targetDialogActive = true;
     if (ending == key::kF2) {
       text = nav::DirStackEntry(p, 2);

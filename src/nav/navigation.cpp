@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/limits.h"
 #include "base/program.h"
 #include "calls/dos_call.h"
+#include "exec/fkey_table.h"
+#include "exec/launcher.h"
 #include "filelist/file_list.h"
 #include "paths/dir_stack.h"
+#include "paths/paths.h"
 #include "platform/system.h"
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
@@ -32,9 +36,52 @@ int ChosenIndex(core::KeyCode key, int count) {
   return index >= 1 && index <= count ? index : 0;
 }
 
-// The user's F9 and programmable function-key endings of the edit box are meant to start the
-// directory picker or the key's command in the edited directory; neither exists in this program
-// yet, so those endings take the edited text like any other ending.
+bool IsProgrammableKey(core::KeyCode k) {
+  return k >= core::key::kAltF1 && k <= core::key::kShiftF1 + 9;
+}
+
+// F9 and the programmable keys end an edited path by choosing from there.
+bool ChoosesFromThere(core::KeyCode ending) {
+  return ending == core::key::kF9 || IsProgrammableKey(ending);
+}
+
+// The system's current directory on its current drive, as a child may have left it.
+std::string SystemDirectory(Program& p) {
+  std::string dir;
+  if (p.system.GetCurrentDirectory(0, dir) != sys::dos::kOk) dir.clear();
+  return std::string(1, static_cast<char>('A' + p.system.CurrentDrive())) + ":\\" + dir;
+}
+
+// Runs the picker (F9) or the key's command in `dir`, entered without the list's bookkeeping
+// (a path on another drive selects that drive, or the child would not start there); the child
+// moves only the system's directory. False when `dir` cannot be entered.
+bool RunChooserIn(Program& p, const std::string& dir, core::KeyCode ending) {
+  const int drive = p.system.CurrentDrive();
+  if (dir.size() >= 2 && dir[1] == ':') {
+    const char letter = static_cast<char>(dir[0] >= 'a' ? dir[0] - 32 : dir[0]);
+    if (p.system.SelectDrive(letter - 'A') != sys::dos::kOk) return false;
+  }
+  if (p.system.ChangeDirectory(dir) != sys::dos::kOk) {
+    p.system.SelectDrive(drive);
+    return false;
+  }
+  const bool wasTarget = p.state.core.targetDialogActive;
+  p.state.core.targetDialogActive = true;
+  if (IsProgrammableKey(ending)) {
+    exec::RunFunctionKey(p, ending);
+  } else {
+    exec::RunFernwalk(p, "");
+  }
+  p.state.core.targetDialogActive = wasTarget;
+  return true;
+}
+
+// Back where the list is, drive and directory.
+void ReturnToCurrentPath(Program& p) {
+  const std::string& path = p.state.CurrentPath;
+  if (path.size() >= 2) p.system.SelectDrive(path[0] - 'A');
+  p.system.ChangeDirectory(path);
+}
 
 }  // namespace
 
@@ -44,7 +91,7 @@ bool BottomInput(Program& p, const std::string& title, std::string& text) {
   ui::HiWrite(p, "| ");
   p.state.ui.homeEndMode = true;
   p.state.ui.startAtEnd = true;
-  text = ui::EditLine(p, text, kBottomFieldWidth);
+  text = ui::EditLine(p, text, kBottomFieldWidth, kMaxPathLength);
   ui::ClosePopup(p);
   return p.state.keys.NotAborted;
 }
@@ -87,9 +134,14 @@ void ChooseDirectory(Program& p, std::string& result) {
     const int index = key == core::key::kEsc ? 0 : ChosenIndex(key, count);
     if (index != 0) {
       std::string text = DirStackEntry(p, index);
-      BottomInput(p, kInputNewPath, text);
-      // Leaving the box with Esc still gives the edited text.
-      result = text;
+      const bool accepted = BottomInput(p, kInputNewPath, text);
+      if (accepted && ChoosesFromThere(p.state.keys.LastKey)) {
+        result = RunChooserIn(p, text, p.state.keys.LastKey) ? SystemDirectory(p) : "";
+        ReturnToCurrentPath(p);
+      } else {
+        // Leaving the box with Esc still gives the edited text.
+        result = text;
+      }
     }
   } else {
     ui::ClosePopup(p);
@@ -170,7 +222,16 @@ void ChooseDrive(Program& p, bool calledFromTarget) {
     const int index = ChosenIndex(key, n);
     if (index != 0) {
       std::string text = listed[index - 1];
-      if (BottomInput(p, kInputNewPath, text) && !text.empty()) {
+      const bool accepted = BottomInput(p, kInputNewPath, text);
+      if (accepted && ChoosesFromThere(p.state.keys.LastKey)) {
+        if (RunChooserIn(p, text, p.state.keys.LastKey)) NoteCurrentDir(p);
+        // Not moved on from the edited directory: back where the list was, nothing to read.
+        if (p.state.CurrentPath == text || p.state.CurrentPath == remembered) {
+          ChangeDir(p, remembered);
+        } else {
+          changed = true;
+        }
+      } else if (accepted && !text.empty()) {
         {
           fileops::QuietSection quiet(p);
           ChangeDir(p, text);
@@ -191,9 +252,27 @@ void ChooseDrive(Program& p, bool calledFromTarget) {
   if (changed && !p.state.dos.Failed && !calledFromTarget) filelist::RefreshList(p, false);
 }
 
+bool TakeTypedPath(Program& p, std::string& text) {
+  std::string dos;
+  const sys::DosCode code = p.system.DosPathOfTyped(text, dos);
+  if (code == sys::dos::kFileNotFound) {
+    UpcaseStr(text);
+    return true;
+  }
+  if (code != sys::dos::kOk) {
+    fileops::RecordCall(p, fileops::fn::kChangeDir, code);
+    return false;
+  }
+  text = dos;
+  return true;
+}
+
 void TypeNewPath(Program& p) {
   std::string text;
-  if (!BottomInput(p, kTypeNewPathTitle, text) || text.empty()) return;
+  p.state.ui.hostPathField = true;
+  const bool entered = BottomInput(p, kTypeNewPathTitle, text);
+  p.state.ui.hostPathField = false;
+  if (!entered || text.empty() || !TakeTypedPath(p, text)) return;
   filelist::SetPathAndMask(p, text);
   if (!p.state.dos.Failed) filelist::RefreshList(p, false);
 }

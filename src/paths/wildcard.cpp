@@ -1,5 +1,6 @@
 #include "paths/wildcard.h"
 
+#include "base/host_text.h"
 #include "base/program.h"
 #include "paths/paths.h"
 #include "platform/system.h"
@@ -23,10 +24,15 @@ void SplitAtDot(const std::string& text, std::string& base, std::string& extensi
   }
 }
 
-}  // namespace
+void SplitAtLastDot(const std::string& text, std::string& base, std::string& extension) {
+  const std::size_t dot = text.rfind('.');
+  base = text.substr(0, dot);
+  extension = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+}
 
-bool MatchPart(const std::string& namePart, std::string maskPart) {
-  if (maskPart.size() > kMaskPartLength) maskPart.resize(kMaskPartLength);
+// The first asterisk stands for any run, the empty one included; a question mark for one
+// character.
+bool MatchWholePart(const std::string& namePart, std::string maskPart) {
   const std::size_t star = maskPart.find('*');
   if (star != std::string::npos) {
     maskPart.erase(star, 1);
@@ -41,27 +47,54 @@ bool MatchPart(const std::string& namePart, std::string maskPart) {
   return true;
 }
 
+}  // namespace
+
+bool MatchPart(const std::string& namePart, std::string maskPart) {
+  if (maskPart.size() > kMaskPartLength) maskPart.resize(kMaskPartLength);
+  return MatchWholePart(namePart, maskPart);
+}
+
 bool MatchMasks(const std::string& name, std::string masks) {
+  return MatchMasks(name, {}, std::move(masks));
+}
+
+bool MatchMasks(const std::string& name, std::string_view host, std::string masks) {
   if (masks.size() > kMaxText) masks.resize(kMaxText);
   std::string nameBase, nameExtension;
   SplitAtDot(name.substr(0, kMaskLength), nameBase, nameExtension);
+  std::string hostBase, hostExtension;
+  if (!host.empty()) {
+    std::string shown = host_text::Shown(host);
+    UpcaseStr(shown);
+    SplitAtLastDot(shown, hostBase, hostExtension);
+  }
   // An empty list is one empty mask, which only an empty name matches.
   do {
-    std::string mask;
-    NextWord(mask, masks);
-    if (mask.size() > kMaskLength) mask.resize(kMaskLength);
+    std::string whole;
+    NextWord(whole, masks);
+    std::string mask = whole.substr(0, kMaskLength);
     std::string maskBase, maskExtension;
     SplitAtDot(mask, maskBase, maskExtension);
     if (MatchPart(nameExtension, maskExtension) && MatchPart(nameBase, maskBase)) return true;
+    if (host.empty()) continue;
+    SplitAtLastDot(whole, maskBase, maskExtension);
+    if (MatchWholePart(hostExtension, maskExtension) && MatchWholePart(hostBase, maskBase)) {
+      return true;
+    }
   } while (!masks.empty());
   return false;
 }
 
 bool MatchesSpec(Program& p, const std::string& name, const std::string& spec) {
+  return MatchesSpec(p, name, {}, spec);
+}
+
+bool MatchesSpec(Program& p, const std::string& name, std::string_view host,
+                 const std::string& spec) {
   std::string dir, mask;
   uint8_t code = 0;
   SplitPathMask(p, spec.substr(0, kMaxText), dir, mask, code);
-  if (!MatchMasks(name.substr(0, kMaxText), mask)) return false;
+  if (!MatchMasks(name.substr(0, kMaxText), host, mask)) return false;
   if (dir.empty()) return true;
   const std::string& current = p.state.CurrentPath;
   if (dir.size() >= 2 && dir[1] == ':') {

@@ -18,6 +18,7 @@ struct FindData {
   uint64_t size = 0;     // the host size; the file list clamps it to its 32-bit field
   std::string name;      // the 8.3 alias, upper case, with its dot ("README.TXT", ".", "..")
   std::string longName;  // the host name
+  std::string hostName;  // the host name as the host holds it (UTF-8 as a rule), "" for "." and ".."
   // Set before FindFirst: leave the bits kept in the stored attribute (system, archive, and
   // hidden for a name without a leading dot) to ReadStoredBits, as reading them costs a call
   // per entry. Only for an attribute set that names hidden and system, so that those bits

@@ -41,6 +41,11 @@ class Drives {
   // DOS path, and the DOS path of a host path inside a drive.
   virtual DosCode HostPathOf(const std::string& path, std::string& hostPath) = 0;
   virtual DosCode DosPathOfHost(const std::string& hostPath, std::string& path) = 0;
+  // A path typed in host form ("/usr/share", "~/work", "../notes/*.txt"; code page 437 as the
+  // program holds it) in its DOS form; a last part that does not exist (a mask, a name to make)
+  // keeps its case. kFileNotFound when the text is not in host form (a DOS path), kInvalidDrive
+  // when it lies outside every drive, kPathNotFound when its directory is missing or too deep.
+  virtual DosCode DosPathOfTyped(const std::string& typed, std::string& path) = 0;
 };
 
 }  // namespace sys

@@ -28,6 +28,11 @@ class Entries {
   virtual DosCode LfnSetAttributes(const std::string& name, uint16_t attributes) = 0;
   virtual DosCode LfnRename(const std::string& from, const std::string& to) = 0;
   virtual DosCode LfnLongPathName(const std::string& path, std::string& longPath) = 0;
+  // Gives an entry another host name in its own directory (UTF-8 bytes, any but '/' and NUL, at
+  // most 255), never replacing another entry: kAccessDenied when another entry has the name,
+  // also in other case only, or when it cannot be a name. `alias` is the entry's alias after.
+  virtual DosCode RenameHostName(const std::string& path, const std::string& hostName,
+                                 std::string& alias) = 0;
 };
 
 }  // namespace sys

@@ -10,6 +10,7 @@
 #include "base/cp437.h"
 #include "base/limits.h"
 #include "posix/posix_util.h"
+#include "posix/shell_bridge.h"
 
 namespace sys {
 
@@ -164,6 +165,43 @@ DosCode PosixDrives::DosPathOfHost(const std::string& hostPath, std::string& pat
   if (form.size() > kMaxPathLength) return dos::kPathNotFound;
   path = form;
   return dos::kOk;
+}
+
+DosCode PosixDrives::DosPathOfTyped(const std::string& typed, std::string& path) {
+  const std::string arg = cp437::ToUtf8(typed);
+  if (!LooksLikeHostPath(arg)) return dos::kFileNotFound;
+  std::string absolute = AbsoluteHostPath(*this, arg);
+  if (absolute.empty()) return dos::kPathNotFound;
+  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  struct stat st;
+  DosCode code;
+  if (::lstat(absolute.c_str(), &st) == 0) {
+    code = DosPathOfHost(absolute, path);
+  } else {
+    // The last part is a mask or a name still to come: it keeps the case it was typed in.
+    const size_t slash = absolute.find_last_of('/');
+    const std::string hostDir = slash == 0 ? "/" : absolute.substr(0, slash);
+    std::string dir;
+    code = ::stat(hostDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? DosPathOfHost(hostDir, dir)
+                                                                     : dos::kPathNotFound;
+    if (code == dos::kOk) {
+      if (dir.back() != '\\') dir += '\\';
+      path = dir + cp437::FromUtf8(absolute.substr(slash + 1));
+      if (path.size() > kMaxPathLength) code = dos::kPathNotFound;
+    }
+  }
+  if (code == dos::kOk) return code;
+  // Why not: a directory missing, or a place no drive reaches.
+  std::string known = absolute;
+  while (known.size() > 1 && ::stat(known.c_str(), &st) != 0) {
+    const size_t slash = known.find_last_of('/');
+    known = slash == 0 ? "/" : known.substr(0, slash);
+  }
+  const std::string real = RealPathOr(known);
+  for (const auto& drive : drives_) {
+    if (drive.exists && IsUnder(real, drive.root)) return dos::kPathNotFound;
+  }
+  return dos::kInvalidDrive;
 }
 
 }  // namespace sys

@@ -5,11 +5,15 @@
 #include <string>
 
 #include "platform/drives.h"
+#include "platform/host_environment.h"
 #include "posix/drive_map.h"
 
 namespace sys {
 
-class PosixDrives : public virtual Drives, protected virtual DriveMap {
+// Reads HOME for a typed "~" through the host environment of the system it is part of.
+class PosixDrives : public virtual Drives,
+                    protected virtual DriveMap,
+                    protected virtual HostEnvironment {
  public:
   int CurrentDrive() override;
   DosCode SelectDrive(int drive) override;
@@ -23,6 +27,7 @@ class PosixDrives : public virtual Drives, protected virtual DriveMap {
   DosCode DiskFree(int driveNumber, DiskSpace& space) override;
   DosCode HostPathOf(const std::string& path, std::string& hostPath) override;
   DosCode DosPathOfHost(const std::string& hostPath, std::string& path) override;
+  DosCode DosPathOfTyped(const std::string& typed, std::string& path) override;
 };
 
 }  // namespace sys

@@ -1,11 +1,14 @@
 // Directory entries by name: delete, rename, attributes and the long-name services.
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "base/cp437.h"
@@ -162,6 +165,74 @@ DosCode PosixEntries::RenameCase(const std::string& path, const std::string& nam
     return errno == EEXIST ? dos::kAccessDenied : DosCodeOfErrno(errno, false);
   }
   aliases_.CaseChanged(dir, loc.name, newName);
+  return dos::kOk;
+}
+
+namespace {
+
+bool CanBeHostName(const std::string& name) {
+  return !name.empty() && name.size() <= NAME_MAX && name != "." && name != ".." &&
+         name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// Another entry of the directory holds the name, perhaps in other case: the program finds
+// entries by their names ignoring case, so two such names would answer for each other.
+bool AnotherHasName(const std::string& dir, const std::string& self, const std::string& name) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return false;
+  bool found = false;
+  while (const struct dirent* e = ::readdir(d)) {
+    if (e->d_name != self && ::strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+}  // namespace
+
+DosCode PosixEntries::RenameHostName(const std::string& path, const std::string& hostName,
+                                    std::string& alias) {
+  Located loc;
+  DosCode code = LocateExisting(path, loc);
+  if (code != dos::kOk) return code;
+  if (loc.isRoot) return dos::kAccessDenied;
+  const std::string dir = HostDir(loc.drive, loc.parent);
+  if (hostName == loc.name) {
+    alias = aliases_.AliasOf(dir, loc.name);
+    return dos::kOk;
+  }
+  if (!CanBeHostName(hostName) || AnotherHasName(dir, loc.name, hostName)) {
+    return dos::kAccessDenied;
+  }
+  const std::string host = HostPath(loc);
+  if (IsReadOnly(host)) return dos::kAccessDenied;
+  const std::string target = JoinHost(dir, hostName);
+  int rc = ::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  if (rc != 0 && errno == EINVAL) {
+    // A file system without the no-replace flag: check, then rename.
+    if (::access(target.c_str(), F_OK) == 0) return dos::kAccessDenied;
+    rc = ::rename(host.c_str(), target.c_str());
+  }
+  if (rc != 0) return errno == EEXIST ? dos::kAccessDenied : DosCodeOfErrno(errno, false);
+  if (::strcasecmp(hostName.c_str(), loc.name.c_str()) == 0) {
+    aliases_.CaseChanged(dir, loc.name, hostName);
+  } else {
+    // A new name is a new entry to the user: it gets the alias it would have if found so.
+    aliases_.Made(dir, hostName);
+    aliases_.Removed(dir);
+  }
+  alias = aliases_.AliasOf(dir, hostName);
+  // Current directories at or below a renamed directory follow it.
+  std::vector<std::string> oldComps = loc.parent;
+  oldComps.push_back(loc.name);
+  for (auto& drive : drives_) {
+    if (&drive - drives_ != loc.drive || drive.cwd.size() < oldComps.size()) continue;
+    if (!std::equal(oldComps.begin(), oldComps.end(), drive.cwd.begin())) continue;
+    drive.cwd[oldComps.size() - 1] = hostName;
+  }
   return dos::kOk;
 }
 

@@ -26,6 +26,8 @@ class PosixEntries : public virtual Entries,
   DosCode LfnSetAttributes(const std::string& name, uint16_t attributes) override;
   DosCode LfnRename(const std::string& from, const std::string& to) override;
   DosCode LfnLongPathName(const std::string& path, std::string& longPath) override;
+  DosCode RenameHostName(const std::string& path, const std::string& hostName,
+                         std::string& alias) override;
 };
 
 }  // namespace sys

@@ -1,5 +1,6 @@
 // Open files: handles, the printer, reads and writes, stamps.
 #include <fcntl.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>

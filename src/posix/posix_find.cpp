@@ -59,6 +59,42 @@ bool FcbMatches(const Fcb& pattern, const Fcb& name) {
   return true;
 }
 
+// The same rules for a host name: base and extension split at the last dot, of any length, a
+// part's blank padding as long as the longer of the two, letter case ignored.
+struct HostMask {
+  std::string base, extension;
+};
+
+void SplitAtLastDot(std::string_view text, std::string& base, std::string& extension) {
+  const size_t dot = text.rfind('.');
+  base.assign(text.substr(0, dot));
+  extension.assign(dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1));
+  for (char& c : base) c = static_cast<char>(DosUpper(static_cast<uint8_t>(c)));
+  for (char& c : extension) c = static_cast<char>(DosUpper(static_cast<uint8_t>(c)));
+}
+
+HostMask HostMaskOf(std::string_view mask) {
+  HostMask out;
+  SplitAtLastDot(mask, out.base, out.extension);
+  return out;
+}
+
+bool HostPartMatches(std::string_view mask, std::string_view name) {
+  const size_t width = std::max(mask.size(), name.size());
+  for (size_t i = 0; i < width; ++i) {
+    const char m = i < mask.size() ? mask[i] : ' ';
+    if (m == '*') return true;
+    if (m != '?' && m != (i < name.size() ? name[i] : ' ')) return false;
+  }
+  return true;
+}
+
+bool HostMatches(const HostMask& mask, std::string_view host) {
+  std::string base, extension;
+  SplitAtLastDot(cp437::FromUtf8(std::string(host), '?'), base, extension);
+  return HostPartMatches(mask.extension, extension) && HostPartMatches(mask.base, base);
+}
+
 constexpr uint8_t kStoredBits = attr::kHidden | attr::kSystem | attr::kArchive;
 constexpr uint8_t kAskedBits = attr::kHidden | attr::kSystem | attr::kDirectory;
 
@@ -94,13 +130,14 @@ struct PosixSearch::Search {
     uint8_t attr;
     uint32_t stamp;
     uint64_t size;
-    std::string name, longName;
+    std::string name, longName, hostName;
   };
   std::vector<Result> ready;  // "." and "..", or the one name asked for
   size_t readyNext = 0;
   AliasTable::Dir* dir = nullptr;
   size_t next = 0;  // the next of the directory's entries, in the order they were first seen
   Fcb pattern;
+  HostMask hostMask;
   bool everything = false;
   int dfd = -1;
   std::string hostDir;
@@ -351,7 +388,7 @@ void PosixSearch::AddReady(Search& search, const std::string& alias, const std::
   uint8_t a = AttributesOf(hostPath, host, st, search.xattrs);
   if ((a & kAskedBits & ~search.attributes) != 0) return;
   search.ready.push_back({a, PackStamp(st.st_mtime), static_cast<uint64_t>(st.st_size), alias,
-                          host.empty() ? alias : cp437::FromUtf8(host)});
+                          host.empty() ? alias : cp437::FromUtf8(host), host});
 }
 
 // One name asked for: resolved the way a typed path component resolves.
@@ -388,6 +425,7 @@ void PosixSearch::StartListing(Search& search, const Located& loc, int dfd,
     dir.Reserve(std::min<size_t>(found.wanted, static_cast<size_t>(dirStat.st_size) / 12));
   }
   search.pattern = pattern;
+  search.hostMask = HostMaskOf(mask);
   search.everything = std::all_of(pattern.c, pattern.c + 11, [](char c) { return c == '?'; });
   search.dir = &dir;
   search.dfd = dfd;
@@ -415,7 +453,8 @@ bool PosixSearch::LookAhead(Search& search) {
     }
     auto i = static_cast<uint32_t>(search.next++);
     if (!search.everything &&
-        !FcbMatches(search.pattern, FcbForm(search.dir->Alias(i), false))) {
+        !FcbMatches(search.pattern, FcbForm(search.dir->Alias(i), false)) &&
+        !HostMatches(search.hostMask, search.dir->Host(i))) {
       continue;
     }
     if (!batch) batch = std::make_unique<Search::Batch>();
@@ -447,6 +486,7 @@ DosCode PosixSearch::FindNext(FindData& found) {
     found.storedBitsPending = false;
     found.name = r.name;
     found.longName = r.longName;
+    found.hostName = r.hostName;
     return give(r.attr, r.stamp, r.size);
   }
   while (search->dir != nullptr) {
@@ -468,6 +508,7 @@ DosCode PosixSearch::FindNext(FindData& found) {
     if ((a & kAskedBits & ~search->attributes) != 0) continue;
     found.storedBitsPending = search->deferStored;
     found.name.assign(search->dir->Alias(b.index[k]));
+    found.hostName.assign(host);
     if (IsPlainAscii(host)) {
       found.longName.assign(host);
     } else {

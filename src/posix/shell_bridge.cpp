@@ -21,6 +21,8 @@ bool IsLcdOption(const std::string& arg) {
 
 bool HostEntryExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
+}  // namespace
+
 // Only what is plainly a host path is taken as one: "/L" written straight after a DOS path
 // ("C:\TP/L", "*.TXT/L") must reach the option rule with the path intact.
 bool LooksLikeHostPath(const std::string& arg) {
@@ -33,8 +35,6 @@ bool LooksLikeHostPath(const std::string& arg) {
   const size_t slash = arg.find_last_of('/');
   return slash != std::string::npos && slash > 0 && HostEntryExists(arg.substr(0, slash));
 }
-
-}  // namespace
 
 // A process cannot change its shell's directory: the shell function of contrib/bv9.sh reads
 // the directory the program ended in from this file.
@@ -76,6 +76,14 @@ bool WriteChosenDirectory(System& system, const std::string& currentPath) {
   return false;
 }
 
+std::string AbsoluteHostPath(HostEnvironment& host, const std::string& arg) {
+  if (arg == "~" || arg.rfind("~/", 0) == 0) return host.GetEnv("HOME") + arg.substr(1);
+  if (!arg.empty() && arg[0] == '/') return arg;
+  char cwd[4096];
+  if (::getcwd(cwd, sizeof cwd) == nullptr) return "";
+  return std::string(cwd) + "/" + arg;
+}
+
 void HintShellFunction(System& system) {
   if (!system.GetEnv("BV9_CHOOSEDIR").empty()) return;
   // Installed, the function lies in share/bv9 beside the program's bin directory.
@@ -103,14 +111,8 @@ std::string DosFormOfArgument(System& system, std::string arg) {
     option = " /L";
     arg.resize(arg.size() - 2);
   }
-  std::string absolute = arg;
-  if (arg == "~" || arg.rfind("~/", 0) == 0) {
-    absolute = system.GetEnv("HOME") + arg.substr(1);
-  } else if (arg[0] != '/') {
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) return cp437::FromUtf8(arg) + option;
-    absolute = std::string(cwd) + "/" + arg;
-  }
+  const std::string absolute = AbsoluteHostPath(system, arg);
+  if (absolute.empty()) return cp437::FromUtf8(arg) + option;
   std::string dos;
   if (HostEntryExists(absolute)) {
     return (system.DosPathOfHost(absolute, dos) == dos::kOk ? dos : cp437::FromUtf8(arg)) +

@@ -11,6 +11,11 @@ namespace sys {
 // A shell user types host paths ("/srv/data", "../notes/*.txt"); the program takes DOS paths in
 // code page 437. A host path is given in its DOS form, anything else as typed.
 std::string DosFormOfArgument(System& system, std::string arg);
+// Whether a typed text (UTF-8) is plainly a host path: it starts as one ("/", "./", "../", "~/")
+// or names a host entry from the working directory.
+bool LooksLikeHostPath(const std::string& arg);
+// The absolute host path a typed host path names ("~" is HOME); empty when there is none.
+std::string AbsoluteHostPath(HostEnvironment& host, const std::string& arg);
 // Writes the host form of currentPath to the file BV9_CHOOSEDIR names, if it names one; false
 // (with the reason on standard error) when it cannot be written. Call it once the terminal is
 // handed back.

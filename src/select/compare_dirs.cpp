@@ -144,11 +144,11 @@ CompareCounts Compare(Program& p, const std::string& spec, NameIndex& index) {
       continue;
     }
     // Unsigned, as the stamps of the other date commands: a year past 2043 sets the top bit.
-    const uint32_t here = list.entries[k].stamp;
-    if (here == found.stamp) {
+    const uint32_t stamp = list.entries[k].stamp;
+    if (stamp == found.stamp) {
       index.flags[k] = compare_flag::kSame;
       ++counts.same;
-    } else if (here < found.stamp) {
+    } else if (stamp < found.stamp) {
       index.flags[k] = compare_flag::kOlder;
       ++counts.older;
     } else {

@@ -153,7 +153,8 @@ void MarkByMaskOrDate(Program& p) {
   const auto& entries = p.state.list.entries;
   if (!masks.empty()) {
     ClassAndAct(p, mode, [&](int i) {
-      return Selectable(entries[i]) && nav::MatchMasks(entries[i].name.str(), masks);
+      return Selectable(entries[i]) &&
+             nav::MatchMasks(entries[i].name.str(), filelist::OwnHostName(p, i), masks);
     });
   }
   if (ending != key::kF2) return;

@@ -211,7 +211,12 @@ bool CharWithMods(uint32_t code, int mods, KeyPair& out) {
     return true;
   }
   int b = cp437::FromUnicode(static_cast<char32_t>(code));
-  if (b < 0x80) return false;
+  if (b < 0x80) {
+    // Only as text: a character the code page lacks (or shows as a control glyph) is no key.
+    if (code < 0xA0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    out = KeyPair{0, 0, static_cast<char32_t>(code)};
+    return true;
+  }
   out = Char(static_cast<uint8_t>(b));
   return true;
 }

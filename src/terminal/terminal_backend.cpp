@@ -870,15 +870,15 @@ struct TerminalBackend::Impl {
   }
 
   // The shell's settings kept, the resize pipe and the terminfo description loaded; false
-  // (after a message) where the terminal cannot be run.
-  bool LoadTerminal() {
+  // (after a message that names the program) where the terminal cannot be run.
+  bool LoadTerminal(const char* program) {
     if (tcgetattr(inFd, &gShellModes) != 0) {
-      std::fprintf(stderr, "bv9: cannot read the terminal's settings\n");
+      std::fprintf(stderr, "%s: cannot read the terminal's settings\n", program);
       return false;
     }
     if (gWinchPipe[0] < 0) {
       if (pipe2(gWinchPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        std::fprintf(stderr, "bv9: cannot set up the terminal\n");
+        std::fprintf(stderr, "%s: cannot set up the terminal\n", program);
         return false;
       }
     }
@@ -889,7 +889,7 @@ struct TerminalBackend::Impl {
     if (setupterm(nullptr, outFd, &setupError) != OK) {
       sigaction(SIGWINCH, &gPreviousWinch, nullptr);
       const char* type = std::getenv("TERM");
-      std::fprintf(stderr, "bv9: unknown terminal type \"%s\"\n", type ? type : "");
+      std::fprintf(stderr, "%s: unknown terminal type \"%s\"\n", program, type ? type : "");
       return false;
     }
     terminfo = cur_term;
@@ -898,7 +898,7 @@ struct TerminalBackend::Impl {
       del_curterm(cur_term);
       sigaction(SIGWINCH, &gPreviousWinch, nullptr);
       const char* type = std::getenv("TERM");
-      std::fprintf(stderr, "bv9: unknown terminal type \"%s\"\n", type ? type : "");
+      std::fprintf(stderr, "%s: unknown terminal type \"%s\"\n", program, type ? type : "");
       return false;
     }
     return true;
@@ -960,19 +960,19 @@ struct TerminalBackend::Impl {
 
 TerminalBackend::TerminalBackend(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-std::unique_ptr<TerminalBackend> TerminalBackend::Open() {
+std::unique_ptr<TerminalBackend> TerminalBackend::Open(const char* program) {
   if (gActive) {
-    std::fprintf(stderr, "bv9: the terminal is already in use\n");
+    std::fprintf(stderr, "%s: the terminal is already in use\n", program);
     return nullptr;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fprintf(stderr, "bv9: standard input and output must be a terminal\n");
+    std::fprintf(stderr, "%s: standard input and output must be a terminal\n", program);
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();
   impl->inFd = STDIN_FILENO;
   impl->outFd = STDOUT_FILENO;
-  if (!impl->LoadTerminal()) return nullptr;
+  if (!impl->LoadTerminal(program)) return nullptr;
   impl->EnterRawModes();
 
   const char* mark = std::getenv("BV9_WAIT_MARK");

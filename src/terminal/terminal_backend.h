@@ -13,8 +13,9 @@ namespace tk {
 class TerminalBackend : public Backend {
  public:
   // The terminal on standard input and output, or nullptr (with a message on standard error)
-  // when they are not a terminal or the terminal type is unknown. One at a time.
-  static std::unique_ptr<TerminalBackend> Open();
+  // when they are not a terminal or the terminal type is unknown, the message starting with the
+  // program's name. One at a time.
+  static std::unique_ptr<TerminalBackend> Open(const char* program = "bv9");
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;

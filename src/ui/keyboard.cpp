@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "base/cp437.h"
 #include "base/program.h"
 #include "ui/error_report.h"
 #include "ui/popups.h"
@@ -87,6 +88,7 @@ KeyCode ReadCommandKey(Program& p) {
   if (keys.PendingKey != kNoPendingKey) {
     key = keys.PendingKey;
     keys.PendingKey = kNoPendingKey;
+    keys.typed = key >= key::kSpace && key < 127 ? key : 0;
   } else {
     if (p.state.dos.ReportCode != 0) {
       fileops::ShowErrorReport(p);
@@ -94,12 +96,18 @@ KeyCode ReadCommandKey(Program& p) {
     }
     sys::KeyPair pair = p.toolkit.ReadKey();
     ++keys.keyCounter;
-    keys.extended = pair.ch == 0;
+    keys.extended = pair.ch == 0 && pair.text == 0;
+    keys.typed = pair.text != 0 ? pair.text
+                 : pair.ch >= key::kSpace && pair.ch != 127 ? cp437::ToUnicode(pair.ch)
+                                                           : 0;
     if (keys.upcase && pair.ch >= 'a' && pair.ch <= 'z') pair.ch = static_cast<uint8_t>(pair.ch - 32);
     key = TranslateKey(pair, keys.lineInput);
   }
   // The key that dismisses an error does nothing else.
-  if (errorShown && fileops::CloseErrorReport(p)) key = key::kNone;
+  if (errorShown && fileops::CloseErrorReport(p)) {
+    key = key::kNone;
+    keys.typed = 0;
+  }
   keys.NotAborted = key != key::kEsc;
   if (key != key::kNone) keys.LastKey = key;
   return key;

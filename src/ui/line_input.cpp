@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/cp437.h"
 #include "base/program.h"
 #include "platform/system.h"
 #include "ui/keyboard.h"
@@ -32,92 +33,187 @@ bool IsEndingKey(core::KeyCode k) {
   return std::find(kSingles.begin(), kSingles.end(), k) != kSingles.end();
 }
 
-// One field being edited: the buffer padded to the width and the cursor within it.
+// What the units of a field are: code page bytes, or the characters of a host name.
+enum class Units { kBytes, kHost };
+
+// A byte that is not part of well-formed UTF-8 is held as a unit of its own, so that a name the
+// user does not touch there comes back byte for byte.
+constexpr char32_t kRawByte = 0xDC00;
+constexpr uint8_t kStandIn = 0xFE;  // a cell for a character the screen cannot show
+
+std::u32string DecodeHost(const std::string& bytes) {
+  std::u32string out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto c = static_cast<uint8_t>(bytes[i]);
+    const std::size_t len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                            : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    char32_t cp = len == 1 ? c : c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+    bool whole = len != 0 && i + len <= bytes.size();
+    for (std::size_t k = 1; whole && k < len; ++k) {
+      const auto b = static_cast<uint8_t>(bytes[i + k]);
+      whole = (b & 0xC0) == 0x80;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    // Overlong forms, surrogates and values past Unicode are bytes, not characters.
+    if (whole && len > 1) {
+      const char32_t least = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+      whole = cp >= least && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+    }
+    if (!whole) {
+      out += kRawByte + c;
+      ++i;
+      continue;
+    }
+    out += cp;
+    i += len;
+  }
+  return out;
+}
+
+void AppendHost(std::string& out, char32_t u) {
+  if (u >= kRawByte + 0x80 && u <= kRawByte + 0xFF) {
+    out += static_cast<char>(u - kRawByte);
+  } else if (u < 0x80) {
+    out += static_cast<char>(u);
+  } else if (u < 0x800) {
+    out += static_cast<char>(0xC0 | (u >> 6));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    out += static_cast<char>(0xE0 | (u >> 12));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (u >> 18));
+    out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (u & 0x3F));
+  }
+}
+
+std::u32string Trimmed(const std::u32string& units) {
+  const std::size_t last = units.find_last_not_of(U' ');
+  return last == std::u32string::npos ? std::u32string() : units.substr(0, last + 1);
+}
+
+// One field being edited: the buffer padded to the field's capacity, the cursor within it, and
+// the part of it the screen shows.
 class Field {
  public:
-  Field(Program& p, std::string text, int width)
-      : p_(p), t_(p.toolkit), width_(width), col_(t_.WhereX()), row_(t_.WhereY()) {
-    text.resize(std::min<std::size_t>(text.size(), kMaxText));
-    // Held at the field width from the start, so the first drawing stays inside the field.
-    text.resize(width_, ' ');
+  Field(Program& p, std::u32string text, int width, int capacity, Units units)
+      : p_(p), t_(p.toolkit), units_(units), width_(width), capacity_(std::max(capacity, width)),
+        col_(t_.WhereX()), row_(t_.WhereY()) {
+    text.resize(std::min<std::size_t>(text.size(), capacity_));
+    text.resize(capacity_, U' ');
     buffer_ = std::move(text);
+    // A host name may be longer in bytes than the field holds: it keeps what fits.
+    while (!Fits()) buffer_[Trimmed(buffer_).size() - 1] = U' ';
   }
 
   int pos() const { return pos_; }
-  const std::string& buffer() const { return buffer_; }
+  std::u32string Text() const { return Trimmed(buffer_); }
+  bool BeginsAsHostPath() const {
+    for (const char32_t* start : {U"/", U"~", U"./", U"../"}) {
+      if (buffer_.rfind(start, 0) == 0) return true;
+    }
+    return false;
+  }
   bool movedRight = true;
 
   void MoveTo(int n) {
-    buffer_.resize(width_, ' ');
     if (p_.state.ui.fixedField && (n == kSeparator1 || n == kSeparator2)) {
       n = movedRight ? n + 1 : n - 1;
     }
-    if (n < 1) n = 1;
-    if (n > pos_) {
-      const int last = std::min(n - 1, width_);
-      t_.Write(std::string_view(buffer_).substr(pos_ - 1, last - pos_ + 1));
-    } else if (n < pos_) {
-      t_.Write(std::string(pos_ - n, '\b'));
-    }
-    if (n > width_) {
-      t_.Write("\b");
-      n = width_;
-    }
-    pos_ = n;
-  }
-
-  void Draw() {
-    t_.GotoXY(col_, row_);
-    FastWriteAtCursor(p_, buffer_);
-    t_.GotoXY(col_ + pos_ - 1, row_);
-  }
-
-  void Insert(char c) {
-    buffer_.erase(width_ - 1, 1);
-    buffer_.insert(pos_ - 1, 1, c);
-    MoveTo(pos_ + 1);
+    pos_ = std::clamp(n, 1, capacity_);
+    // The cursor stays in view: the shown part follows it by the least.
+    first_ = std::clamp(first_, pos_ - width_, pos_ - 1);
     Draw();
   }
 
-  void Overtype(char c) {
+  void Draw() {
+    std::string cells;
+    for (int i = 0; i < width_; ++i) cells += Cell(buffer_[first_ + i]);
+    t_.GotoXY(col_, row_);
+    FastWriteAtCursor(p_, cells);
+    t_.GotoXY(col_ + pos_ - 1 - first_, row_);
+  }
+
+  void Insert(char32_t c) {
+    const std::u32string before = buffer_;
+    buffer_.erase(capacity_ - 1, 1);
+    buffer_.insert(pos_ - 1, 1, c);
+    Keep(before);
+  }
+
+  void Overtype(char32_t c) {
+    const std::u32string before = buffer_;
     buffer_[pos_ - 1] = c;
-    MoveTo(pos_ + 1);
+    Keep(before);
   }
 
   void Delete() {
     buffer_.erase(pos_ - 1, 1);
-    buffer_.resize(width_, ' ');
+    buffer_.resize(capacity_, U' ');
     Draw();
   }
 
   void Clear() {
-    buffer_.assign(width_, ' ');
+    buffer_.assign(capacity_, U' ');
     MoveTo(1);
-    Draw();
   }
 
   void EndOfText() {
-    const std::size_t last = buffer_.find_last_not_of(' ');
-    MoveTo(last == std::string::npos ? 1 : static_cast<int>(last) + 2);
+    MoveTo(static_cast<int>(Trimmed(buffer_).size()) + 1);
     p_.state.ui.startAtEnd = false;
   }
 
  private:
+  // A typed character stands when the text still fits; a host name too long is not taken.
+  void Keep(const std::u32string& before) {
+    if (!Fits()) {
+      buffer_ = before;
+      return;
+    }
+    MoveTo(pos_ + 1);
+  }
+
+  bool Fits() const {
+    if (units_ == Units::kBytes) return true;
+    std::string bytes;
+    for (char32_t u : Trimmed(buffer_)) AppendHost(bytes, u);
+    return bytes.size() <= kMaxHostName;
+  }
+
+  char Cell(char32_t u) const {
+    if (units_ == Units::kBytes) return static_cast<char>(u);
+    if (u >= 0x20 && u < 0x7F) return static_cast<char>(u);
+    const int byte = u >= 0x80 && u < kRawByte ? cp437::FromUnicode(u) : -1;
+    return static_cast<char>(byte >= 0x80 ? byte : kStandIn);
+  }
+
   Program& p_;
   tk::Toolkit& t_;
+  Units units_;
   int width_;
+  int capacity_;
   int col_;
   int row_;
   int pos_ = 1;
-  std::string buffer_;
+  int first_ = 0;  // the first unit shown
+  std::u32string buffer_;
 };
 
-}  // namespace
+// The character a key types into the field, or 0.
+char32_t TypedCharacter(Program& p, core::KeyCode k, Units units) {
+  if (units == Units::kBytes) return k >= 32 && k <= 127 ? k : 0;
+  // A host name holds no DEL; beyond ASCII, what the key reader took from the terminal.
+  if (k >= 32 && k < 127) return k;
+  if (k == key::kNone) return p.state.keys.typed;
+  return 0;
+}
 
-std::string EditLine(Program& p, std::string text, uint8_t width) {
+std::u32string Edit(Program& p, std::u32string text, int width, int capacity, Units units) {
   UiState& ui = p.state.ui;
-  const int w = std::clamp<int>(width, 1, static_cast<int>(kMaxText));
-  Field field(p, std::move(text), w);
+  Field field(p, std::move(text), width, capacity, units);
   ui.lineEdited = false;
   p.state.keys.lineInput = true;
   field.Draw();
@@ -130,15 +226,19 @@ std::string EditLine(Program& p, std::string text, uint8_t width) {
       if (k == key::kIns || k == key::kDel) k = key::kNone;
     }
     field.movedRight = k != key::kLeft;
-    if ((k >= 32 && k <= 127) || k == key::kBackspace || (!ui.fixedField && k == key::kDel) ||
+    char32_t typed = ui.startAtEnd ? 0 : TypedCharacter(p, k, units);
+    if (ui.hostPathField && typed >= U'a' && typed <= U'z' && !field.BeginsAsHostPath()) {
+      typed -= U'a' - U'A';
+    }
+    if (typed != 0 || k == key::kBackspace || (!ui.fixedField && k == key::kDel) ||
         k == key::kCtrlY) {
       ui.lineEdited = true;
     }
-    if (k >= 32 && k <= 127) {
+    if (typed != 0) {
       if (p.settings.InsertMode) {
-        field.Insert(static_cast<char>(k));
+        field.Insert(typed);
       } else {
-        field.Overtype(static_cast<char>(k));
+        field.Overtype(typed);
       }
       continue;
     }
@@ -165,12 +265,38 @@ std::string EditLine(Program& p, std::string text, uint8_t width) {
   }
 
   field.MoveTo(1);
-  std::string result = field.buffer();
-  const std::size_t last = result.find_last_not_of(' ');
-  result.resize(last == std::string::npos ? 0 : last + 1);
   SetCursorVisible(p, 0);
   p.state.keys.lineInput = false;
   ui.homeEndMode = false;
+  return field.Text();
+}
+
+}  // namespace
+
+std::string EditLine(Program& p, std::string text, uint8_t width, std::size_t capacity) {
+  const int w = std::clamp<int>(width, 1, static_cast<int>(kMaxText));
+  const int room = std::clamp<int>(static_cast<int>(capacity), w, static_cast<int>(kMaxText));
+  std::u32string units;
+  for (char c : text) units += static_cast<char32_t>(static_cast<uint8_t>(c));
+  const bool upcase = p.state.keys.upcase;
+  if (p.state.ui.hostPathField) p.state.keys.upcase = false;
+  const std::u32string edited = Edit(p, std::move(units), w, room, Units::kBytes);
+  p.state.keys.upcase = upcase;
+  std::string result;
+  for (char32_t u : edited) result += static_cast<char>(u);
+  return result;
+}
+
+std::string EditHostName(Program& p, const std::string& name, uint8_t width) {
+  const int w = std::clamp<int>(width, 1, static_cast<int>(kMaxText));
+  // Letters are what the name holds, not commands: no upper-casing here.
+  const bool upcase = p.state.keys.upcase;
+  p.state.keys.upcase = false;
+  const std::u32string edited =
+      Edit(p, DecodeHost(name), w, static_cast<int>(kMaxHostName), Units::kHost);
+  p.state.keys.upcase = upcase;
+  std::string result;
+  for (char32_t u : edited) AppendHost(result, u);
   return result;
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "base/settings.h"
 
@@ -47,7 +51,19 @@ TEST(ProgramSettings, IsTheBlockOfTheImageAndStartsAsTheDefaults) {
   EXPECT_EQ(0, std::memcmp(&block, &defaults, kInstallAreaSize));
 }
 
-TEST(MarkerPattern, IsTheMarkerText) { EXPECT_EQ(MarkerPattern(), kMarkerText); }
+// The settings are found in the program file by their marker: its text stands there once, in the
+// install area, never as a literal elsewhere that a search could take for the block.
+TEST(MarkerPattern, StandsOnceInTheProgramFile) {
+  const char* binary = std::getenv("BV9_BINARY");
+  ASSERT_NE(binary, nullptr);
+  std::ifstream in(binary, std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(image.empty()) << binary;
+  const std::string marker = MarkerPattern();
+  const std::size_t first = image.find(marker);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(image.find(marker, first + 1), std::string::npos);
+}
 
 TEST(PString, KeepsAtMostItsCapacity) {
   Settings s = DefaultSettings();

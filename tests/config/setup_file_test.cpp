@@ -17,14 +17,12 @@
 #include "calls/dos_call.h"
 #include "ui/error_report.h"
 #include "support/test_program.h"
+#include "support/host_files.h"
 
 namespace config {
 namespace {
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::Slurp;
 
 std::string Block(const Settings& s) {
   return std::string(reinterpret_cast<const char*>(&s), kInstallAreaSize);

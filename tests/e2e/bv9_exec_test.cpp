@@ -13,20 +13,16 @@
 #include <vector>
 
 #include "e2e/bv9_fixture.h"
+#include "support/host_files.h"
 
 namespace e2e {
 namespace {
 
+using testing_support::Slurp;
+
 using testing_support::TempTree;
 
 constexpr const char* kAnyKey = "Any Key to Return to BV9.";
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
@@ -332,7 +328,7 @@ TEST(ExecE2e, TabShowsTheKeysAndTheMiniHelpPagesShowTheLabels) {
 TEST(ExecE2e, F9WithoutAPickerSaysSoAndAPickerMovesTheListToItsDirectory) {
   ExecDrive d;
   d.tree.Dir("work/target dir");
-  auto s = d.Start();
+  auto s = d.Start({}, LoneProgram());
   Type(*s, keys::kF9);
   EXPECT_TRUE(s->WaitFor("Requires Fernwalk to Run!")) << s->Screen();
   Type(*s, " ");

@@ -22,16 +22,11 @@
 namespace e2e {
 namespace {
 
+using testing_support::Slurp;
+
 constexpr time_t kOldStamp = 1'000'000'000;  // 2001-09-09, an even second
 
 const char* const kDialogTitle = "* Select Path *";
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -253,7 +248,7 @@ TEST(SelectPath, EnterOnAnEmptyFieldChoosesWithFernwalkOrEndsSilentlyWithoutIt) 
   testing_support::TempTree drive;
   drive.File("a.txt", "alpha");
   drive.Dir("picked");
-  auto s = StartBv9(drive);
+  auto s = StartBv9(drive, {.binary = LoneProgram()});
   Type(*s, "c");
   Type(*s, keys::kEnter);
   WaitForPointer(*s);

@@ -23,10 +23,11 @@ bool HostExists(const testing_support::TempTree& drive, const std::string& rel) 
   return ::lstat(drive.Path(rel).c_str(), &st) == 0;
 }
 
+// Plain short names on the host: the short form, upper case and the extension cut.
 TEST(FileEditing, RenameInTheListRenamesTheFile) {
   testing_support::TempTree drive;
-  drive.File("draft.txt", "d");
-  drive.File("readme.txt", "r");
+  drive.File("DRAFT.TXT", "d");
+  drive.File("README.TXT", "r");
   auto s = StartBv9(drive);
   Type(*s, "R");
   EXPECT_TRUE(Contains(s->Screen(), "Rename & Change Date Help")) << s->Screen();
@@ -37,7 +38,7 @@ TEST(FileEditing, RenameInTheListRenamesTheFile) {
   EXPECT_TRUE(Contains(s->Screen(), "LETTER.HTM ")) << s->Screen();
   EXPECT_FALSE(Contains(s->Screen(), "Rename & Change Date Help"));
   EXPECT_TRUE(HostExists(drive, "LETTER.HTM"));
-  EXPECT_FALSE(HostExists(drive, "draft.txt"));
+  EXPECT_FALSE(HostExists(drive, "DRAFT.TXT"));
 
   // Onto the other file's name: refused and reported, nothing replaced.
   Type(*s, "R");
@@ -47,7 +48,7 @@ TEST(FileEditing, RenameInTheListRenamesTheFile) {
   EXPECT_TRUE(s->WaitFor("Access Denied!")) << s->Screen();
   EXPECT_TRUE(Contains(s->Screen(), "While: Renaming File"));
   EXPECT_TRUE(HostExists(drive, "LETTER.HTM"));
-  EXPECT_TRUE(HostExists(drive, "readme.txt"));
+  EXPECT_TRUE(HostExists(drive, "README.TXT"));
 }
 
 TEST(FileEditing, ANewDateShowsInTheListAndOnTheDisk) {

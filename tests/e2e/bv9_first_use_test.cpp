@@ -17,12 +17,9 @@
 namespace e2e {
 namespace {
 
-using testing_support::TempTree;
+using testing_support::Slurp;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::TempTree;
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 

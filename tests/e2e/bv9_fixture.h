@@ -2,6 +2,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include <map>
 #include <memory>
@@ -22,6 +25,18 @@ struct Bv9Start {
   std::string binary;  // empty: the built program
   int rows = 25;
 };
+
+// A copy of the program alone in a directory of its own, without the companions built beside it:
+// what a user has who installed bv9 only. Made once per test run.
+inline std::string LoneProgram() {
+  static testing_support::TempTree home;
+  const std::string copy = home.Path("bv9");
+  if (!std::filesystem::exists(copy)) {
+    std::filesystem::copy_file(ProgramPath(), copy);
+    ::chmod(copy.c_str(), 0755);
+  }
+  return copy;
+}
 
 // Starts the program and waits for the first complete main screen.
 inline std::unique_ptr<Session> StartBv9(const testing_support::TempTree& drive,

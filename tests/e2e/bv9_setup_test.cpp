@@ -8,16 +8,14 @@
 #include <string>
 
 #include "e2e/bv9_fixture.h"
+#include "support/host_files.h"
 
 namespace e2e {
 namespace {
 
-using testing_support::TempTree;
+using testing_support::Slurp;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::TempTree;
 
 // A copy of the program in the drive's bin directory: the settings tests write only into it.
 std::string CopyProgram(const TempTree& drive) {

@@ -7,24 +7,13 @@
 #include <string>
 
 #include "e2e/bv9_fixture.h"
+#include "support/host_files.h"
 
 namespace e2e {
 namespace {
 
-bool HostExists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-std::string Slurp(const std::string& path) {
-  std::string text;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
-}
+using testing_support::HostExists;
+using testing_support::Slurp;
 
 // The name on a list row (after the frame and the marker columns).
 std::string NameOnRow(const Session& s, int row) {
@@ -167,22 +156,27 @@ TEST(TreeMode, MakeAndRemoveDirectories) {
 }
 
 TEST(TreeMode, RemovingATreeLeavesWhatItsLinksPointToUntouched) {
-  TreeDrive t;
-  testing_support::TempTree outside;
-  outside.File("keep/precious.txt", "precious contents");
-  t.drive.File("full/file.txt", "f");
-  ASSERT_EQ(::symlink(outside.Path("keep").c_str(), t.drive.Path("full/link").c_str()), 0);
-  ASSERT_EQ(::symlink(outside.Path("keep/precious.txt").c_str(),
-                      t.drive.Path("full/filelink").c_str()), 0);
-  auto s = StartBv9(t.drive);
-  Type(*s, keys::kF7);
-  Type(*s, keys::kDown);
-  ASSERT_TRUE(Contains(s->Screen(), "-\u25BAFULL")) << s->Screen();
-  Type(*s, "D");
-  Answer(*s, "Y");
-  Answer(*s, "Y");
-  EXPECT_FALSE(HostExists(t.drive.Path("full")));
-  EXPECT_EQ(Slurp(outside.Path("keep/precious.txt")), "precious contents");
+  // Through the picker beside the program, and by the program itself without it.
+  for (const std::string& binary : {ProgramPath(), LoneProgram()}) {
+    SCOPED_TRACE(binary);
+    TreeDrive t;
+    testing_support::TempTree outside;
+    outside.File("keep/precious.txt", "precious contents");
+    t.drive.File("full/file.txt", "f");
+    ASSERT_EQ(::symlink(outside.Path("keep").c_str(), t.drive.Path("full/link").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.Path("keep/precious.txt").c_str(),
+                        t.drive.Path("full/filelink").c_str()), 0);
+    auto s = StartBv9(t.drive, {.binary = binary});
+    Type(*s, keys::kF7);
+    Type(*s, keys::kDown);
+    ASSERT_TRUE(Contains(s->Screen(), "-\u25BAFULL")) << s->Screen();
+    Type(*s, "D");
+    Answer(*s, "Y");
+    Answer(*s, "Y");
+    s->WaitQuiet(300);
+    EXPECT_FALSE(HostExists(t.drive.Path("full")));
+    EXPECT_EQ(Slurp(outside.Path("keep/precious.txt")), "precious contents");
+  }
 }
 
 TEST(TreeMode, AMountInsideStopsTheRemovalAndTheReportNamesIt) {
@@ -194,7 +188,8 @@ TEST(TreeMode, AMountInsideStopsTheRemovalAndTheReportNamesIt) {
               nullptr) != 0) {
     GTEST_SKIP() << "bind mounts need privileges this run does not have";
   }
-  auto s = StartBv9(t.drive);
+  // bv9's own removal, without a picker: it names where it stopped.
+  auto s = StartBv9(t.drive, {.binary = LoneProgram()});
   Type(*s, keys::kF7);
   const bool pointed = PointAt(*s, "FULL");
   if (pointed) {
@@ -251,7 +246,8 @@ TEST(TreeMode, WithoutThePickerTheTreeRemovalUtilityRemovesAFullDirectory) {
                "for last; do :; done\n"
                "rm -r \"$last\"\n");
   ::chmod(t.drive.Path("bin/zaptree").c_str(), 0755);
-  auto s = StartBv9(t.drive, {.env = {{"PATH", t.drive.Path("bin") + ":/usr/bin:/bin"}}});
+  auto s = StartBv9(t.drive, {.env = {{"PATH", t.drive.Path("bin") + ":/usr/bin:/bin"}},
+                              .binary = LoneProgram()});
   Type(*s, keys::kF7);
   ASSERT_TRUE(PointAt(*s, "FULL")) << s->Screen();
   Type(*s, "D");

@@ -98,6 +98,14 @@ std::string ProgramPath() {
 #endif
 }
 
+std::string PickerPath() {
+#ifdef BV9_PICKER_PATH
+  return BV9_PICKER_PATH;
+#else
+  return "";
+#endif
+}
+
 std::string ProbePath() {
 #ifdef BV9_PROBE_PATH
   return BV9_PROBE_PATH;
@@ -241,6 +249,12 @@ bool Session::WaitForKeyWait(int ms) {
     Pump(static_cast<int>(std::min<uint64_t>(end - now, 20)));
   }
   return true;
+}
+
+void Session::SendToChild(std::string_view bytes) {
+  const uint64_t before = sent_;
+  Send(bytes);
+  sent_ = before;
 }
 
 void Session::Send(std::string_view bytes) {

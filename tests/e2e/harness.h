@@ -19,6 +19,8 @@ namespace e2e {
 // The built program and the test probe, as the build names them.
 std::string ProgramPath();
 std::string ProbePath();
+// The directory picker built beside the program.
+std::string PickerPath();
 
 struct Options {
   std::string binary;
@@ -44,6 +46,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   void Send(std::string_view bytes);
+  // Keys for a child the program runs: they do not count towards the program's own wait marks.
+  void SendToChild(std::string_view bytes);
   // Waits for the text anywhere on the screen (the rows joined by newlines).
   bool WaitFor(std::string_view text, int ms = 3000);
   bool WaitForRegex(const std::string& re, int ms = 3000);

@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "e2e/bv9_fixture.h"
+#include "support/host_files.h"
 
 namespace e2e {
 namespace {
+
+using testing_support::Slurp;
 
 using testing_support::TempTree;
 
@@ -24,13 +27,6 @@ constexpr const char* kAnyKey = "Any Key to Return to BV9.";
 constexpr const char* kMenuShown = "Esc: Cancel";
 constexpr const char* kBatch = "BV9MENU.BAT";
 constexpr const char* kOddName = "it's $(touch PWNED).txt";
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 bool Exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 

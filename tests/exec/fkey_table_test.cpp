@@ -89,5 +89,13 @@ TEST_F(FKeys, TheFileIsFoundOnPath) {
   EXPECT_EQ(FKeyLabel(other, 1), "found");
 }
 
+TEST_F(FKeys, RuleMasksMatchHostNamesToo) {
+  Load("VIEW *.md = mdless {File}\nEDIT *.desktop,Makefile = vi {File}\n");
+  EXPECT_EQ(FindRule(p, "README~1.MD", "README.markdown.md", "VIEW"), " mdless {File}");
+  EXPECT_EQ(FindRule(p, "LIBREO~1.DES", "libreoffice-calc.desktop", "EDIT"), " vi {File}");
+  EXPECT_EQ(FindRule(p, "MAKEFILE", "Makefile", "EDIT"), " vi {File}");
+  EXPECT_NE(FindRule(p, "NOTES~1.TXT", "notes.md.txt", "VIEW"), " mdless {File}");
+}
+
 }  // namespace
 }  // namespace exec

@@ -258,5 +258,76 @@ TEST_F(GotoFixture, GotoInSizeOrderSwitchesToNameOrder) {
   EXPECT_EQ(p.state.list.pointer, 3);
 }
 
+// Host names beside their aliases: long, mixed case, spaces, beyond ASCII, alias-like, and two
+// that differ only in case, as a Linux directory holds them.
+struct HostGotoFixture : MarkingFixture {
+  void SetUp() override {
+    MarkingFixture::SetUp();
+    MakeFiles({"x86_64-linux-gnu-gcc", "x86_64-linux-gnu-g++", "x86_64-linux-gnu-g++-12",
+               "My Report (final).txt", "My Notes.txt", "\xc3\x9c" "bersicht.md",
+               "\xd0\x96\xd1\x83\xd0\xba.txt", "README~1.TXT", "Makefile", "makefile",
+               "ZZ.TXT"});
+    Read();
+  }
+  std::string PointedHost() const { return std::string(HostName(p, p.state.list.pointer)); }
+  void Goto(const std::string& keys) {
+    backend.PushChars(keys);
+    GotoFile(p);
+  }
+};
+
+TEST_F(HostGotoFixture, TypedTextFindsTheStartOfAHostName) {
+  struct Case {
+    std::string keys;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"x86_64-linux-gnu-g++\r", "x86_64-linux-gnu-g++"},      // past twelve characters
+      {"x86_64-linux-gnu-g++-\r", "x86_64-linux-gnu-g++-12"},
+      {"x86_64-linux-gnu-gc\r", "x86_64-linux-gnu-gcc"},
+      {"my r\r", "My Report (final).txt"},                      // a space, any case
+      {"my n\r", "My Notes.txt"},
+      {"makef\r", "Makefile"},                                  // first in name order
+      {"readme~1\r", "README~1.TXT"},                           // an alias-like host name
+      {"zz\r", "ZZ.TXT"},
+  };
+  for (const Case& c : cases) {
+    Goto(c.keys);
+    EXPECT_EQ(PointedHost(), c.host) << c.keys;
+    EXPECT_EQ(backend.PendingKeys(), 0u) << c.keys;
+  }
+}
+
+TEST_F(HostGotoFixture, LettersBeyondAsciiAreTypedAsTheTerminalSendsThem) {
+  backend.PushKey({0x81, 0});  // ü, in the code page
+  Goto("b\r");
+  EXPECT_EQ(PointedHost(), "\xc3\x9c" "bersicht.md");
+  backend.PushKey({0, 0, U'\u0436'});  // ж, which the code page lacks
+  Goto("\r");
+  EXPECT_EQ(PointedHost(), "\xd0\x96\xd1\x83\xd0\xba.txt");
+}
+
+TEST_F(HostGotoFixture, ASpaceThatBeginsNoHostNameEndsTheGotoAsBefore) {
+  Goto("ZZ TT");
+  EXPECT_EQ(PointedHost(), "ZZ.TXT");
+  EXPECT_EQ(backend.PendingKeys(), 2u);  // the space ended it; "TT" waits
+  EXPECT_EQ(p.state.keys.LastKey, ' ');
+}
+
+TEST_F(HostGotoFixture, AKeyThatIsNoTextStillEndsTheGoto) {
+  backend.PushChars("my r");
+  backend.PushExtended(0x50);  // Down
+  backend.PushChars("x");
+  GotoFile(p);
+  EXPECT_EQ(PointedHost(), "My Report (final).txt");
+  EXPECT_EQ(backend.PendingKeys(), 1u);
+}
+
+TEST_F(HostGotoFixture, ALongTextShowsItsEndInThePopup) {
+  Goto("x86_64-linux-gnu-g++\r");
+  // The label, a mark and the last ten characters typed (upper-cased, as the aliases hold them).
+  EXPECT_EQ(ShotRow(21, 9).substr(38, 24), " Goto File: \xAE" "UX-GNU-G++ ");
+}
+
 }  // namespace
 }  // namespace filelist

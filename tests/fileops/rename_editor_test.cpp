@@ -115,19 +115,162 @@ TEST_F(Editor, RenameOntoAHostNameInOtherCaseIsRefused) {
   EXPECT_TRUE(HostExists("a.txt"));
 }
 
-TEST_F(Editor, RetypingANameInUpperCaseRenamesTheHostFile) {
+TEST_F(Editor, RetypingAHostNameInOtherCaseRenamesTheHostFileAndKeepsTheAlias) {
   tree.File("readme.txt", "r");
   Read();
   // Enter alone changes nothing on the host.
   Edit("README.TXT", kEditName, "\r");
   EXPECT_TRUE(HostExists("readme.txt"));
-  Edit("README.TXT", kEditName, "\x19readme.txt\r");
+  Edit("README.TXT", kEditName, "\x19README.TXT\r");
   EXPECT_EQ(p.state.dos.ReportCode, 0);
   EXPECT_TRUE(HostExists("README.TXT"));
   EXPECT_FALSE(HostExists("readme.txt"));
-  // The entry keeps its name, and the name still reaches the file.
+  EXPECT_GT(IndexOf("README.TXT"), 0);
   uint8_t attributes = 0;
   EXPECT_EQ(p.system.GetAttributes("README.TXT", attributes), sys::dos::kOk);
+}
+
+// Ctrl-F: the end of the text; the keys of code page bytes past ASCII are the letters a
+// terminal's UTF-8 arrives as.
+struct LongCase {
+  const char* before;  // host name on disk
+  std::string keys;
+  const char* after;
+};
+
+TEST_F(Editor, TheLongFormKeepsWhatIsTypedAndWhatIsNotTouched) {
+  const LongCase cases[] = {
+      {"draft.txt", "\x19My Final Report.txt\r", "My Final Report.txt"},
+      {"My Report (final).txt", "\x19notes-2027.tar.gz\r", "notes-2027.tar.gz"},
+      {"a.txt", "\x19r\x82sum\x82.txt\r", "r\xc3\xa9sum\xc3\xa9.txt"},
+      {"\xe6\x97\xa5\xe6\x9c\xac.txt", "\x06\b\b\bmd\r", "\xe6\x97\xa5\xe6\x9c\xac.md"},
+      {"bad\xff.txt", "\x06\b\b\blog\r", "bad\xff.log"},
+      {"\xf0\x9f\x93\x81 box", "\x06!\r", "\xf0\x9f\x93\x81 box!"},
+      {"notes.txt", "\x19MYDOCU~1\r", "MYDOCU~1"},
+      {"notes.txt", "\x19Notes.TXT\r", "Notes.TXT"},
+      {"  lead.txt", "\x06\b\b\bmd\r", "  lead.md"},
+  };
+  for (const LongCase& c : cases) {
+    SCOPED_TRACE(c.before);
+    ListProgram q;
+    q.tree.File(c.before, "x");
+    q.Read();
+    ASSERT_EQ(q.p.state.list.count, 1);
+    q.Keys(c.keys);
+    RenameRedateEditor(q.p, kEditName);
+    EXPECT_EQ(q.p.state.dos.ReportCode, 0);
+    EXPECT_TRUE(q.HostExists(c.after));
+    if (std::string(c.after) != c.before) {
+      EXPECT_FALSE(q.HostExists(c.before));
+    }
+    // The list holds the alias the new name is found by.
+    std::string host;
+    ASSERT_EQ(q.p.system.HostPathOf(q.p.state.list.entries[1].name.str(), host), 0);
+    EXPECT_EQ(host, q.tree.Path(c.after));
+  }
+}
+
+TEST_F(Editor, TheLongFormGrowsToTheLongestHostNameAndNoFurther) {
+  tree.File("a.txt", "a");
+  Read();
+  Edit("A.TXT", kEditName, "\x19" + std::string(300, 'x') + "\r");
+  EXPECT_TRUE(HostExists(std::string(255, 'x')));
+  // Two bytes a letter: a letter that would pass the limit is not taken.
+  Edit(p.state.list.entries[1].name.str(), kEditName, "\x19" + std::string(130, '\x82') + "\r");
+  std::string name;
+  for (int i = 0; i < 127; ++i) name += "\xc3\xa9";
+  EXPECT_TRUE(HostExists(name));
+}
+
+TEST_F(Editor, TheLongFormRefusesASlashAndANameAnotherEntryHasReplacingNothing) {
+  tree.File("mine.txt", "mine");
+  tree.File("Taken.txt", "taken");
+  tree.File("twin.txt", "one");
+  tree.File("TWIN.TXT", "two");
+  Read();
+  const struct {
+    const char* typed;
+  } cases[] = {{"a/b.txt"}, {"Taken.txt"}, {"taken.TXT"}, {"TWIN.TXT"}, {".."}, {""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    p.state.dos = DosStatus{};
+    Edit("MINE.TXT", kEditName, std::string("\x19") + c.typed + "\r");
+    EXPECT_EQ(p.state.dos.ReportCode, sys::dos::kAccessDenied);
+    EXPECT_EQ(ActivityName(p.state.dos.ReportFunction), "Renaming File");
+    EXPECT_TRUE(HostExists("mine.txt"));
+    EXPECT_GT(IndexOf("MINE.TXT"), 0);
+  }
+  std::string kept;
+  ASSERT_EQ(p.system.ReadHostFile(tree.Path("Taken.txt"), kept), 0);
+  EXPECT_EQ(kept, "taken");
+  ASSERT_EQ(p.system.ReadHostFile(tree.Path("TWIN.TXT"), kept), 0);
+  EXPECT_EQ(kept, "two");
+  ASSERT_EQ(p.system.ReadHostFile(tree.Path("twin.txt"), kept), 0);
+  EXPECT_EQ(kept, "one");
+}
+
+TEST_F(Editor, TheKeyThatDismissesARefusalTypesNothingIntoTheName) {
+  tree.File("mine.txt", "m");
+  tree.File("taken.txt", "t");
+  Read();
+  Point("MINE.TXT");
+  Keys("\x19taken.txt");
+  Key(scan::kF1);  // ends the field without moving on
+  Keys("x\x06!\r");
+  RenameRedateEditor(p, kEditName);
+  EXPECT_TRUE(HostExists("mine.txt!"));
+  EXPECT_FALSE(HostExists("xmine.txt!"));
+}
+
+TEST_F(Editor, TheLongFormKeepsReadOnlyUnderTheNewNameAndTheOldOnAFailure) {
+  tree.File("ro.txt", "r");
+  tree.File("other.txt", "o");
+  ::chmod(tree.Path("ro.txt").c_str(), 0444);
+  Read();
+  Edit("RO.TXT", kEditName, "\x19Read Only.txt\r");
+  ASSERT_TRUE(HostExists("Read Only.txt"));
+  struct stat st;
+  ASSERT_EQ(::stat(tree.Path("Read Only.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0200, 0u);
+  std::string dos;
+  ASSERT_EQ(p.system.DosPathOfHost(tree.Path("Read Only.txt"), dos), 0);
+  const std::string alias = dos.substr(dos.rfind('\\') + 1);
+  ASSERT_GT(IndexOf(alias), 0);
+  EXPECT_TRUE(p.state.list.entries[IndexOf(alias)].attr & sys::attr::kReadOnly);
+  Edit(alias, kEditName, "\x19other.txt\r");
+  EXPECT_EQ(p.state.dos.ReportCode, sys::dos::kAccessDenied);
+  ASSERT_EQ(::stat(tree.Path("Read Only.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0200, 0u);
+}
+
+TEST_F(Editor, F3InTheLongFormTakesTheLongNameAboveUpToItsLastDot) {
+  tree.File("Report 2026.final.doc", "r");
+  tree.File("new.txt", "n");
+  settings.Order = '2';  // by extension: the .DOC above the .TXT
+  Read();
+  Point("NEW.TXT");
+  Key(scan::kF3);
+  Keys("\x1b");
+  RenameRedateEditor(p, kEditName);
+  EXPECT_TRUE(HostExists("Report 2026.final.txt"));
+  EXPECT_FALSE(HostExists("new.txt"));
+}
+
+TEST_F(Editor, F6GivesAPlainShortNameTheLongForm) {
+  tree.File("README.TXT", "r");
+  Read();
+  // Without F6 the short form: upper case, the extension cut.
+  Edit("README.TXT", kEditName, "\x19notes.text\r");
+  EXPECT_TRUE(HostExists("NOTES.TEX"));
+  // What is typed before F6 is written as the short form writes it; then the long form.
+  Point("NOTES.TEX");
+  Keys("\x19notes.doc");
+  Key(scan::kF6);
+  Keys("\x06\b\b\b\b Me.txt\r");
+  RenameRedateEditor(p, kEditName);
+  EXPECT_TRUE(HostExists("NOTES Me.txt"));
+  EXPECT_FALSE(HostExists("NOTES.TEX"));
+  EXPECT_FALSE(HostExists("NOTES.DOC"));
 }
 
 TEST_F(Editor, NewDateAndTimeReachTheDiskInLocalTime) {

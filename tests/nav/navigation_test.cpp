@@ -328,3 +328,51 @@ TEST(DriveList, ListsAtMostNineDrivesNeverAOrBAndALetterStillReachesThem) {
 
 }  // namespace
 }  // namespace nav
+
+namespace nav {
+namespace {
+
+TEST_F(NavFixture, TypedHostPathsReachTheirDirectoryOrSayWhyNot) {
+  const std::string root = tp.tree.root();
+  struct Case {
+    std::string typed;
+    bool taken;
+    std::string result;  // the DOS form, or the reason's code
+    uint8_t code;
+  };
+  const Case cases[] = {
+      {root + "/WORK", true, "C:\\WORK", 0},
+      {root + "/WORK/SUB/", true, "C:\\WORK\\SUB", 0},
+      {root + "/WORK/*.pas", true, "C:\\WORK\\*.pas", 0},
+      {root + "/WORK/New Dir", true, "C:\\WORK\\New Dir", 0},
+      {"./WORK/SUB", true, "C:\\WORK\\SUB", 0},
+      {"c:\\work\\*.pas", true, "C:\\WORK\\*.PAS", 0},
+      {"/proc", false, "", sys::dos::kInvalidDrive},
+      {root + "/NOSUCH/x", false, "", sys::dos::kPathNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    p.state.dos = fileops::DosStatus{};
+    std::string text = c.typed;
+    EXPECT_EQ(TakeTypedPath(p, text), c.taken);
+    if (c.taken) {
+      EXPECT_EQ(text, c.result);
+    }
+    EXPECT_EQ(p.state.dos.ReportCode, c.code);
+  }
+}
+
+TEST_F(NavFixture, TypeNewPathTakesAHostPathAndReportsOneOutsideEveryDrive) {
+  tp.backend.PushChars(tp.tree.root() + "/WORK/SUB\r");
+  TypeNewPath(p);
+  EXPECT_EQ(p.state.CurrentPath, "C:\\WORK\\SUB");
+  EXPECT_EQ(tp.settings.FileMask.str(), "*.*");
+  p.state.dos = fileops::DosStatus{};
+  tp.backend.PushChars("/proc/self\r");
+  TypeNewPath(p);
+  EXPECT_EQ(p.state.CurrentPath, "C:\\WORK\\SUB");
+  EXPECT_EQ(p.state.dos.ReportCode, sys::dos::kInvalidDrive);
+}
+
+}  // namespace
+}  // namespace nav

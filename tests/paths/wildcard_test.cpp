@@ -22,6 +22,44 @@ struct MaskCase {
   bool matches;
 };
 
+struct HostMaskCase {
+  const char* alias;
+  const char* host;
+  const char* masks;
+  bool matches;
+};
+
+// The host name is split at its last dot and matched whole, letter case ignored; the alias
+// keeps its own rules, so an entry matches when either does.
+TEST(MatchMasks, AnEntryMatchesByItsAliasOrByItsHostName) {
+  const HostMaskCase cases[] = {
+      {"LIBREO~1.DES", "libreoffice-calc.desktop", "*.DESKTOP", true},
+      {"LIBREO~1.DES", "libreoffice-calc.desktop", "*.DES", true},  // by the alias
+      {"LIBREO~1.DES", "libreoffice-calc.desktop", "LIBREOFFICE-*.DESKTOP", true},
+      {"LIBREO~1.DES", "libreoffice-calc.desktop", "*.DESK", false},
+      {"ARCHIV~1.GZ", "archive.tar.gz", "*.GZ", true},
+      {"ARCHIV~1.GZ", "archive.tar.gz", "*.TAR", false},
+      {"MYREPO~1.TXT", "My Report (final).txt", "MY*.*", true},
+      {"MYREPO~1.TXT", "My Report (final).txt", "MY*", false},  // no extension, as DOS has it
+      {"MYREPO~1.TXT", "My Report (final).txt", "*.MD", false},
+      {"README~1.MD", "README.md", "*.MD", true},
+      {"README~1.MD", "ReadMe.Md", "README.MD", true},  // differs only in case
+      {"XBER~1.TXT", "\xc3\x9c" "ber.txt", "\x9a*.TXT", true},  // Über, the mask in the code page
+      {"__~1.TXT", "\xe6\x97\xa5\xe6\x9c\xac.txt", "??.TXT", true},  // 日本.txt: two characters
+      {"BASHRC~1", ".bashrc", "*.BASHRC", true},
+      {"BASHRC~1", ".bashrc", "*", true},  // by the alias, which has no extension
+      {"X86_64~1", "x86_64-linux-gnu-gcc", "X86_64-*", true},
+      {"X86_64~1", "x86_64-linux-gnu-gcc", "*.*", true},
+      {"X86_64~1", "x86_64-linux-gnu-gcc", "*GCC", true},  // the first asterisk: any run
+      {"X86_64~1", "x86_64-linux-gnu-gcc", "*G++", false},
+      {"A.TXT", "", "*.MD", false},  // no host name of its own: the alias alone
+  };
+  for (const HostMaskCase& c : cases) {
+    EXPECT_EQ(MatchMasks(c.alias, c.host, c.masks), c.matches)
+        << c.alias << " / " << c.host << " / " << c.masks;
+  }
+}
+
 TEST(MatchMasks, FollowsTheListsOwnRulesNotTheDirectorySearch) {
   const MaskCase cases[] = {
       {"A.PAS", "*.PAS *.INC", true},

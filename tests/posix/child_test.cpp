@@ -6,18 +6,12 @@
 #include <sstream>
 
 #include "system_fixture.h"
+#include "support/host_files.h"
 
 namespace testing_support {
 namespace {
 
 using namespace sys::dos;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class Terminal : public sys::TerminalControl {
  public:

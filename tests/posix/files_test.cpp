@@ -22,6 +22,7 @@
 
 #include "base/dos.h"
 #include "system_fixture.h"
+#include "support/host_files.h"
 
 namespace testing_support {
 namespace {
@@ -29,13 +30,6 @@ namespace {
 using namespace sys::dos;
 namespace attr = sys::attr;
 namespace open_mode = sys::open_mode;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class FilesTest : public SystemTest {
  protected:
@@ -607,3 +601,30 @@ TEST_F(FilesTest, AReplacementKilledHalfWayLeavesNothingBehind) {
 
 }  // namespace
 }  // namespace testing_support
+
+namespace sys {
+namespace {
+
+class HostRename : public testing_support::SystemTest {};
+
+TEST_F(HostRename, ANewHostNameGetsItsOwnAliasAndTheCurrentDirectoryFollowsIt) {
+  tree.File("old dir/inner/a.txt", "a");
+  auto& s = Start("old dir/inner");
+  std::string alias;
+  ASSERT_EQ(s.RenameHostName("C:\\" + AliasOf("old dir"), "New Dir", alias), dos::kOk);
+  EXPECT_EQ(alias, "NEWDIR~1");
+  std::string dir;
+  ASSERT_EQ(s.GetCurrentDirectory(0, dir), dos::kOk);
+  EXPECT_EQ(dir, "NEWDIR~1\\INNER");
+  std::string host;
+  ASSERT_EQ(s.HostPathOf("A.TXT", host), dos::kOk);
+  EXPECT_EQ(host, tree.Path("New Dir/inner/a.txt"));
+  // The same name again does nothing; a name of 256 bytes or with a slash is no name.
+  EXPECT_EQ(s.RenameHostName("C:\\NEWDIR~1", "New Dir", alias), dos::kOk);
+  EXPECT_EQ(s.RenameHostName("C:\\NEWDIR~1", std::string(256, 'n'), alias), dos::kAccessDenied);
+  EXPECT_EQ(s.RenameHostName("C:\\NEWDIR~1", "a/b", alias), dos::kAccessDenied);
+  EXPECT_EQ(s.RenameHostName("C:\\NOSUCH", "x", alias), dos::kFileNotFound);
+}
+
+}  // namespace
+}  // namespace sys

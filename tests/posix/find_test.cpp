@@ -63,6 +63,41 @@ TEST_F(FindTest, WildcardsMatchTheWayDosMatchesShortNames) {
   }
 }
 
+// A mask matches an entry by its alias, as DOS does, or by its host name split at its last dot,
+// of any length, letter case ignored.
+TEST_F(FindTest, AMaskMatchesTheAliasOrTheHostName) {
+  for (const char* f : {"libreoffice-calc.desktop", "LibreOffice-Writer.Desktop", "foo.des",
+                        "archive.tar.gz", "Makefile", "x86_64-linux-gnu-gcc", "README.md",
+                        "\xc3\x9c" "bersicht.txt", "My Report (final).txt", "PLAIN.TXT"}) {
+    tree.File(std::string("D/") + f);
+  }
+  struct Case {
+    const char* mask;
+    Names_ hosts;
+  };
+  const Case cases[] = {
+      // DOS cuts the mask's extension to three letters, so FOO.DES matches by its alias.
+      {"*.DESKTOP", {"LibreOffice-Writer.Desktop", "foo.des", "libreoffice-calc.desktop"}},
+      {"*.DES", {"LibreOffice-Writer.Desktop", "foo.des", "libreoffice-calc.desktop"}},
+      {"*.GZ", {"archive.tar.gz"}},
+      {"X86_64-*", {"x86_64-linux-gnu-gcc"}},
+      {"*.MD", {"README.md"}},
+      {"MY*.TXT", {"My Report (final).txt"}},
+      {"\x9a*.TXT", {"\xc3\x9c" "bersicht.txt"}},
+      {"M*", {"Makefile"}},
+      {"P*.TXT", {"PLAIN.TXT"}},
+  };
+  for (const Case& c : cases) {
+    Names_ hosts;
+    sys::FindData found;
+    for (auto code = Sys().FindFirst(std::string("C:\\D\\") + c.mask, 0, found); code == kOk;
+         code = Sys().FindNext(found)) {
+      hosts.push_back(found.hostName);
+    }
+    EXPECT_EQ(Sorted(hosts), c.hosts) << c.mask;
+  }
+}
+
 TEST_F(FindTest, HiddenSystemAndDirectoryEntriesOnlyWhenAsked) {
   tree.File(".profile");
   tree.File("RO.TXT");

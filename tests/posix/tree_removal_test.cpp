@@ -13,19 +13,15 @@
 #include <vector>
 
 #include "posix/system_fixture.h"
+#include "support/host_files.h"
 
 namespace sys {
 namespace {
 
+using testing_support::Slurp;
+
 using testing_support::SystemTest;
 using testing_support::TempTree;
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 bool Exists(const std::string& path) {
   struct stat st;

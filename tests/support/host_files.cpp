@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace testing_support {
 
@@ -46,6 +48,11 @@ struct stat HostStat(const std::string& hostPath) {
   struct stat st {};
   ::lstat(hostPath.c_str(), &st);
   return st;
+}
+
+std::string Slurp(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool HostExists(const std::string& hostPath) {

@@ -16,6 +16,8 @@ uint64_t ChecksumOf(const std::string& bytes);
 std::string PatternBytes(std::size_t size, uint32_t seed);
 struct stat HostStat(const std::string& hostPath);
 bool HostExists(const std::string& hostPath);
+// The whole contents of a host file; empty when it cannot be read.
+std::string Slurp(const std::string& hostPath);
 // The names in a host directory, "." and ".." left out, sorted.
 std::vector<std::string> HostNames(const std::string& hostDir);
 

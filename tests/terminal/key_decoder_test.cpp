@@ -30,6 +30,7 @@ std::string Show(const std::vector<KeyPair>& keys) {
   for (const KeyPair& k : keys) {
     snprintf(buf, sizeof buf, "%02X:%02X ", k.ch, k.scan);
     s += buf;
+    if (k.text != 0) s += "U+" + std::to_string(static_cast<uint32_t>(k.text)) + " ";
   }
   return s;
 }
@@ -209,9 +210,16 @@ TEST(KeyDecoder, ASequenceBrokenByAControlByteLeavesThatByte) {
   EXPECT_EQ(Show(DecodeAll("\x1b[1;\r")), Show({C(13)}));
 }
 
-TEST(KeyDecoder, Utf8WithoutACodePage437CharacterIsDropped) {
-  EXPECT_EQ(Show(DecodeAll("a\xe2\x82\xac" "b")), Show({C('a'), C('b')})) << "euro sign";
-  EXPECT_EQ(Show(DecodeAll("\xe2\x99\xa5")), "") << "a heart must not become Ctrl-C";
+// No key code stands for such a character, but a host name may hold it (the goto types it).
+TEST(KeyDecoder, Utf8WithoutACodePage437CharacterComesAsTextAlone) {
+  const auto text = [](char32_t ch) { return KeyPair{0, 0, ch}; };
+  EXPECT_EQ(Show(DecodeAll("a\xe2\x82\xac" "b")), Show({C('a'), text(0x20AC), C('b')}))
+      << "euro sign";
+  EXPECT_EQ(Show(DecodeAll("\xe2\x99\xa5")), Show({text(0x2665)}))
+      << "a heart must not become Ctrl-C";
+  EXPECT_EQ(Show(DecodeAll("\xd0\xb6")), Show({text(0x436)})) << "Cyrillic zhe";
+  EXPECT_EQ(Show(DecodeAll("\xf0\x9f\x98\x80")), Show({text(0x1F600)})) << "beyond 16 bits";
+  EXPECT_EQ(Show(DecodeAll("\xc2\x85")), "") << "a C1 control is no text";
   EXPECT_EQ(Show(DecodeAll("\x80\xff" "c")), Show({C('c')})) << "stray bytes";
   EXPECT_EQ(Show(DecodeAll("\xc3" "d")), Show({C('d')})) << "broken sequence";
 }

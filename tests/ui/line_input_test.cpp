@@ -290,3 +290,80 @@ TEST(AskYesNo, ShowsThePromptWithTheQuestionAndTheAnswerBeforeThePause) {
 
 }  // namespace
 }  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST(EditLine, ATextLongerThanTheFieldScrollsInItUpToItsCapacity) {
+  Editor e;
+  const std::string path = "C:\\A LONG DIRECTORY NAME\\AND ANOTHER ONE\\BACKUP";
+  e.backend.PushChars(path + kEnter);
+  EXPECT_EQ(EditLine(e.p, "", 10, 80), path);
+  // Back at its start when it ends, as any field, and never drawn past its width.
+  EXPECT_EQ(e.Shown(11), "C:\\A LONG  ");
+  e.backend.PushChars(std::string(90, 'X') + kEnter);
+  EXPECT_EQ(EditLine(e.p, "", 10, 80), std::string(80, 'X'));
+  // The editing keys over the hidden part: to the end, back over the last word, retyped.
+  e.backend.PushChars(std::string("\x06") + "\b\b\b\b\b\bNEW" + kEnter);
+  EXPECT_EQ(EditLine(e.p, path, 10, 80), "C:\\A LONG DIRECTORY NAME\\AND ANOTHER ONE\\NEW");
+  // Ctrl-Y clears all of it; without a capacity the field is as wide as it shows.
+  e.backend.PushChars(std::string(kCtrlY) + kEnter);
+  EXPECT_EQ(EditLine(e.p, path, 10, 80), "");
+  e.backend.PushChars(kEnter);
+  EXPECT_EQ(EditLine(e.p, path, 10), "C:\\A LONG");
+}
+
+TEST(EditLine, APathFieldKeepsTheCaseOfAHostPathOnly) {
+  const struct {
+    std::string typed, result;
+  } cases[] = {
+      {"c:\\work\\*.pas", "C:\\WORK\\*.PAS"}, {"/tmp/x/Backup", "/tmp/x/Backup"},
+      {"~/work", "~/work"},                   {"../notes", "../notes"},
+      {"./Mixed Case", "./Mixed Case"},       {"work/x", "WORK/X"},
+  };
+  for (const auto& c : cases) {
+    Editor e;
+    e.p.state.ui.hostPathField = true;
+    e.backend.PushChars(c.typed + kEnter);
+    EXPECT_EQ(EditLine(e.p, "", 30, 80), c.result) << c.typed;
+    EXPECT_TRUE(e.p.state.keys.upcase);
+  }
+}
+
+TEST(EditHostName, GivesBackEveryByteItWasNotToldToChange) {
+  const std::string names[] = {
+      "My Report (final).txt", "r\xc3\xa9sum\xc3\xa9.txt", "\xe6\x97\xa5\xe6\x9c\xac.txt",
+      "bad\xff\xfe.txt", "\xf0\x9f\x93\x81 box", "\xc0\xaf overlong", std::string(255, 'n'),
+  };
+  for (const std::string& name : names) {
+    Editor e;
+    e.backend.PushChars(kEnter);
+    EXPECT_EQ(EditHostName(e.p, name, 20), name);
+    EXPECT_FALSE(e.p.state.ui.lineEdited);
+  }
+}
+
+TEST(EditHostName, ShowsOneCellACharacterAndTypesInTheCaseTyped) {
+  Editor e;
+  e.backend.PushChars(std::string("\x06") + "ab\x82" + kEnter);
+  EXPECT_EQ(EditHostName(e.p, "\xe6\x97\xa5 \xc3\xa9", 8), "\xe6\x97\xa5 \xc3\xa9" "ab\xc3\xa9");
+  // A character code page 437 lacks stands in; one it has shows as itself.
+  EXPECT_EQ(e.Shown(8), "\xfe \x82" "ab\x82  ");
+  EXPECT_TRUE(e.p.state.keys.upcase);
+}
+
+TEST(EditHostName, TakesACharacterTheCodePageLacksAsTheTerminalSentIt) {
+  Editor e;
+  sys::KeyPair cyrillic;
+  cyrillic.text = U'\u0414';
+  e.backend.PushKey(cyrillic);
+  e.backend.PushChars(kEnter);
+  EXPECT_EQ(EditHostName(e.p, ".txt", 8), "\xd0\x94.txt");
+  // Outside a host name such a key types nothing.
+  e.backend.PushKey(cyrillic);
+  e.backend.PushChars(std::string("a") + kEnter);
+  EXPECT_EQ(e.Edit("", 8), "A");
+}
+
+}  // namespace
+}  // namespace ui

@@ -41,6 +41,9 @@ struct KeyState {
   bool upcase = false;
   bool lineInput = false;
   bool extended = false;
+  // The character of the last key read, as typed (also one no key code stands for); 0 for a
+  // key that is no character.
+  char32_t typed = 0;
   uint8_t keyCounter = 0;
 };
 

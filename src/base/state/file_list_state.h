@@ -20,6 +20,9 @@ struct FileEntry {
   uint8_t mark = 0;  // bit 0 marked by the user, bit 1 done by the marked copy
   // The system, archive and stored hidden bits are still to be read (CompleteAttributes).
   bool attrPending = false;
+  // The host name, in FileList::hostNames, when it is not the alias itself (hostLength 0).
+  uint8_t hostLength = 0;
+  uint32_t hostAt = 0;
 };
 
 // The list buffer is counted in entries of the DOS size, which is what sets its capacity.
@@ -28,6 +31,7 @@ inline constexpr uint16_t kEntryBytes = 23;
 
 struct FileList {
   std::vector<FileEntry> entries;  // slot 0 is the sentinel; empty before the first read
+  std::string hostNames;           // the host names the entries point into, one after another
   uint16_t bufferSize = 0;
   uint16_t ListCapacity = 0;
   uint16_t count = 0;

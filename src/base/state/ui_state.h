@@ -41,6 +41,9 @@ struct UiState {
   // Line editor modes set by callers.
   bool fixedField = false;
   bool homeEndMode = false;
+  // A path field: letters are upper-cased as typed unless the text begins as a host path ("/",
+  // "~", "./", "../"), whose names keep their case. Set and cleared by the caller.
+  bool hostPathField = false;
   bool startAtEnd = false;
   bool lineEdited = false;  // the last EditLine changed its text by a key
   ViewerState viewer;
