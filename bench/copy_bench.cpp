@@ -20,6 +20,7 @@
 
 #include "base/program.h"
 #include "base/settings.h"
+#include "fileops/copy_dialogs.h"
 #include "fileops/copy_engine.h"
 #include "paths/dir_stack.h"
 #include "posix/posix_system.h"
@@ -83,7 +84,8 @@ struct Engine {
       : system(sys::PosixSystem::Environment{{{"BV9_DRIVE_C", root}}, from}),
         toolkit(backend),
         settings(config::DefaultSettings()),
-        p(settings, system, toolkit) {
+        p(settings, system, toolkit),
+        dialogs(p) {
     settings.Overwrite = '1';
     nav::NoteCurrentDir(p);
   }
@@ -92,6 +94,7 @@ struct Engine {
   tk::Toolkit toolkit;
   config::Settings settings;
   Program p;
+  fileops::CopyDialogs dialogs;  // as the file commands run the engine
 };
 
 void Report(const char* what, double bytes, double ours, double cp, const char* anchor) {
@@ -121,7 +124,7 @@ void LargeFile(const std::string& work, const std::string& target, const char* l
   const auto [bv9, cp] = MediansOf(
       clear,
       [&] {
-        fileops::CopyFile(engine.p, "BIG.BIN", dosDst + "\\BIG.BIN", 0x20);
+        fileops::CopyFile(engine.p, engine.dialogs, "BIG.BIN", dosDst + "\\BIG.BIN", 0x20);
         if (engine.p.state.dos.Failed) std::fprintf(stderr, "copy failed\n");
       },
       [&] { Shell("cp " + Quote(big) + " " + Quote(out)); });
@@ -160,7 +163,9 @@ void SmallFiles(const std::string& work) {
       [&] {
         // As a marked copy runs it: the two directories looked up once.
         engine.system.BeginCopyRun(dosDst + "\\");
-        for (const auto& n : names) fileops::CopyFile(engine.p, n, dosDst + "\\" + n, 0x20);
+        for (const auto& n : names) {
+          fileops::CopyFile(engine.p, engine.dialogs, n, dosDst + "\\" + n, 0x20);
+        }
         engine.system.EndCopyRun();
       },
       [&] { Shell("cp -p " + Quote(src) + "/* " + Quote(dst) + "/"); });

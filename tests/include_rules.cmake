@@ -11,6 +11,10 @@ set(layers
 # The two implementations are siblings: neither sees the other.
 set(siblings posix terminal)
 set(host_only posix terminal)
+# The copy engine asks its questions and reports its progress through an interface: it never
+# draws, so nothing of the screen reaches it (its dialogs are in fileops/copy_dialogs.*).
+set(screen_free fileops/copy_engine.h fileops/copy_engine.cpp)
+set(screen_layers ui ui/toolkit)
 set(host_headers
   unistd.h fcntl.h dirent.h termios.h poll.h pwd.h grp.h spawn.h pthread.h signal.h sched.h
   dlfcn.h pty.h utmp.h libgen.h fnmatch.h glob.h wordexp.h term.h curses.h ncurses.h
@@ -57,6 +61,12 @@ foreach(rel ${sources})
       if(to STREQUAL "")
         string(APPEND faults "\n  ${rel}: includes \"${target}\", in no known layer")
         continue()
+      endif()
+      list(FIND screen_free "${rel}" engine_file)
+      list(FIND screen_layers "${to}" screen_layer)
+      if(NOT engine_file EQUAL -1 AND NOT screen_layer EQUAL -1)
+        string(APPEND faults
+               "\n  ${rel}: the copy engine includes \"${target}\" of ${to}/; its dialogs draw for it")
       endif()
       if(to STREQUAL from)
         continue()

@@ -8,6 +8,7 @@
 #include "base/redraw.h"
 #include "calls/dos_call.h"
 #include "filelist/file_list.h"
+#include "fileops/copy_dialogs.h"
 #include "fileops/copy_engine.h"
 #include "fileops/target_path.h"
 #include "paths/paths.h"
@@ -114,15 +115,114 @@ void OneFileCommand(Program& p, const Verb& verb, bool move) {
     nav::AddBackslash(target);
     target += name;
   }
+  CopyDialogs dialogs(p);
   if (move) {
-    MoveFile(p, target, index);
+    MoveFile(p, dialogs, target, index);
   } else {
-    CopyFile(p, name, target, attributes);
+    CopyFile(p, dialogs, name, target, attributes);
   }
   ui::ClosePopup(p);
   if (p.state.dos.Failed) return;
   // A file target may be a new name in the current directory.
   if (toFile) filelist::RefreshList(p, true);
+  core::RequestRedraw(p, core::kRedrawDisk);
+}
+
+// The target and, below it, the list of the names as the run reaches them.
+void OpenRunPopups(Program& p, const Verb& verb, const std::string& target) {
+  const int length = static_cast<int>(target.size());
+  const int width = std::min(length + kTargetExtraWidth, p.toolkit.Cols() - 1);
+  const int column = std::max(1, std::min(kTargetRightColumn - length, p.toolkit.Cols() - width));
+  ui::PopupWindow targetPopup = nullptr;
+  ui::OpenPopup(p, targetPopup, column, kProgressRow, width, kOneLineHeight, "");
+  ui::HiWrite(p, std::string(verb.targetLine) + target);
+  ui::PopupWindow names = nullptr;
+  ui::OpenPopup(p, names, kListColumn, kListRow, verb.listWidth, p.toolkit.Rows() - kListRowsLeft,
+                verb.listTitle);
+}
+
+// Moves the marked files into `target` (ending in a backslash), closing the run's popups.
+void MoveMarked(Program& p, CopyDialogs& dialogs, const Verb& verb, const std::string& target) {
+  const auto& list = p.state.list;
+  const DosStatus& dos = p.state.dos;
+  int i = 0;
+  while (i < list.count && dos.ReportCode == 0 && !core::CheckAbort(p) &&
+         p.state.keys.NotAborted) {
+    ++i;
+    if (!filelist::IsMarked(p, i)) continue;
+    const std::string name = NameOf(p, i);
+    ui::HiWrite(p, std::string(verb.listName) + name);
+    // A moved entry leaves the list and the next one takes its slot.
+    if (MoveFile(p, dialogs, target + name, i)) --i;
+    p.toolkit.WriteLn();
+  }
+  ui::ClosePopup(p);
+  ui::ClosePopup(p);
+}
+
+// The keyboard is looked at every few milliseconds rather than between every two files.
+class StopPoll {
+ public:
+  explicit StopPoll(Program& p) : p_(p) {}
+  bool Asked() {
+    if (!p_.state.keys.NotAborted) return true;
+    const uint64_t now = p_.toolkit.Milliseconds();
+    if (++sinceKeys_ < kKeysEveryFiles && now - keysAt_ < kKeysEveryMs) return false;
+    keysAt_ = now;
+    sinceKeys_ = 0;
+    return core::CheckAbort(p_);
+  }
+
+ private:
+  Program& p_;
+  uint64_t keysAt_ = 0;
+  int sinceKeys_ = kKeysEveryFiles;
+};
+
+// After a failure the copied files are no longer marked, so repeating the command copies only
+// the rest.
+void UnmarkCopied(Program& p) {
+  const bool failed = p.state.dos.ReportCode != 0;
+  for (int j = 1; j <= p.state.list.count; ++j) {
+    if ((Entry(p, j).mark & kDoneBit) != 0 && failed) filelist::UnmarkEntry(p, j);
+    Entry(p, j).mark &= static_cast<uint8_t>(~kDoneBit);
+  }
+}
+
+// Copies the marked files into `target` (ending in a backslash), closing the run's popups.
+void CopyMarked(Program& p, CopyDialogs& dialogs, const Verb& verb, const std::string& target) {
+  const auto& list = p.state.list;
+  const DosStatus& dos = p.state.dos;
+  CopyState& copy = p.state.copy;
+  // The target directory and this one are looked up once for the whole run.
+  p.system.BeginCopyRun(target);
+  StopPoll stop(p);
+  uint64_t shownAt = 0;
+  bool anyShown = false;
+  int i = 0;
+  while (i < list.count && dos.ReportCode == 0 && !stop.Asked()) {
+    ++i;
+    if (!filelist::IsMarked(p, i)) continue;
+    const std::string name = NameOf(p, i);
+    copy.heldName = std::string(verb.listName) + name;
+    copy.nameShown = false;
+    // Scrolling the list for every one of many small files would cost more than copying
+    // them; a name held back shows when the copy asks or takes long.
+    const uint64_t now = p.toolkit.Milliseconds();
+    if (!anyShown || now - shownAt >= kNameEveryMs) {
+      ShowHeldName(p);
+      shownAt = now;
+      anyShown = true;
+    }
+    CopyFile(p, dialogs, name, target + name, Entry(p, i).attr);
+    if (dos.ReportCode == 0) Entry(p, i).mark |= kDoneBit;
+    if (copy.nameShown) p.toolkit.WriteLn();
+  }
+  copy.heldName.clear();
+  p.system.EndCopyRun();
+  UnmarkCopied(p);
+  ui::ClosePopup(p);
+  ui::ClosePopup(p);
   core::RequestRedraw(p, core::kRedrawDisk);
 }
 
@@ -135,78 +235,13 @@ void MarkedFilesCommand(Program& p, const Verb& verb, bool move) {
 
   std::string target = SelectTargetPath(p, std::string(verb.markedPrompt));
   if (p.state.keys.NotAborted && !SpaceCheck(p, std::string(verb.name), target, list.markedKB)) {
-    const int length = static_cast<int>(target.size());
-    const int width = std::min(length + kTargetExtraWidth, p.toolkit.Cols() - 1);
-    const int column = std::max(1, std::min(kTargetRightColumn - length, p.toolkit.Cols() - width));
-    ui::PopupWindow targetPopup = nullptr;
-    ui::OpenPopup(p, targetPopup, column, kProgressRow, width, kOneLineHeight, "");
-    ui::HiWrite(p, std::string(verb.targetLine) + target);
-    ui::PopupWindow names = nullptr;
-    ui::OpenPopup(p, names, kListColumn, kListRow, verb.listWidth, p.toolkit.Rows() - kListRowsLeft,
-                  verb.listTitle);
+    OpenRunPopups(p, verb, target);
     nav::AddBackslash(target);
-
-    const DosStatus& dos = p.state.dos;
-    int i = 0;
+    CopyDialogs dialogs(p);
     if (move) {
-      while (i < list.count && dos.ReportCode == 0 && !core::CheckAbort(p) &&
-             p.state.keys.NotAborted) {
-        ++i;
-        if (!filelist::IsMarked(p, i)) continue;
-        const std::string name = NameOf(p, i);
-        ui::HiWrite(p, std::string(verb.listName) + name);
-        // A moved entry leaves the list and the next one takes its slot.
-        if (MoveFile(p, target + name, i)) --i;
-        p.toolkit.WriteLn();
-      }
-      ui::ClosePopup(p);
-      ui::ClosePopup(p);
+      MoveMarked(p, dialogs, verb, target);
     } else {
-      // The target directory and this one are looked up once for the whole run.
-      p.system.BeginCopyRun(target);
-      CopyState& copy = p.state.copy;
-      uint64_t shownAt = 0;
-      bool anyShown = false;
-      // The keyboard is looked at every few milliseconds rather than between every two files.
-      uint64_t keysAt = 0;
-      int sinceKeys = kKeysEveryFiles;
-      auto stopAsked = [&] {
-        if (!p.state.keys.NotAborted) return true;
-        const uint64_t now = p.toolkit.Milliseconds();
-        if (++sinceKeys < kKeysEveryFiles && now - keysAt < kKeysEveryMs) return false;
-        keysAt = now;
-        sinceKeys = 0;
-        return core::CheckAbort(p);
-      };
-      while (i < list.count && dos.ReportCode == 0 && !stopAsked()) {
-        ++i;
-        if (!filelist::IsMarked(p, i)) continue;
-        const std::string name = NameOf(p, i);
-        copy.heldName = std::string(verb.listName) + name;
-        copy.nameShown = false;
-        // Scrolling the list for every one of many small files would cost more than copying
-        // them; a name held back shows when the copy asks or takes long.
-        const uint64_t now = p.toolkit.Milliseconds();
-        if (!anyShown || now - shownAt >= kNameEveryMs) {
-          ShowHeldName(p);
-          shownAt = now;
-          anyShown = true;
-        }
-        CopyFile(p, name, target + name, Entry(p, i).attr);
-        if (dos.ReportCode == 0) Entry(p, i).mark |= kDoneBit;
-        if (copy.nameShown) p.toolkit.WriteLn();
-      }
-      copy.heldName.clear();
-      p.system.EndCopyRun();
-      // After a failure the copied files are no longer marked, so repeating the command copies
-      // only the rest.
-      for (int j = 1; j <= list.count; ++j) {
-        if ((Entry(p, j).mark & kDoneBit) != 0 && dos.ReportCode != 0) filelist::UnmarkEntry(p, j);
-        Entry(p, j).mark &= static_cast<uint8_t>(~kDoneBit);
-      }
-      ui::ClosePopup(p);
-      ui::ClosePopup(p);
-      core::RequestRedraw(p, core::kRedrawDisk);
+      CopyMarked(p, dialogs, verb, target);
     }
   }
   p.settings.Overwrite = overwrite;

@@ -57,6 +57,16 @@ DosCode ReadErrorCode(int error) {
   return error == EIO ? dos::kReadFault : DosCodeOfErrno(error);
 }
 
+// The directory's entries on disk, as a move needs before it deletes its source.
+DosCode FlushDirectory(const std::string& dir) {
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return DosCodeOfErrno(errno);
+  const int rc = ::fsync(dfd);
+  const int error = errno;
+  ::close(dfd);
+  return rc != 0 ? WriteErrorCode(error) : dos::kOk;
+}
+
 // Reasons the kernel gives for not offloading a copy between these two files.
 bool OffloadRefused(int error) {
   return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
@@ -198,6 +208,38 @@ void ApplyAttributes(int fd, int& knownMode, uint8_t attributes, bool mayHaveSto
   if (mode != old && ::fchmod(fd, mode) == 0) knownMode = static_cast<int>(mode);
 }
 
+// Copies a regular file of `st` from `in` to `out` extent by extent: only the data extents are
+// copied, so the holes of a sparse file stay holes; where the file system cannot tell, the whole
+// file is one extent.
+DosCode CopyExtents(int in, int out, const struct stat& st, const CopyProgress& progress) {
+  const int64_t size = st.st_size;
+  ExtentCopier copier(in, out, progress, static_cast<uint64_t>(size));
+  int64_t at = 0, end = 0;
+  // Only a file with fewer blocks than its size can hold holes; the others go as one extent.
+  bool seekable = st.st_blocks * 512 < size;
+  while (at < size) {
+    int64_t data = seekable ? ::lseek(in, at, SEEK_DATA) : at;
+    if (data < 0) {
+      if (errno == ENXIO) break;  // only a hole is left
+      seekable = false;
+      data = at;
+    }
+    int64_t hole = seekable ? ::lseek(in, data, SEEK_HOLE) : size;
+    if (hole < 0) hole = size;
+    hole = std::min(hole, size);
+    if (data >= hole) break;
+    if (DosCode code = copier.Copy(data, hole); code != dos::kOk) return code;
+    at = end = hole;
+  }
+  int64_t dataEnd = 0;
+  if (DosCode code = copier.CopyRest(size, dataEnd); code != dos::kOk) return code;
+  if (dataEnd > size) return dos::kOk;
+  // A hole at the end has no data to write; the size says where the file ends. (Setting the size
+  // a file already has costs ext4 a pass over its cached pages.)
+  if (end < size && ::ftruncate(out, size) != 0) return WriteErrorCode(errno);
+  return dos::kOk;
+}
+
 bool ProcFdWorks() {
   static const bool works = ::access("/proc/self/fd", X_OK) == 0;
   return works;
@@ -303,6 +345,69 @@ bool CopyRunHolder::OpenInRun(const std::string& path, int flags, Handle& handle
   return true;
 }
 
+bool PosixCopyStaging::InCopyRun(const std::string& destination, const std::string& typed) const {
+  return run_ && destination.size() > run_->prefix.size() &&
+         destination.compare(0, run_->prefix.size(), run_->prefix) == 0 &&
+         destination.find_first_of("\\/:", run_->prefix.size()) == std::string::npos &&
+         typed != "." && typed != ".." && run_->dosLength + typed.size() <= kMaxPathLength;
+}
+
+PosixCopyStaging::Lookup PosixCopyStaging::PlaceInRun(const std::string& typed, CopyPlace& place,
+                                            std::string& typedHost) {
+  place.hostDir = run_->hostDir;
+  place.run = run_;
+  place.dirFd = run_->fd;
+  // The run's directory is held open: its own stat tells the alias table whether it changed.
+  struct stat st;
+  if (::fstat(run_->fd, &st) == 0) {
+    checkedDir_.host = place.hostDir;
+    checkedDir_.st = st;
+  }
+  const Lookup found = FindComponent(place.hostDir, typed, typedHost);
+  if (found == Lookup::kMissing) typedHost = cp437::ToUtf8(typed);
+  return found;
+}
+
+std::string PosixCopyStaging::KeepLongName(CopyPlace& place, const std::string& typedHost) {
+  place.typedName = typedHost;
+  place.typedExists = place.exists;
+  const std::string& sourceHost = place.sourceHost;
+  const std::string longName = cp437::FromUtf8(sourceHost);
+  if (cp437::ToUtf8(longName) == sourceHost) {
+    // Found by its host name, in any case, never by an alias: another file there may have
+    // the alias the name spells. The very same name comes before another case of it.
+    struct stat st;
+    AliasTable::Dir& dir = aliases_.Of(place.hostDir);
+    if (::fstatat(place.AtFd(), place.At(sourceHost).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        aliases_.Find(place.hostDir, dir, sourceHost) != AliasTable::Dir::kNone) {
+      place.name = sourceHost;
+      place.exists = true;
+    } else {
+      std::string host;
+      const Lookup found = FindComponent(place.hostDir, longName, host, false);
+      place.name = found == Lookup::kMissing ? sourceHost : host;
+      place.exists = found == Lookup::kFound;
+    }
+    return longName;
+  }
+  // No DOS spelling stands for this name: only the very same host name is this file's, never
+  // another file that has the same alias there.
+  struct stat st;
+  place.name = sourceHost;
+  place.exists = ::fstatat(place.AtFd(), place.At(sourceHost).c_str(), &st,
+                           AT_SYMLINK_NOFOLLOW) == 0;
+  return std::string();
+}
+
+void PosixCopyStaging::NoteCaseName(CopyPlace& place, const std::string& written) {
+  if (!place.exists || written.empty()) return;
+  const std::string writtenHost = cp437::ToUtf8(written);
+  if (writtenHost != place.name && written != aliases_.AliasOf(place.hostDir, place.name) &&
+      DosUpper(written) == DosUpper(cp437::FromUtf8(place.name))) {
+    place.caseName = writtenHost;
+  }
+}
+
 DosCode PosixCopyStaging::PlaceCopy(const std::string& destination, const std::string& sourceHost,
                                const std::string& sourceAlias, CopyPlace& place) {
   place.destination = destination;
@@ -311,27 +416,13 @@ DosCode PosixCopyStaging::PlaceCopy(const std::string& destination, const std::s
   const std::string typed = LastPart(destination);
   std::string typedHost;
   Lookup typedFound = Lookup::kMissing;
-  const bool inRun = run_ && destination.size() > run_->prefix.size() &&
-                     destination.compare(0, run_->prefix.size(), run_->prefix) == 0 &&
-                     destination.find_first_of("\\/:", run_->prefix.size()) == std::string::npos &&
-                     typed != "." && typed != ".." &&
-                     run_->dosLength + typed.size() <= kMaxPathLength;
-  // The run's directory is held open: its own stat tells the alias table whether it changed.
+  // What PlaceInRun learns of the run's directory holds for this look-up only.
   struct ForgetChecked {
     CheckedDir& checked;
     ~ForgetChecked() { checked.host.clear(); }
   } forget{checkedDir_};
-  if (inRun) {
-    place.hostDir = run_->hostDir;
-    place.run = run_;
-    place.dirFd = run_->fd;
-    struct stat st;
-    if (::fstat(run_->fd, &st) == 0) {
-      checkedDir_.host = place.hostDir;
-      checkedDir_.st = st;
-    }
-    typedFound = FindComponent(place.hostDir, typed, typedHost);
-    if (typedFound == Lookup::kMissing) typedHost = cp437::ToUtf8(typed);
+  if (InCopyRun(destination, typed)) {
+    typedFound = PlaceInRun(typed, place, typedHost);
   } else {
     Located loc;
     if (Locate(destination, loc) != dos::kOk) return dos::kPathNotFound;
@@ -347,42 +438,9 @@ DosCode PosixCopyStaging::PlaceCopy(const std::string& destination, const std::s
       (DosUpper(typed) == sourceAlias || cp437::ToUtf8(typed) == sourceHost) &&
       typedHost != sourceHost) {
     // Written as its source's own alias or host name, a copy keeps the source's long name.
-    place.typedName = typedHost;
-    place.typedExists = place.exists;
-    const std::string longName = cp437::FromUtf8(sourceHost);
-    if (cp437::ToUtf8(longName) == sourceHost) {
-      // Found by its host name, in any case, never by an alias: another file there may have
-      // the alias the name spells. The very same name comes before another case of it.
-      struct stat st;
-      AliasTable::Dir& dir = aliases_.Of(place.hostDir);
-      if (::fstatat(place.AtFd(), place.At(sourceHost).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-          aliases_.Find(place.hostDir, dir, sourceHost) != AliasTable::Dir::kNone) {
-        place.name = sourceHost;
-        place.exists = true;
-      } else {
-        std::string host;
-        const Lookup found = FindComponent(place.hostDir, longName, host, false);
-        place.name = found == Lookup::kMissing ? sourceHost : host;
-        place.exists = found == Lookup::kFound;
-      }
-      written = longName;
-    } else {
-      // No DOS spelling stands for this name: only the very same host name is this file's, never
-      // another file that has the same alias there.
-      struct stat st;
-      place.name = sourceHost;
-      place.exists = ::fstatat(place.AtFd(), place.At(sourceHost).c_str(), &st,
-                               AT_SYMLINK_NOFOLLOW) == 0;
-      written.clear();
-    }
+    written = KeepLongName(place, typedHost);
   }
-  if (place.exists && !written.empty()) {
-    const std::string writtenHost = cp437::ToUtf8(written);
-    if (writtenHost != place.name && written != aliases_.AliasOf(place.hostDir, place.name) &&
-        DosUpper(written) == DosUpper(cp437::FromUtf8(place.name))) {
-      place.caseName = writtenHost;
-    }
-  }
+  NoteCaseName(place, written);
   return dos::kOk;
 }
 
@@ -507,110 +565,140 @@ DosCode PosixCopyStaging::CommitStaged(Handle staged, const std::string& destina
   return code != dos::kOk ? code : closed;
 }
 
-DosCode PosixCopyStaging::PutStagedInPlace(OpenFileEntry& stagedFile, const std::string& destination,
-                                      uint8_t attributes, bool flush) {
-  OpenFileEntry* entry = &stagedFile;
-  std::shared_ptr<CopyPlace> place = entry->stagedPlace;
-  // Still a new name, as when the file was staged for it; the no-replace link below finds out
-  // if not. Anything else is looked up again, by the rules ExamineCopyTarget gave.
-  const bool asStaged = place && destination == entry->stagedFor && !entry->stagedNewName.empty() &&
-                        place->sourceHost == entry->sourceHostName;
-  if (!asStaged) {
-    auto again = std::make_shared<CopyPlace>();
-    if (PlaceCopy(destination, entry->sourceHostName, entry->sourceAlias, *again) != dos::kOk) {
-      return dos::kPathNotFound;
-    }
-    if (again->hostDir != entry->stagedDir) return dos::kAccessDenied;
-    if (again->dirFd < 0 && place && place->dirFd >= 0) {
-      again->run = place->run;
-      again->dirFd = place->dirFd;
-    }
-    if (again->exists) {
-      struct stat st;
-      if (::fstatat(again->AtFd(), again->At(again->name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-          S_ISDIR(st.st_mode)) {
-        return dos::kAccessDenied;
-      }
-    }
-    place = std::move(again);
-  }
-  const std::string& dir = place->hostDir;
-  const std::string& finalName = place->name;
-  const bool exists = place->exists;
-  const bool hidden = !finalName.empty() && finalName[0] == '.';
-  ApplyAttributes(entry->fd, entry->mode, hidden ? attributes | attr::kHidden : attributes,
-                  entry->dosAttribCopied);
-  if (flush && ::fsync(entry->fd) != 0) return WriteErrorCode(errno);
+// The four ways a staged file takes its final name `target` in `place`: an unnamed file is linked
+// there (under a temporary name first when it replaces a file), a named temporary is renamed.
+// Each returns 0, or -1 with errno set.
+struct PosixCopyStaging::StagedLink {
+  static std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-  const int dirFd = place->AtFd();
-  const std::string target = place->At(finalName);
-  int rc = 0;
-  if (entry->tempName.empty()) {
-    const std::string proc = "/proc/self/fd/" + std::to_string(entry->fd);
-    rc = -1;
-    if (!exists) {
-      // Linking by the descriptor itself spares the walk through /proc where it is allowed.
-      static bool emptyPathLinks = true;
-      if (emptyPathLinks) {
-        rc = ::linkat(entry->fd, "", dirFd, target.c_str(), AT_EMPTY_PATH);
-        if (rc != 0 && errno != EEXIST) emptyPathLinks = false;
-      }
-      if (rc != 0 && errno != EEXIST) {
-        rc = ::linkat(AT_FDCWD, proc.c_str(), dirFd, target.c_str(), AT_SYMLINK_FOLLOW);
-      }
+  // To a free name: a file made there since the name was found free is someone else's and
+  // stays, as the no-replace rename of a named temporary leaves it (EEXIST).
+  static int LinkUnnamed(const OpenFileEntry& entry, const CopyPlace& place,
+                         const std::string& target) {
+    // Linking by the descriptor itself spares the walk through /proc where it is allowed.
+    static bool emptyPathLinks = true;
+    int rc = -1;
+    if (emptyPathLinks) {
+      rc = ::linkat(entry.fd, "", place.AtFd(), target.c_str(), AT_EMPTY_PATH);
+      if (rc != 0 && errno != EEXIST) emptyPathLinks = false;
     }
-    // A file made there since the name was found free is someone else's: it stays, as the
-    // no-replace rename of a named temporary leaves it.
-    if (!exists && rc != 0 && errno == EEXIST) return WriteErrorCode(EEXIST);
-    if (exists) {
-      // Replacing needs a name to rename from; it lives only until the rename.
-      for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = TempName();
-        rc = ::linkat(AT_FDCWD, proc.c_str(), dirFd, place->At(name).c_str(), AT_SYMLINK_FOLLOW);
-        if (rc == 0) {
-          entry->tempName = name;
-          entry->stagedPlace = place;
-          break;
-        }
-        if (errno != EEXIST) break;
-      }
-      if (rc == 0) rc = ::renameat(dirFd, place->At(entry->tempName).c_str(), dirFd, target.c_str());
+    if (rc != 0 && errno != EEXIST) {
+      rc = ::linkat(AT_FDCWD, ProcPath(entry.fd).c_str(), place.AtFd(), target.c_str(),
+                    AT_SYMLINK_FOLLOW);
     }
-  } else if (exists) {
-    rc = ::renameat(dirFd, place->At(entry->tempName).c_str(), dirFd, target.c_str());
-  } else {
-    rc = ::renameat2(dirFd, place->At(entry->tempName).c_str(), dirFd, target.c_str(),
-                     RENAME_NOREPLACE);
+    return rc;
+  }
+
+  // Over an existing file: replacing needs a name to rename from, which lives only until the
+  // rename (the entry holds it, so that closing an uncommitted file removes it).
+  static int ReplaceByUnnamed(OpenFileEntry& entry, const std::shared_ptr<CopyPlace>& place,
+                              const std::string& target) {
+    int rc = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = TempName();
+      rc = ::linkat(AT_FDCWD, ProcPath(entry.fd).c_str(), place->AtFd(), place->At(name).c_str(),
+                    AT_SYMLINK_FOLLOW);
+      if (rc == 0) {
+        entry.tempName = name;
+        entry.stagedPlace = place;
+        break;
+      }
+      if (errno != EEXIST) break;
+    }
+    if (rc != 0) return rc;
+    return ::renameat(place->AtFd(), place->At(entry.tempName).c_str(), place->AtFd(),
+                      target.c_str());
+  }
+
+  static int ReplaceByNamed(const OpenFileEntry& entry, const CopyPlace& place,
+                            const std::string& target) {
+    return ::renameat(place.AtFd(), place.At(entry.tempName).c_str(), place.AtFd(),
+                      target.c_str());
+  }
+
+  // To a free name, never over a file made there meanwhile; where the file system has no
+  // no-replace rename, a name found taken counts as made meanwhile.
+  static int RenameNamedToFree(const OpenFileEntry& entry, const CopyPlace& place,
+                               const std::string& target) {
+    const int dirFd = place.AtFd();
+    const std::string from = place.At(entry.tempName);
+    int rc = ::renameat2(dirFd, from.c_str(), dirFd, target.c_str(), RENAME_NOREPLACE);
     if (rc != 0 && errno == EINVAL) {
       if (::faccessat(dirFd, target.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
       } else {
-        rc = ::renameat(dirFd, place->At(entry->tempName).c_str(), dirFd, target.c_str());
+        rc = ::renameat(dirFd, from.c_str(), dirFd, target.c_str());
       }
     }
+    return rc;
   }
-  if (rc != 0) return WriteErrorCode(errno);
-  entry->tempName.clear();
-  entry->staged = false;
-  const std::string& caseName = place->caseName;
-  if (exists && !caseName.empty() &&
-      ::renameat2(dirFd, target.c_str(), dirFd, place->At(caseName).c_str(), RENAME_NOREPLACE) ==
-          0) {
-    aliases_.Renamed(dir, finalName, caseName);
+};
+
+DosCode PosixCopyStaging::PlaceStagedAgain(const OpenFileEntry& entry, const std::string& destination,
+                                      std::shared_ptr<CopyPlace>& place) {
+  auto again = std::make_shared<CopyPlace>();
+  if (PlaceCopy(destination, entry.sourceHostName, entry.sourceAlias, *again) != dos::kOk) {
+    return dos::kPathNotFound;
+  }
+  if (again->hostDir != entry.stagedDir) return dos::kAccessDenied;
+  if (again->dirFd < 0 && place && place->dirFd >= 0) {
+    again->run = place->run;
+    again->dirFd = place->dirFd;
+  }
+  if (again->exists) {
+    struct stat st;
+    if (::fstatat(again->AtFd(), again->At(again->name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode)) {
+      return dos::kAccessDenied;
+    }
+  }
+  place = std::move(again);
+  return dos::kOk;
+}
+
+void PosixCopyStaging::NotePlaced(const CopyPlace& place, const std::string& target) {
+  const std::string& dir = place.hostDir;
+  const std::string& caseName = place.caseName;
+  if (place.exists && !caseName.empty() &&
+      ::renameat2(place.AtFd(), target.c_str(), place.AtFd(), place.At(caseName).c_str(),
+                  RENAME_NOREPLACE) == 0) {
+    aliases_.Renamed(dir, place.name, caseName);
     placed_.insert(JoinHost(dir, caseName));
   } else {
-    if (!exists) aliases_.Made(dir, finalName);
-    placed_.insert(JoinHost(dir, finalName));
+    if (!place.exists) aliases_.Made(dir, place.name);
+    placed_.insert(JoinHost(dir, place.name));
   }
-  if (flush) {
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return DosCodeOfErrno(errno);
-    rc = ::fsync(dfd);
-    int error = errno;
-    ::close(dfd);
-    if (rc != 0) return WriteErrorCode(error);
+}
+
+DosCode PosixCopyStaging::PutStagedInPlace(OpenFileEntry& entry, const std::string& destination,
+                                      uint8_t attributes, bool flush) {
+  std::shared_ptr<CopyPlace> place = entry.stagedPlace;
+  // Still a new name, as when the file was staged for it; the no-replace link finds out if not.
+  // Anything else is looked up again, by the rules ExamineCopyTarget gave.
+  const bool asStaged = place && destination == entry.stagedFor && !entry.stagedNewName.empty() &&
+                        place->sourceHost == entry.sourceHostName;
+  if (!asStaged) {
+    if (DosCode code = PlaceStagedAgain(entry, destination, place); code != dos::kOk) return code;
   }
-  return dos::kOk;
+  const bool hidden = !place->name.empty() && place->name[0] == '.';
+  ApplyAttributes(entry.fd, entry.mode, hidden ? attributes | attr::kHidden : attributes,
+                  entry.dosAttribCopied);
+  if (flush && ::fsync(entry.fd) != 0) return WriteErrorCode(errno);
+
+  const std::string target = place->At(place->name);
+  int rc;
+  if (entry.tempName.empty()) {
+    rc = place->exists ? StagedLink::ReplaceByUnnamed(entry, place, target)
+                       : StagedLink::LinkUnnamed(entry, *place, target);
+  } else {
+    rc = place->exists ? StagedLink::ReplaceByNamed(entry, *place, target)
+                       : StagedLink::RenameNamedToFree(entry, *place, target);
+  }
+  if (rc != 0) return WriteErrorCode(errno);
+  entry.tempName.clear();
+  entry.staged = false;
+  NotePlaced(*place, target);
+  return flush ? FlushDirectory(place->hostDir) : dos::kOk;
 }
 
 DosCode PosixCopyStaging::CopyData(Handle source, Handle target, const CopyProgress& progress) {
@@ -647,34 +735,7 @@ DosCode PosixCopyStaging::CopyData(Handle source, Handle target, const CopyProgr
       if (progress && !progress(done, static_cast<uint64_t>(st.st_size))) return dos::kStopped;
     }
   }
-  const int64_t size = st.st_size;
-  ExtentCopier copier(in->fd, out->fd, progress, static_cast<uint64_t>(size));
-  // Only the data extents are copied, so the holes of a sparse file stay holes; where the file
-  // system cannot tell, the whole file is one extent.
-  int64_t at = 0, end = 0;
-  // Only a file with fewer blocks than its size can hold holes; the others go as one extent.
-  bool seekable = st.st_blocks * 512 < size;
-  while (at < size) {
-    int64_t data = seekable ? ::lseek(in->fd, at, SEEK_DATA) : at;
-    if (data < 0) {
-      if (errno == ENXIO) break;  // only a hole is left
-      seekable = false;
-      data = at;
-    }
-    int64_t hole = seekable ? ::lseek(in->fd, data, SEEK_HOLE) : size;
-    if (hole < 0) hole = size;
-    hole = std::min(hole, size);
-    if (data >= hole) break;
-    if (DosCode code = copier.Copy(data, hole); code != dos::kOk) return code;
-    at = end = hole;
-  }
-  int64_t dataEnd = 0;
-  if (DosCode code = copier.CopyRest(size, dataEnd); code != dos::kOk) return code;
-  if (dataEnd > size) return dos::kOk;
-  // A hole at the end has no data to write; the size says where the file ends. (Setting the size
-  // a file already has costs ext4 a pass over its cached pages.)
-  if (end < size && ::ftruncate(out->fd, size) != 0) return WriteErrorCode(errno);
-  return dos::kOk;
+  return CopyExtents(in->fd, out->fd, st, progress);
 }
 
 DosCode PosixCopyStaging::CopyHostMetadata(Handle source, Handle target) {

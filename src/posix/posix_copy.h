@@ -49,14 +49,26 @@ class PosixCopyStaging : public virtual CopyStaging,
   DosCode LongNameOf(const std::string& path, std::string& longName) override;
 
  private:
-  DosCode PutStagedInPlace(OpenFileEntry& entry, const std::string& destination,
-                           uint8_t attributes, bool flush);
   // Where one copy lands.
   DosCode PlaceCopy(const std::string& destination, const std::string& sourceHost,
                     const std::string& sourceAlias, CopyPlace& place);
   DosCode ExamineTarget(dev_t dev, ino_t ino, const std::string& sourceHost,
                         const std::string& sourceDir, const std::string& destination,
                         CopyTarget& target, std::shared_ptr<CopyPlace>* examined);
+  // The commit of a staged file: where it goes, how it takes the name, what the tables learn.
+  DosCode PutStagedInPlace(OpenFileEntry& entry, const std::string& destination,
+                           uint8_t attributes, bool flush);
+  DosCode PlaceStagedAgain(const OpenFileEntry& entry, const std::string& destination,
+                           std::shared_ptr<CopyPlace>& place);
+  struct StagedLink;
+  void NotePlaced(const CopyPlace& place, const std::string& target);
+  bool InCopyRun(const std::string& destination, const std::string& typed) const;
+  // The parts of PlaceCopy: the run's own directory; written as its source's own alias or host
+  // name, the source's long name (the spelling it is written by, empty where no DOS spelling
+  // stands for it); the written spelling an existing entry of another case takes.
+  Lookup PlaceInRun(const std::string& typed, CopyPlace& place, std::string& typedHost);
+  std::string KeepLongName(CopyPlace& place, const std::string& typedHost);
+  void NoteCaseName(CopyPlace& place, const std::string& written);
 
   std::shared_ptr<CopyPlace> examined_;  // the last ExamineCopyTarget, for the CreateStaged after it
   std::unordered_set<std::string> placed_;  // host paths the commits since ForgetPlaced made

@@ -1,4 +1,5 @@
 #include "fileops/copy_engine.h"
+#include "fileops/copy_dialogs.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -30,193 +31,80 @@
 #include "support/shot_backend.h"
 #include "support/temp_tree.h"
 
+#include "engine_fixture.h"
+
 namespace fileops {
 namespace {
 
-using testing_support::ChecksumOf;
-using testing_support::ExfatImage;
-using testing_support::FileChecksum;
-using testing_support::HostExists;
-using testing_support::HostNames;
-using testing_support::HostStat;
-using testing_support::PatternBytes;
-using testing_support::SmallTmpfs;
+// ---- the engine's observer ----------------------------------------------------------------------
 
-constexpr time_t kOld = 1'000'000'000;  // 2001
-constexpr time_t kNew = 1'300'000'000;  // 2011
-constexpr time_t kFar = 2'524'608'000;  // 2050: its packed stamp has the top bit set
-constexpr uint32_t kStamp2025 = 0x5A210000, kStamp2050 = 0x8C210000;
-
-// Time moves on by a step at every look at the keyboard, as it does during a real copy.
-struct TickingBackend : testing_support::ShotBackend {
-  bool KeyAvailable() override {
-    clockMs += tick;
-    if (onKeyLook) std::exchange(onKeyLook, nullptr)();
-    return ShotBackend::KeyAvailable();
-  }
-  void Present(const tk::Screen& screen, int col, int row, bool visible) override {
-    ShotBackend::Present(screen, col, row, visible);
-    presented.push_back(screen);
-  }
-  uint64_t tick = 0;
-  std::vector<tk::Screen> presented;
-  std::function<void()> onKeyLook;  // runs once, at the next look at the keyboard
-};
-
-// The system services with one step made to fail, as a disk or a file system can.
-struct FaultySystem : sys::PosixSystem {
-  using sys::PosixSystem::PosixSystem;
-  sys::DosCode CopyData(sys::Handle source, sys::Handle target,
-                        const sys::CopyProgress& progress) override {
-    return dataFault != 0 ? dataFault : sys::PosixSystem::CopyData(source, target, progress);
-  }
-  sys::DosCode CommitStaged(sys::Handle staged, const std::string& destination,
-                            uint8_t attributes, bool flush) override {
-    if (commitFault == 0) {
-      return sys::PosixSystem::CommitStaged(staged, destination, attributes, flush);
-    }
-    CloseFile(staged);
-    return commitFault;
-  }
-  sys::DosCode dataFault = 0, commitFault = 0;
-};
-
-// Drive C: on a fresh tree, the main screen, the list of its root read in name order; drive D:
-// optionally on a file system of its own.
-struct EngineTest : ::testing::Test {
-  testing_support::TempTree tree;
-  std::unique_ptr<SmallTmpfs> other;
-  std::unique_ptr<ExfatImage> exfat;
-  std::unique_ptr<FaultySystem> system;
-  TickingBackend backend;
-  tk::Toolkit toolkit{backend};
-  config::Settings settings = config::DefaultSettings();
-  std::unique_ptr<Program> program;
-
-  void SetUp() override {
-    tree.Dir("dst");
-    settings.Order = '1';
-  }
-  // Drive D: on a tmpfs of `bytes`; false (after a message) where mounting is refused.
-  bool MountOther(std::size_t bytes) {
-    other = std::make_unique<SmallTmpfs>(tree.root() + "-d", bytes);
-    if (!other->ok()) std::fprintf(stderr, "skipped: %s\n", other->why().c_str());
-    return other->ok();
-  }
-  // Drive D: on exFAT, which folds case; false (after a message) where it cannot be mounted.
-  bool MountExfat() {
-    exfat = std::make_unique<ExfatImage>(tree.root() + "-x", 8 << 20);
-    if (!exfat->ok()) std::fprintf(stderr, "skipped: %s\n", exfat->why().c_str());
-    return exfat->ok();
-  }
-  Program& Start() {
-    std::map<std::string, std::string> vars{{"BV9_DRIVE_C", tree.root()},
-                                            {"BV9_PRN", tree.root() + "-printed"}};
-    if (other) vars.emplace("BV9_DRIVE_D", other->path());
-    if (exfat) vars.emplace("BV9_DRIVE_D", exfat->path());
-    system = std::make_unique<FaultySystem>(sys::PosixSystem::Environment{vars, tree.root()});
-    system->SetTerminalControl(&backend);
-    program = std::make_unique<Program>(settings, *system, toolkit);
-    Program& p = *program;
-    p.state.keys.upcase = true;
-    nav::NoteCurrentDir(p);
-    filelist::BuildMainScreen(p);
-    filelist::RefreshList(p, false);
-    return p;
-  }
-  ~EngineTest() override {
-    program.reset();
-    system.reset();
-    ::unlink((tree.root() + "-printed").c_str());
-    if (other) {
-      other.reset();
-      ::rmdir((tree.root() + "-d").c_str());
-    }
-    exfat.reset();
-  }
-  Program& P() { return *program; }
-  int IndexOf(const std::string& name) {
-    for (int i = 1; i <= P().state.list.count; ++i) {
-      if (P().state.list.entries[i].name.str() == name) return i;
-    }
-    return 0;
-  }
-  std::string Screen(const tk::Screen& s) {
-    std::string text;
-    for (int row = 1; row <= s.rows; ++row) text += backend.RowText(s, row) + "\n";
-    return text;
-  }
-  std::string LastQuestion() { return backend.shots.empty() ? "" : Screen(backend.shots.back()); }
-  void Keys(const std::string& keys) { backend.PushChars(keys); }
-  const DosStatus& Dos() { return P().state.dos; }
-};
-
-// ---- the overwrite question ---------------------------------------------------------------------
-
-TEST_F(EngineTest, OverwriteModesAskAsTheSettingSays) {
-  struct Case {
-    char mode;
+// An observer without a screen: answers as told and records what the engine asked and reported.
+struct RecordingObserver : CopyObserver {
+  struct Question {
     uint32_t source, destination;
-    bool asks;
-    const char* text;
-  } cases[] = {
-      {'2', 100, 200, true, " is Older than the destination"},
-      {'2', 200, 100, false, ""},
-      {'2', 100, 100, false, ""},
-      {'2', 100, 0, false, ""},
-      {'3', 100, 100, true, " has the Same Date as the"},
-      {'3', 200, 100, true, " is Newer than the destination"},
-      {'3', 100, 0, false, ""},
-      {'1', 100, 200, false, ""},
-      // Stamps of 2044 and later have the top bit set: they are the newer ones.
-      {'2', kStamp2025, kStamp2050, true, " is Older than the destination"},
-      {'2', kStamp2050, kStamp2025, false, ""},
-      {'3', kStamp2050, kStamp2025, true, " is Newer than the destination"},
+    bool placedByRun;
   };
-  Start();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(1, c.mode) + " " + std::to_string(c.source) + " vs " +
-                 std::to_string(c.destination));
-    settings.Overwrite = c.mode;
-    backend.shots.clear();
-    Keys("B");
-    EXPECT_TRUE(OverwriteWarning(P(), c.source, c.destination));
-    EXPECT_EQ(backend.PendingKeys(), c.asks ? 0u : 1u);
-    if (c.asks) {
-      EXPECT_NE(LastQuestion().find(c.text), std::string::npos) << LastQuestion();
-    }
-    while (backend.PendingKeys() > 0) backend.ReadKey();
+  bool MayReplace(uint32_t sourceStamp, uint32_t destinationStamp, bool placedByRun) override {
+    asked.push_back({sourceStamp, destinationStamp, placedByRun});
+    return replace;
   }
-}
-
-TEST_F(EngineTest, OverwriteAnswersAndTheAllFilesChoice) {
-  Start();
-  settings.Overwrite = '3';
-  for (auto [key, yes] : std::vector<std::pair<char, bool>>{
-           {'A', false}, {'N', false}, {'B', true}, {'T', true}, {'Y', true}, {'C', true}}) {
-    SCOPED_TRACE(std::string(1, key));
-    Keys(std::string("xQ") + key);  // other keys are ignored
-    EXPECT_EQ(OverwriteWarning(P(), 5, 5), yes);
-    EXPECT_EQ(backend.PendingKeys(), 0u);
+  void CopyStarts() override { ++starts; }
+  bool CopyGoesOn(uint64_t done, uint64_t total) override {
+    lastDone = done;
+    lastTotal = total;
+    return goOn;
   }
-  EXPECT_EQ(settings.Overwrite, '3');  // C outside a marked run changes nothing
-  EXPECT_EQ(LastQuestion().find("OverWrite all Files"), std::string::npos);
+  void CopyEnds() override { ++ends; }
+  std::vector<Question> asked;
+  bool replace = false, goOn = true;
+  int starts = 0, ends = 0;
+  uint64_t lastDone = 0, lastTotal = 0;
+};
 
-  P().state.copy.MultiFileRun = true;
-  Keys("C");
-  EXPECT_TRUE(OverwriteWarning(P(), 5, 5));
-  EXPECT_NE(LastQuestion().find("C - OverWrite all Files"), std::string::npos) << LastQuestion();
-  EXPECT_EQ(settings.Overwrite, '1');
-  Keys("B");
-  EXPECT_TRUE(OverwriteWarning(P(), 5, 9));
-  EXPECT_EQ(backend.PendingKeys(), 1u);  // no more questions in this run
+TEST_F(EngineTest, TheEngineAsksAndReportsOnlyThroughItsObserverAndDrawsNothing) {
+  tree.File("a.txt", PatternBytes(5000, 2), kOld);
+  tree.File("dst/A.TXT", "old", kNew);
+  Start();
+  settings.Overwrite = '1';  // the setting is the dialogs' to apply: the engine asks regardless
+  sys::FindData there, source;
+  ASSERT_EQ(system->FindFirst("C:\\DST\\A.TXT", 0, there), 0);
+  ASSERT_EQ(system->FindFirst("A.TXT", 0, source), 0);
+  const std::string screen = Screen(toolkit.screen());
+  const std::size_t presented = backend.presented.size();
+  RecordingObserver observer;
 
-  while (backend.PendingKeys() > 0) backend.ReadKey();
-  settings.Overwrite = '3';
-  backend.PushKey({27, 1});
-  P().state.keys.NotAborted = true;
-  EXPECT_FALSE(OverwriteWarning(P(), 5, 5));
-  EXPECT_FALSE(P().state.keys.NotAborted);  // so the marked run stops at its next CheckAbort
+  CopyFile(P(), observer, "A.TXT", "C:\\DST\\A.TXT", 0x20);  // declined
+  ASSERT_EQ(observer.asked.size(), 1u);
+  EXPECT_EQ(observer.asked[0].source, source.stamp);
+  EXPECT_EQ(observer.asked[0].destination, there.stamp);
+  EXPECT_FALSE(observer.asked[0].placedByRun);
+  EXPECT_EQ(observer.starts, 0);
+  EXPECT_FALSE(Dos().Failed);
+  EXPECT_EQ(FileChecksum(tree.Path("dst/A.TXT")), ChecksumOf("old"));
+
+  observer.replace = true;
+  observer.goOn = false;  // stopped at its first report
+  CopyFile(P(), observer, "A.TXT", "C:\\DST\\A.TXT", 0x20);
+  EXPECT_EQ(observer.asked.size(), 2u);
+  EXPECT_EQ(observer.starts, 1);
+  EXPECT_EQ(observer.ends, 1);
+  EXPECT_TRUE(Dos().Failed);
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_EQ(HostNames(tree.Path("dst")), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(FileChecksum(tree.Path("dst/A.TXT")), ChecksumOf("old"));
+
+  observer.goOn = true;
+  CopyFile(P(), observer, "A.TXT", "C:\\DST\\A.TXT", 0x20);
+  EXPECT_EQ(observer.starts, 2);
+  EXPECT_EQ(observer.ends, 2);
+  EXPECT_EQ(observer.lastDone, 5000u);
+  EXPECT_EQ(observer.lastTotal, 5000u);
+  EXPECT_EQ(Dos().ReportCode, 0);
+  EXPECT_EQ(FileChecksum(tree.Path("dst/a.txt")), ChecksumOf(PatternBytes(5000, 2)));
+
+  EXPECT_EQ(Screen(toolkit.screen()), screen);
+  EXPECT_EQ(backend.presented.size(), presented);
+  EXPECT_TRUE(backend.shots.empty());
 }
 
 // ---- CopyFile ------------------------------------------------------------------------------------
@@ -233,12 +121,12 @@ TEST_F(EngineTest, ACopyOntoItselfByAnySpellingDoesNothing) {
        {"REPORT.TXT", "C:\\SUB\\REPORT.TXT", "C:\\SUB\\report.txt", "C:\\SUB\\.\\Report.txt",
         "C:\\DST\\..\\SUB\\REPORT.TXT", "C:\\SUB\\HARD.TXT", "C:\\VIA\\REPORT.TXT"}) {
     SCOPED_TRACE(destination);
-    CopyFile(P(), "REPORT.TXT", destination, 0x20);
+    CopyFile(P(), Dialogs(), "REPORT.TXT", destination, 0x20);
     EXPECT_EQ(Dos().ReportCode, 0);
     EXPECT_TRUE(backend.shots.empty());
     // The same inside a marked copy's run into that directory.
     system->BeginCopyRun(destination.substr(0, destination.rfind('\\') + 1));
-    CopyFile(P(), "REPORT.TXT", destination, 0x20);
+    CopyFile(P(), Dialogs(), "REPORT.TXT", destination, 0x20);
     system->EndCopyRun();
     EXPECT_EQ(Dos().ReportCode, 0);
     EXPECT_TRUE(backend.shots.empty());
@@ -251,8 +139,8 @@ TEST_F(EngineTest, ACopyKeepsStampLongNameAndTheGivenAttributes) {
   tree.File("My Documents.txt", PatternBytes(70'000, 1), kOld);
   tree.File("readme.txt", "read me", kOld);
   Start();
-  CopyFile(P(), "MYDOCU~1.TXT", "C:\\DST\\MYDOCU~1.TXT", sys::attr::kReadOnly | 0x20);
-  CopyFile(P(), "README.TXT", "C:\\DST\\README.TXT", 0x20);
+  CopyFile(P(), Dialogs(), "MYDOCU~1.TXT", "C:\\DST\\MYDOCU~1.TXT", sys::attr::kReadOnly | 0x20);
+  CopyFile(P(), Dialogs(), "README.TXT", "C:\\DST\\README.TXT", 0x20);
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_EQ(HostNames(tree.Path("dst")),
             (std::vector<std::string>{"My Documents.txt", "readme.txt"}));
@@ -267,7 +155,7 @@ TEST_F(EngineTest, ACopyToThePrinterSendsTheBytesWithoutAQuestion) {
   tree.File("note.txt", PatternBytes(3000, 9));
   Start();
   settings.Overwrite = '3';
-  CopyFile(P(), "NOTE.TXT", "PRN", 0x20);
+  CopyFile(P(), Dialogs(), "NOTE.TXT", "PRN", 0x20);
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_TRUE(backend.shots.empty());
   EXPECT_EQ(FileChecksum(tree.root() + "-printed"), ChecksumOf(PatternBytes(3000, 9)));
@@ -285,18 +173,18 @@ TEST_F(EngineTest, DeviceNamesAreFilesAndAMoveToThePrinterKeepsTheSource) {
   std::string printed;
   for (const auto& [host, alias] : files) {
     SCOPED_TRACE(host);
-    CopyFile(P(), alias, "C:\\DST\\" + alias, 0x20);
+    CopyFile(P(), Dialogs(), alias, "C:\\DST\\" + alias, 0x20);
     EXPECT_EQ(Dos().ReportCode, 0);
     // It keeps the source's host name.
     EXPECT_EQ(FileChecksum(tree.Path("dst/" + host)), ChecksumOf("bytes of " + host));
-    EXPECT_FALSE(MoveFile(P(), "PRN", IndexOf(alias)));
+    EXPECT_FALSE(MoveFile(P(), Dialogs(), "PRN", IndexOf(alias)));
     printed += "bytes of " + host;
     EXPECT_EQ(FileChecksum(tree.root() + "-printed"), ChecksumOf(printed));
     EXPECT_EQ(FileChecksum(tree.Path(host)), ChecksumOf("bytes of " + host));
     EXPECT_NE(IndexOf(alias), 0);
   }
   // A move to a name that DOS took for the null device arrives as a file.
-  EXPECT_TRUE(MoveFile(P(), "C:\\DST\\NUL.DAT", IndexOf("NUL.TXT")));
+  EXPECT_TRUE(MoveFile(P(), Dialogs(), "C:\\DST\\NUL.DAT", IndexOf("NUL.TXT")));
   EXPECT_EQ(FileChecksum(tree.Path("dst/NUL.DAT")), ChecksumOf("bytes of nul.txt"));
   EXPECT_EQ(IndexOf("NUL.TXT"), 0);
   DeleteListEntry(P(), IndexOf("CON.LOG"));
@@ -320,15 +208,15 @@ TEST_F(EngineTest, AHostNameThatSpellsAnAliasIsNotTakenForThatAliasFile) {
     ASSERT_NE(IndexOf("XLONG~2.TXT"), 0);
     if (moving) {
       // The long one first: at the destination it is then the first to spell XLONG~1.TXT.
-      EXPECT_TRUE(MoveFile(P(), "C:\\DST\\XLONG~2.TXT", IndexOf("XLONG~2.TXT")));
-      EXPECT_TRUE(MoveFile(P(), "C:\\DST\\XLONG~1.TXT", IndexOf("XLONG~1.TXT")));
+      EXPECT_TRUE(MoveFile(P(), Dialogs(), "C:\\DST\\XLONG~2.TXT", IndexOf("XLONG~2.TXT")));
+      EXPECT_TRUE(MoveFile(P(), Dialogs(), "C:\\DST\\XLONG~1.TXT", IndexOf("XLONG~1.TXT")));
       EXPECT_FALSE(HostExists(tree.Path("x long.txt")));
       EXPECT_FALSE(HostExists(tree.Path("xlong~1.txt")));
       EXPECT_EQ(FileChecksum(tree.Path("dst/x long.txt")), ChecksumOf("the long one"));
     } else {
       uint8_t a = 0;
       ASSERT_EQ(system->GetAttributes("C:\\DST\\XLONG~1.TXT", a), 0);  // the destination is read
-      CopyFile(P(), "XLONG~1.TXT", "C:\\DST\\XLONG~1.TXT", 0x20);
+      CopyFile(P(), Dialogs(), "XLONG~1.TXT", "C:\\DST\\XLONG~1.TXT", 0x20);
       EXPECT_EQ(Dos().ReportCode, 0);
       EXPECT_TRUE(backend.shots.empty());  // nothing there to ask about
       EXPECT_EQ(FileChecksum(tree.Path("dst/x long.txt")), ChecksumOf("older long one"));
@@ -357,16 +245,16 @@ TEST_F(EngineTest, ADestinationOfEightyCharactersIsTakenAndEightyOneRefused) {
   tree.File("cd.txt", "moved");
   Start();
   ASSERT_EQ((dosDir + "\\ABCDEF.TXT").size(), 80u);
-  CopyFile(P(), "ABCDEF.TXT", dosDir + "\\ABCDEF.TXT", 0x20);
+  CopyFile(P(), Dialogs(), "ABCDEF.TXT", dosDir + "\\ABCDEF.TXT", 0x20);
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_EQ(FileChecksum(tree.Path(hostDir + "/abcdef.txt")), ChecksumOf("eighty"));
-  CopyFile(P(), "ABCDEFG.TXT", dosDir + "\\ABCDEFG.TXT", 0x20);
+  CopyFile(P(), Dialogs(), "ABCDEFG.TXT", dosDir + "\\ABCDEFG.TXT", 0x20);
   EXPECT_EQ(Dos().ReportCode, sys::dos::kPathNotFound);
-  EXPECT_FALSE(MoveFile(P(), dosDir + "\\CDCDCDC.TXT", IndexOf("CD.TXT")));
+  EXPECT_FALSE(MoveFile(P(), Dialogs(), dosDir + "\\CDCDCDC.TXT", IndexOf("CD.TXT")));
   EXPECT_EQ(Dos().ReportCode, sys::dos::kPathNotFound);
   EXPECT_EQ(HostNames(tree.Path(hostDir)), std::vector<std::string>{"abcdef.txt"});
   EXPECT_TRUE(HostExists(tree.Path("cd.txt")));
-  EXPECT_TRUE(MoveFile(P(), dosDir + "\\CDCDCD.TXT", IndexOf("CD.TXT")));
+  EXPECT_TRUE(MoveFile(P(), Dialogs(), dosDir + "\\CDCDCD.TXT", IndexOf("CD.TXT")));
   EXPECT_EQ(FileChecksum(tree.Path(hostDir + "/CDCDCD.TXT")), ChecksumOf("moved"));
 }
 
@@ -387,13 +275,13 @@ TEST_F(EngineTest, ANameTheCodePageCannotHoldArrivesAsItIs) {
   }
   ASSERT_FALSE(copiedAlias.empty());
   ASSERT_FALSE(movedAlias.empty());
-  CopyFile(P(), copiedAlias, "C:\\DST\\" + copiedAlias, 0x20);
-  EXPECT_TRUE(MoveFile(P(), "C:\\DST\\" + movedAlias, IndexOf(movedAlias)));
+  CopyFile(P(), Dialogs(), copiedAlias, "C:\\DST\\" + copiedAlias, 0x20);
+  EXPECT_TRUE(MoveFile(P(), Dialogs(), "C:\\DST\\" + movedAlias, IndexOf(movedAlias)));
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_EQ(HostNames(tree.Path("dst")), (std::vector<std::string>{moved, copied}));
   EXPECT_EQ(FileChecksum(tree.Path("dst/" + moved)), ChecksumOf("moved"));
   if (otherDrive) {
-    EXPECT_TRUE(MoveFile(P(), "D:\\" + copiedAlias, IndexOf(copiedAlias)));
+    EXPECT_TRUE(MoveFile(P(), Dialogs(), "D:\\" + copiedAlias, IndexOf(copiedAlias)));
     EXPECT_EQ(HostNames(other->path()), std::vector<std::string>{copied});
     EXPECT_EQ(FileChecksum(other->path() + "/" + copied), ChecksumOf("copied"));
   }
@@ -421,7 +309,7 @@ TEST_F(EngineTest, ANameTheCodePageCannotHoldIsNotTakenForAnotherFileOfTheSameAl
     SCOPED_TRACE(round);
     system->ForgetPlaced();  // each round is a command of its own
     if (round == 1) system->BeginCopyRun("C:\\DST");
-    CopyFile(P(), alias, "C:\\DST\\" + alias, 0x20);
+    CopyFile(P(), Dialogs(), alias, "C:\\DST\\" + alias, 0x20);
     system->EndCopyRun();
     EXPECT_EQ(Dos().ReportCode, 0);
     EXPECT_TRUE(backend.shots.empty()) << LastQuestion();
@@ -451,7 +339,7 @@ TEST_F(EngineTest, AMoveUnderANameTheCodePageCannotHoldLeavesAnotherFileOfTheSam
   ASSERT_EQ(system->HostPathOf("C:\\DST\\" + alias, host), 0);
   ASSERT_EQ(host, tree.Path("dst/" + unrelated));  // the alias names the other file there
   settings.Overwrite = '3';  // a question would show that it was taken for the other file
-  EXPECT_TRUE(MoveFile(P(), "C:\\DST\\" + alias, IndexOf(alias)));
+  EXPECT_TRUE(MoveFile(P(), Dialogs(), "C:\\DST\\" + alias, IndexOf(alias)));
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_TRUE(backend.shots.empty()) << LastQuestion();
   EXPECT_EQ(HostNames(tree.Path("dst")), (std::vector<std::string>{unrelated, source}));
@@ -468,7 +356,7 @@ TEST_F(EngineTest, AMoveUnderANameTheCodePageCannotHoldLeavesAnotherFileOfTheSam
       if (host == tree.Path("dst/" + source)) moved = P().state.list.entries[i].name.str();
     }
     ASSERT_FALSE(moved.empty());
-    EXPECT_TRUE(MoveFile(P(), "D:\\" + moved, IndexOf(moved)));
+    EXPECT_TRUE(MoveFile(P(), Dialogs(), "D:\\" + moved, IndexOf(moved)));
     EXPECT_EQ(Dos().ReportCode, 0);
     EXPECT_TRUE(backend.shots.empty()) << LastQuestion();
     EXPECT_EQ(HostNames(other->path()), (std::vector<std::string>{unrelated, source}));
@@ -480,7 +368,7 @@ TEST_F(EngineTest, AMoveUnderANameTheCodePageCannotHoldLeavesAnotherFileOfTheSam
 TEST_F(EngineTest, ACopyToAnotherNameKeepsThatName) {
   tree.File("My Documents.txt", "text");
   Start();
-  CopyFile(P(), "MYDOCU~1.TXT", "C:\\DST\\NOTES.TXT", 0x20);
+  CopyFile(P(), Dialogs(), "MYDOCU~1.TXT", "C:\\DST\\NOTES.TXT", 0x20);
   EXPECT_EQ(HostNames(tree.Path("dst")), std::vector<std::string>{"NOTES.TXT"});
 }
 
@@ -496,7 +384,7 @@ TEST_F(EngineTest, ReadOnlyHiddenAndSystemDestinationsAreReplaced) {
   const bool stored = system->SetAttributes("C:\\DST\\HID.TXT", sys::attr::kHidden) == 0 &&
                       system->SetAttributes("C:\\DST\\SYS.TXT", sys::attr::kSystem) == 0;
   for (const char* name : {"RO.TXT", "HID.TXT", "SYS.TXT"}) {
-    CopyFile(P(), name, std::string("C:\\DST\\") + name, 0x20);
+    CopyFile(P(), Dialogs(), name, std::string("C:\\DST\\") + name, 0x20);
   }
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_TRUE(backend.shots.empty());
@@ -514,7 +402,7 @@ TEST_F(EngineTest, DecliningTheQuestionLeavesEverythingAndReportsNothing) {
   tree.File("dst/A.TXT", "old", kNew);
   Start();
   Keys("A");
-  CopyFile(P(), "A.TXT", "C:\\DST\\A.TXT", 0x20);
+  CopyFile(P(), Dialogs(), "A.TXT", "C:\\DST\\A.TXT", 0x20);
   EXPECT_FALSE(Dos().Failed);
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_EQ(FileChecksum(tree.Path("dst/A.TXT")), ChecksumOf("old"));
@@ -530,7 +418,7 @@ TEST_F(EngineTest, AFullDiskReportsOutputDiskFullAndKeepsTheOldDestination) {
     ::close(fd);
   }
   settings.Overwrite = '1';
-  CopyFile(P(), "BIG.BIN", "D:\\BIG.BIN", 0x20);
+  CopyFile(P(), Dialogs(), "BIG.BIN", "D:\\BIG.BIN", 0x20);
   EXPECT_EQ(Dos().ReportCode, code::kDiskFull);
   EXPECT_EQ(Dos().ReportFunction, fn::kWrite);
   EXPECT_EQ(ErrorMessage(Dos().ReportCode), "Output Disk Full!");
@@ -556,7 +444,7 @@ TEST_F(EngineTest, FailuresAreReportedByWhatFailedAndKeepTheOldDestination) {
     SCOPED_TRACE(c.what);
     Start();
     (*system).*c.fault = c.code;
-    CopyFile(P(), "A.TXT", "C:\\DST\\A.TXT", 0x20);
+    CopyFile(P(), Dialogs(), "A.TXT", "C:\\DST\\A.TXT", 0x20);
     EXPECT_EQ(Dos().ReportCode, c.reported);
     EXPECT_EQ(Dos().ReportFunction, c.function);
     EXPECT_EQ(HostNames(tree.Path("dst")), std::vector<std::string>{"A.TXT"});
@@ -575,7 +463,7 @@ TEST_F(EngineTest, AFileThatAppearsAtTheDestinationDuringTheCopyIsKept) {
     Start();
     system->StageUnderNames(named);
     backend.onKeyLook = [&] { tree.File("dst/big.bin", "theirs"); };
-    CopyFile(P(), "BIG.BIN", "C:\\DST\\BIG.BIN", 0x20);
+    CopyFile(P(), Dialogs(), "BIG.BIN", "C:\\DST\\BIG.BIN", 0x20);
     EXPECT_TRUE(Dos().Failed);
     EXPECT_EQ(Dos().ReportCode, sys::dos::kAccessDenied);
     EXPECT_EQ(HostNames(tree.Path("dst")), std::vector<std::string>{"big.bin"});
@@ -587,7 +475,7 @@ TEST_F(EngineTest, ASourceGoneSinceTheListWasReadIsReportedAndNothingIsMade) {
   tree.File("gone.txt", "x");
   Start();
   ::unlink(tree.Path("gone.txt").c_str());
-  CopyFile(P(), "GONE.TXT", "C:\\DST\\GONE.TXT", 0x20);
+  CopyFile(P(), Dialogs(), "GONE.TXT", "C:\\DST\\GONE.TXT", 0x20);
   EXPECT_EQ(Dos().ReportCode, sys::dos::kFileNotFound);
   EXPECT_EQ(Dos().ReportFunction, fn::kOpen);
   EXPECT_TRUE(HostNames(tree.Path("dst")).empty());
@@ -618,7 +506,7 @@ TEST_F(EngineTest, AnUnreadableSourceAndAnUnwritableDirectoryAreReported) {
   Start();
   auto report = [&](const char* source, const char* destination) {
     return AsNobody([&] {
-      CopyFile(P(), source, destination, 0x20);
+      CopyFile(P(), Dialogs(), source, destination, 0x20);
       return static_cast<int>(Dos().ReportCode);
     });
   };
@@ -641,7 +529,7 @@ TEST_F(EngineTest, EscDuringALargeFileStopsItAtOnceAndRemovesThePartialCopy) {
   settings.Overwrite = '1';
   backend.PushKey({27, 1});
   const auto start = std::chrono::steady_clock::now();
-  CopyFile(P(), "LARGE.BIN", "C:\\DST\\LARGE.BIN", 0x20);
+  CopyFile(P(), Dialogs(), "LARGE.BIN", "C:\\DST\\LARGE.BIN", 0x20);
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, std::chrono::milliseconds(500));
   EXPECT_TRUE(Dos().Failed);  // a move would keep its source
@@ -660,7 +548,7 @@ TEST_F(EngineTest, ALongCopyShowsItsPercentageOnThePopupFrameAndPutsTheFrameBack
   const std::string before = Screen(toolkit.screen());
   backend.tick = 150;
   backend.presented.clear();
-  CopyFile(P(), "LONG.BIN", "C:\\DST\\LONG.BIN", 0x20);
+  CopyFile(P(), Dialogs(), "LONG.BIN", "C:\\DST\\LONG.BIN", 0x20);
   EXPECT_EQ(Dos().ReportCode, 0);
   std::vector<std::string> shown;
   for (const auto& s : backend.presented) {
@@ -683,7 +571,7 @@ TEST_F(EngineTest, AMoveWithinADriveRenamesKeepingStampAndAttributes) {
   ASSERT_EQ(system->SetAttributes("C:\\KEEP.TXT", sys::attr::kReadOnly | 0x20), 0);
   filelist::RefreshList(P(), false);
   const ino_t inode = HostStat(tree.Path("keep.txt")).st_ino;
-  EXPECT_TRUE(MoveFile(P(), "C:\\DST\\KEEP.TXT", IndexOf("KEEP.TXT")));
+  EXPECT_TRUE(MoveFile(P(), Dialogs(), "C:\\DST\\KEEP.TXT", IndexOf("KEEP.TXT")));
   EXPECT_EQ(IndexOf("KEEP.TXT"), 0);
   EXPECT_NE(IndexOf("STAY.TXT"), 0);
   EXPECT_EQ(HostStat(tree.Path("dst/keep.txt")).st_ino, inode);
@@ -700,11 +588,11 @@ TEST_F(EngineTest, AMoveOverAnExistingFileReplacesItOnlyAfterTheQuestion) {
   tree.File("dst/B.TXT", "old b", kNew);
   Start();
   Keys("N");
-  EXPECT_FALSE(MoveFile(P(), "C:\\DST\\A.TXT", IndexOf("A.TXT")));
+  EXPECT_FALSE(MoveFile(P(), Dialogs(), "C:\\DST\\A.TXT", IndexOf("A.TXT")));
   EXPECT_EQ(FileChecksum(tree.Path("dst/A.TXT")), ChecksumOf("old a"));
   EXPECT_EQ(FileChecksum(tree.Path("a.txt")), ChecksumOf("moved"));
   Keys("Y");
-  EXPECT_TRUE(MoveFile(P(), "C:\\DST\\B.TXT", IndexOf("B.TXT")));
+  EXPECT_TRUE(MoveFile(P(), Dialogs(), "C:\\DST\\B.TXT", IndexOf("B.TXT")));
   EXPECT_EQ(FileChecksum(tree.Path("dst/B.TXT")), ChecksumOf("second"));
   EXPECT_FALSE(HostExists(tree.Path("b.txt")));
   EXPECT_EQ(Dos().ReportCode, 0);
@@ -718,7 +606,7 @@ TEST_F(EngineTest, AMoveOverADestinationDatedAfter2043AsksAsTheSettingSays) {
     settings.Overwrite = mode;
     Start();
     Keys("N");
-    EXPECT_FALSE(MoveFile(P(), "C:\\DST\\FAR.TXT", IndexOf("FAR.TXT")));
+    EXPECT_FALSE(MoveFile(P(), Dialogs(), "C:\\DST\\FAR.TXT", IndexOf("FAR.TXT")));
     EXPECT_EQ(backend.PendingKeys(), 0u);
     EXPECT_NE(LastQuestion().find(" is Older than the destination"), std::string::npos);
     EXPECT_EQ(FileChecksum(tree.Path("dst/FAR.TXT")), ChecksumOf("from the future"));
@@ -729,8 +617,8 @@ TEST_F(EngineTest, AMoveOverADestinationDatedAfter2043AsksAsTheSettingSays) {
 TEST_F(EngineTest, AMoveOntoItselfReturnsFalseAndKeepsTheFile) {
   tree.File("self.txt", "me");
   Start();
-  EXPECT_FALSE(MoveFile(P(), "SELF.TXT", IndexOf("SELF.TXT")));
-  EXPECT_FALSE(MoveFile(P(), "C:\\.\\self.txt", IndexOf("SELF.TXT")));
+  EXPECT_FALSE(MoveFile(P(), Dialogs(), "SELF.TXT", IndexOf("SELF.TXT")));
+  EXPECT_FALSE(MoveFile(P(), Dialogs(), "C:\\.\\self.txt", IndexOf("SELF.TXT")));
   EXPECT_EQ(FileChecksum(tree.Path("self.txt")), ChecksumOf("me"));
   EXPECT_NE(IndexOf("SELF.TXT"), 0);
 }
@@ -743,8 +631,8 @@ TEST_F(EngineTest, AMoveOntoItselfThroughABindMountKeepsTheFile) {
     GTEST_SKIP() << "cannot bind-mount here";
   }
   Start();
-  EXPECT_FALSE(MoveFile(P(), "C:\\BOUND\\SELF.TXT", IndexOf("SELF.TXT")));
-  CopyFile(P(), "SELF.TXT", "C:\\BOUND\\SELF.TXT", 0x20);
+  EXPECT_FALSE(MoveFile(P(), Dialogs(), "C:\\BOUND\\SELF.TXT", IndexOf("SELF.TXT")));
+  CopyFile(P(), Dialogs(), "SELF.TXT", "C:\\BOUND\\SELF.TXT", 0x20);
   ::umount2(tree.Path("bound").c_str(), MNT_DETACH);
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_EQ(FileChecksum(tree.Path("self.txt")), ChecksumOf(PatternBytes(5000, 8)));
@@ -774,8 +662,8 @@ TEST_F(EngineTest, OnAFileSystemThatFoldsCaseNoSpellingOfTheSourceLosesIt) {
   for (const char* destination : {"D:\\DOCS\\REPORT.TXT", "D:\\DOCS\\.\\REPORT.TXT",
                                   "D:\\.\\DOCS\\..\\DOCS\\REPORT.TXT", "report.txt"}) {
     SCOPED_TRACE(destination);
-    CopyFile(P(), "REPORT.TXT", destination, 0x20);
-    EXPECT_FALSE(MoveFile(P(), destination, IndexOf("REPORT.TXT")));
+    CopyFile(P(), Dialogs(), "REPORT.TXT", destination, 0x20);
+    EXPECT_FALSE(MoveFile(P(), Dialogs(), destination, IndexOf("REPORT.TXT")));
     EXPECT_EQ(FileChecksum(exfat->path() + "/Docs/Report.txt"), ChecksumOf(bytes));
     EXPECT_EQ(HostNames(exfat->path() + "/Docs"), std::vector<std::string>{"Report.txt"});
   }
@@ -795,10 +683,10 @@ TEST_F(EngineTest, OnAFileSystemThatFoldsCaseAnotherSpellingIsOverwrittenOnlyAft
   settings.Overwrite = '3';
   Start();
   Keys("N");
-  CopyFile(P(), "REPORT.TXT", "D:\\REPORT.TXT", 0x20);
+  CopyFile(P(), Dialogs(), "REPORT.TXT", "D:\\REPORT.TXT", 0x20);
   EXPECT_EQ(FileChecksum(exfat->path() + "/REPORT.TXT"), ChecksumOf(old));
   Keys("Y");
-  CopyFile(P(), "REPORT.TXT", "D:\\REPORT.TXT", 0x20);
+  CopyFile(P(), Dialogs(), "REPORT.TXT", "D:\\REPORT.TXT", 0x20);
   const std::vector<std::string> names = HostNames(exfat->path());
   ASSERT_EQ(names.size(), 1u) << "one entry, whatever its spelling";
   EXPECT_EQ(FileChecksum(exfat->path() + "/" + names[0]), ChecksumOf(incoming));
@@ -832,9 +720,9 @@ TEST_F(EngineTest, OnAFileSystemThatFoldsCaseARunNeverSilentlyReplacesWhatItPutT
       if (!move) system->BeginCopyRun("D:\\");
       for (const std::string& alias : aliases) {
         if (move) {
-          MoveFile(P(), "D:\\" + alias, IndexOf(alias));
+          MoveFile(P(), Dialogs(), "D:\\" + alias, IndexOf(alias));
         } else {
-          CopyFile(P(), alias, "D:\\" + alias, 0x20);
+          CopyFile(P(), Dialogs(), alias, "D:\\" + alias, 0x20);
         }
       }
       system->EndCopyRun();
@@ -859,7 +747,7 @@ TEST_F(EngineTest, AMoveToAnotherFileSystemCopiesThenDeletesAReadOnlySourceToo) 
   Start();
   ASSERT_EQ(system->SetAttributes("C:\\MYNOTE~1.TXT", sys::attr::kReadOnly | 0x20), 0);
   filelist::RefreshList(P(), false);
-  EXPECT_TRUE(MoveFile(P(), "D:\\MYNOTE~1.TXT", IndexOf("MYNOTE~1.TXT")));
+  EXPECT_TRUE(MoveFile(P(), Dialogs(), "D:\\MYNOTE~1.TXT", IndexOf("MYNOTE~1.TXT")));
   EXPECT_EQ(Dos().ReportCode, 0);
   EXPECT_FALSE(HostExists(tree.Path("My Notes.txt")));
   EXPECT_EQ(IndexOf("MYNOTE~1.TXT"), 0);
@@ -880,7 +768,7 @@ TEST_F(EngineTest, AMoveToAnotherFileSystemKeepsASourceThatChangedDuringTheCopy)
     ASSERT_EQ(::write(fd, "more", 4), 4);
     ::close(fd);
   };
-  EXPECT_FALSE(MoveFile(P(), "D:\\GROWS.LOG", IndexOf("GROWS.LOG")));
+  EXPECT_FALSE(MoveFile(P(), Dialogs(), "D:\\GROWS.LOG", IndexOf("GROWS.LOG")));
   EXPECT_EQ(backend.onKeyLook, nullptr);  // the change came during the copy
   EXPECT_EQ(Dos().ReportCode, sys::dos::kSharingViolation);
   EXPECT_EQ(Dos().ReportFunction, fn::kDelete);
@@ -898,7 +786,7 @@ TEST_F(EngineTest, AFailedMoveToAnotherFileSystemKeepsSourceAndDestination) {
     ::close(fd);
   }
   settings.Overwrite = '1';
-  EXPECT_FALSE(MoveFile(P(), "D:\\BIG.BIN", IndexOf("BIG.BIN")));
+  EXPECT_FALSE(MoveFile(P(), Dialogs(), "D:\\BIG.BIN", IndexOf("BIG.BIN")));
   EXPECT_EQ(Dos().ReportCode, code::kDiskFull);
   EXPECT_EQ(FileChecksum(tree.Path("big.bin")), ChecksumOf(PatternBytes(1 << 20, 6)));
   EXPECT_EQ(FileChecksum(other->path() + "/BIG.BIN"), ChecksumOf("old"));
@@ -906,7 +794,7 @@ TEST_F(EngineTest, AFailedMoveToAnotherFileSystemKeepsSourceAndDestination) {
   EXPECT_NE(IndexOf("BIG.BIN"), 0);
 }
 
-// ---- DeleteListEntry and SpaceCheck --------------------------------------------------------------
+// ---- DeleteListEntry ----------------------------------------------------------------------------
 
 TEST_F(EngineTest, DeletingAListEntryRemovesAReadOnlyFileFromDiskAndList) {
   tree.File("ro.txt", "x");
@@ -922,35 +810,6 @@ TEST_F(EngineTest, DeletingAListEntryRemovesAReadOnlyFileFromDiskAndList) {
   EXPECT_NE(IndexOf("OTHER.TXT"), 0);
 }
 
-TEST_F(EngineTest, SpaceCheckAsksOnlyWhenTheKilobytesMayNotFit) {
-  Start();
-  P().state.disk.free = 1'000'000;  // 976.6 k, read before
-  Keys("N");
-  EXPECT_TRUE(SpaceCheck(P(), "Copy", "DST", 1200));
-  EXPECT_NE(LastQuestion().find(" 1200k Marked 977k on Destination."), std::string::npos)
-      << LastQuestion();
-  EXPECT_NE(LastQuestion().find("You may not have Enough Room."), std::string::npos);
-  EXPECT_NE(LastQuestion().find("Want to Copy Anyway"), std::string::npos);
-  Keys("Y");
-  EXPECT_FALSE(SpaceCheck(P(), "Move", "DST", 1200));
-  EXPECT_EQ(backend.PendingKeys(), 0u);
-
-  for (int64_t free : {int64_t{2'000'000}, int64_t{1200} * 1024}) {  // the latter just fits
-    SCOPED_TRACE(free);
-    P().state.disk.free = free;
-    Keys("N");
-    EXPECT_FALSE(SpaceCheck(P(), "Copy", "DST", 1200));
-    EXPECT_EQ(backend.PendingKeys(), 1u);
-    while (backend.PendingKeys() > 0) backend.ReadKey();
-  }
-}
-
-TEST_F(EngineTest, SpaceCheckReadsTheDriveOfADestinationWithALetter) {
-  Start();
-  P().state.disk.free = 1;  // would ask
-  EXPECT_FALSE(SpaceCheck(P(), "Copy", "C:\\DST", 1));
-  EXPECT_GT(P().state.disk.free, 1024);
-}
 
 // ---- a kill during a copy -------------------------------------------------------------------------
 
@@ -992,7 +851,8 @@ TEST_F(EngineTest, SigtermDuringALargeCopyLeavesNoPartialFile) {
     tk::Toolkit childToolkit(keysBackend);
     Program child(settings, *system, childToolkit);
     nav::NoteCurrentDir(child);
-    CopyFile(child, "LARGE.BIN", "C:\\DST\\LARGE.BIN", 0x20);
+    CopyDialogs childDialogs(child);
+    CopyFile(child, childDialogs, "LARGE.BIN", "C:\\DST\\LARGE.BIN", 0x20);
     ::_exit(0);
   }
   ::close(ready[1]);
