@@ -5,3 +5,8 @@
 #include <cstddef>
 
 inline constexpr std::size_t kMaxPathLength = 80;
+
+// The longest text a field, a prompt, a title, a word or a stored command holds: the program's
+// strings are 80 characters, a screen's width. A text is cut to it, as it is only shown or
+// matched; a path is refused instead (above).
+inline constexpr std::size_t kMaxTextLength = 80;

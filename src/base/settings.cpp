@@ -34,8 +34,8 @@ constexpr InstallArea FactoryValues() {
   a.SubBorderColor = 0x62;
   a.HeaderColor = 0x5E;
   a.TreeMode = 0;
-  a.Order = '1';
-  a.Overwrite = '2';
+  a.Order = order::kName;
+  a.Overwrite = overwrite::kNewer;
   a.ReverseOrder = 0;
   a.InsertMode = 1;
   SetConst(a.FileMask, "*.*");

@@ -66,6 +66,30 @@ struct InstallArea {
 
 using Settings = InstallArea;
 
+// The values of Settings.Overwrite, each the key of the setup question that chooses it.
+namespace overwrite {
+inline constexpr char kNever = '1';   // never ask
+inline constexpr char kNewer = '2';   // ask when the existing destination is newer
+inline constexpr char kAlways = '3';  // ask whenever the destination exists
+}  // namespace overwrite
+
+// The values of Settings.Order, each the key of the sort menu that chooses it.
+namespace order {
+inline constexpr char kName = '1';
+inline constexpr char kExtension = '2';
+inline constexpr char kDate = '3';
+inline constexpr char kSize = '4';
+inline constexpr char kUnsorted = '5';  // the order the system reads the directory in
+
+// Each order's name in the status panel, kName first.
+inline constexpr std::string_view kNames[] = {"Name", "Ext ", "Date", "Size", "UnSt"};
+
+// The status panel's name of an order; empty for a value that is none.
+constexpr std::string_view NameOf(char order) {
+  return order >= kName && order <= kUnsorted ? kNames[order - kName] : std::string_view();
+}
+}  // namespace order
+
 inline constexpr std::size_t kInstallAreaSize = 173;
 inline constexpr std::string_view kMarkerText = "BV9 INST AREA";
 

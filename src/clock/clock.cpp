@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "base/limits.h"
 #include "base/program.h"
 #include "base/redraw.h"
 #include "base/stamp.h"
@@ -27,8 +28,6 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
 
 constexpr int kClockWidth = 48;
 constexpr int kClockPollMs = 150;
-constexpr size_t kMaxClockLine = 80;
-constexpr char kDateOrder = '3';
 
 constexpr std::string_view kStampTitle = "Input Date and Time";
 constexpr std::string_view kStampPopupTitle = "Set Time";
@@ -60,7 +59,7 @@ std::string ClockText(const ClockReading& r) {
 std::string ClockLine(const ClockReading& r) {
   std::string line = DayName(r) + "  " + MonthName(r) + " " + std::to_string(r.day) + ", " +
                      std::to_string(r.year) + "  " + ClockText(r);
-  if (line.size() > kMaxClockLine) line.resize(kMaxClockLine);
+  if (line.size() > kMaxTextLength) line.resize(kMaxTextLength);
   return line;
 }
 
@@ -121,7 +120,7 @@ void SetMarkedStamps(Program& p) {
   }
   ui::ClosePopup(p);
   core::RequestRedraw(p, core::kRedrawList);
-  if (p.settings.Order == kDateOrder) {
+  if (p.settings.Order == config::order::kDate) {
     filelist::SortList(p);
     list.pointer = 1;
   }

@@ -114,10 +114,10 @@ const std::array<Keyword, 24> kKeywords{{
        p.settings.ExplodeDelay = Byte(v);
      },
      [](const Program& p) { return Number(p.toolkit.explodeDelay); }},
-    {"Overwrite", Kind::kMode, 0, '1', '3',
+    {"Overwrite", Kind::kMode, 0, overwrite::kNever, overwrite::kAlways,
      [](Program& p, const Value& v) { p.settings.Overwrite = v.text[0]; },
      [](const Program& p) { return std::string(1, p.settings.Overwrite); }},
-    {"Order", Kind::kOrder, 0, '1', '5',
+    {"Order", Kind::kOrder, 0, order::kName, order::kUnsorted,
      [](Program& p, const Value& v) {
        p.settings.Order = v.text[0];
        if (v.text.back() == kReverseSuffix) p.settings.ReverseOrder = 1;

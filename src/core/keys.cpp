@@ -1,6 +1,7 @@
 #include <array>
 #include <span>
 
+#include "base/answers.h"
 #include "base/program.h"
 #include "base/redraw.h"
 #include "calls/dos_call.h"
@@ -186,19 +187,11 @@ void QuitDialog(Program& p) {
   KeyCode answer = ReadPromptKey(p);
   ui::CloseWindow(p, popup);
   ui::UseMainQuadruple(p);
-  switch (answer) {
-    case key::kEsc:
-    case 'C':
-    case 'Q':
-    case 'T':
-    case 'Y':
-      p.state.core.quit = true;
-      p.state.core.quitIntoCurrent = answer == 'C';
-      if (answer != 'C') nav::ChangeDir(p, p.state.core.StartDirectory);
-      break;
-    default:
-      break;
-  }
+  // Esc and Q quit as a yes does; C quits into the current directory, also when not offered.
+  if (!AnswersYes(answer) && answer != key::kEsc && answer != 'Q' && answer != 'C') return;
+  p.state.core.quit = true;
+  p.state.core.quitIntoCurrent = answer == 'C';
+  if (answer != 'C') nav::ChangeDir(p, p.state.core.StartDirectory);
 }
 
 }  // namespace core

@@ -34,7 +34,7 @@ std::string Cut(std::string s, size_t limit) {
 std::string BuildCommandLine(Program& p) {
   // The environment holds text in the host's encoding; the program's strings are code page 437.
   std::string line = p.arguments + " " + cp437::FromUtf8(p.system.GetEnv(kEnvironmentVariable));
-  line = Cut(line, kMaxPathLength);
+  line = Cut(line, kMaxTextLength);
   nav::BlankTrim(line);
   nav::UpcaseStr(line);
   return line;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "base/limits.h"
 #include "base/program.h"
 #include "platform/system.h"
 #include "calls/dos_call.h"
@@ -19,7 +20,6 @@
 namespace exec {
 namespace {
 
-constexpr size_t kStoredLength = 80;
 constexpr size_t kLineLength = 255;
 constexpr uint8_t kFirstFKeyCode = 200;
 
@@ -40,7 +40,7 @@ constexpr int kKeysPerBlock = 10;
 
 bool Store(FKeyTable& table, int slot, std::string text) {
   if (slot < 1 || slot > kSlotCount) return false;
-  if (text.size() > kStoredLength) text.resize(kStoredLength);
+  if (text.size() > kMaxTextLength) text.resize(kMaxTextLength);
   const int need = static_cast<int>(text.size()) + 1;
   // A full pool refuses the text; what is stored stays as it is.
   if (table.poolUsed + need > kPoolBytes) return false;
@@ -182,7 +182,7 @@ std::string FindRule(Program& p, const std::string& name, std::string_view host,
     const std::string& rule = table.slots[slot];
     const size_t eq = rule.find('=');
     std::string left = rule.substr(0, eq);
-    if (left.size() > kStoredLength) left.resize(kStoredLength);
+    if (left.size() > kMaxTextLength) left.resize(kMaxTextLength);
     nav::BlankTrim(left);
     const size_t blank = std::min(left.find(' '), left.size());
     if (Trimmed(left.substr(0, blank)) != verb) continue;

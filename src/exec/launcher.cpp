@@ -169,7 +169,7 @@ void RestoreList(Program& p, const SavedList& saved) {
     list.markedCount = static_cast<decltype(list.markedCount)>(saved.markedCount);
     list.markedKB = static_cast<decltype(list.markedKB)>(saved.markedKB);
   }
-  if (p.settings.Order == '1' && !saved.pointedName.empty()) {
+  if (p.settings.Order == config::order::kName && !saved.pointedName.empty()) {
     const int at = filelist::FindByName(p, saved.pointedName);
     list.pointer = static_cast<int16_t>(std::clamp<int>(at, 1, std::max<int>(1, list.count)));
   }
@@ -278,69 +278,57 @@ uint32_t ListSignature(const Program& p) {
 
 namespace {
 
-// The run itself, in a quiet section: errors of a running command raise no popup. The result is
-// the code of a list file that could not be written (and so of a command that did not run).
-uint8_t RunQuietly(Program& p, std::string command) {
-  fileops::QuietSection quiet(p);
+// The command as it is to run: its template expanded, its run flags set.
+void ExpandRun(Program& p, std::string& command) {
   auto& ex = p.state.exec;
-  auto& flags = ex.flags;
-  const std::string remembered = p.state.CurrentPath;
   ex.listFileFailed = false;
   // A list file a NoCls run left outside the listed directory has a name of its own: nothing
   // later would write over it.
   if (!ex.listFileHost.empty()) DeleteListFile(p);
   ex.deleteListFile = false;
   ExpandCommandTemplate(p, command);
-  if (p.state.core.targetDialogActive) flags.ChgSub = false;
+  if (p.state.core.targetDialogActive) ex.flags.ChgSub = false;
   nav::BlankTrim(command);
-  if (command.empty()) flags.Wait = false;
+  if (command.empty()) ex.flags.Wait = false;
+}
 
-  MenuBatch batch;
-  bool runs = true;
-  if (ex.menuCall && p.state.keys.NotAborted && !ex.listFileFailed) {
-    runs = RunMenuSystem(p, command, batch);
-  }
-  const bool ranBatch = !batch.hostPath.empty();
-  ex.menuCall = false;
-  if (!p.state.keys.NotAborted || !runs || ex.listFileFailed) {
-    const uint8_t failure = p.state.dos.LastCode;
-    DeleteListFile(p);
-    const bool failed = ex.listFileFailed;
-    ex.listFileFailed = false;
-    return failed ? failure : 0;
-  }
+// Nothing runs: the list file goes, and the code of one that could not be written is the result.
+uint8_t CancelRun(Program& p) {
+  auto& ex = p.state.exec;
+  const uint8_t failure = p.state.dos.LastCode;
+  DeleteListFile(p);
+  const bool failed = ex.listFileFailed;
+  ex.listFileFailed = false;
+  return failed ? failure : 0;
+}
 
-  if (flags.Res) {
-    flags.NoCls = true;
-    flags.Wait = false;
-  }
-  const bool normal = !flags.NoCls;
-  SavedList saved;
-  if (normal) {
-    saved = SaveList(p);
-    core::CloseAllWindows(p);
-    // The screen the program leaves at its end now starts at the top.
-    p.state.core.savedCursorCol = 1;
-    p.state.core.savedCursorRow = 1;
-    p.toolkit.TextAttr = 0x07;
-    p.toolkit.ClrScr();
-    p.toolkit.Flush();
-  }
+// A normal run gives the child a clear screen; the list's marks and pointer wait for its end.
+SavedList HandOverScreen(Program& p) {
+  SavedList saved = SaveList(p);
+  core::CloseAllWindows(p);
+  // The screen the program leaves at its end now starts at the top.
+  p.state.core.savedCursorCol = 1;
+  p.state.core.savedCursorRow = 1;
+  p.toolkit.TextAttr = 0x07;
+  p.toolkit.ClrScr();
+  p.toolkit.Flush();
+  return saved;
+}
 
+// The child that runs the command; an empty command starts the line runner, or else the shell.
+ChildCommand ChildFor(Program& p, std::string command, bool ranBatch) {
   if (command.empty()) {
     const std::string runner = FindProgram(p, kLineRunner);
     command = ShellQuote(runner.empty() ? ComspecHost(p) : runner);
   }
+  if (!ranBatch) return BuildChild(p, command);
   ChildCommand child;
-  if (ranBatch) {
-    child.request.command = command;
-  } else {
-    child = BuildChild(p, command);
-  }
-  // A chooser run from the target dialog moves only the system's directory: the dialog reads
-  // where it went and changes back itself, as it would after a DOS child's own change.
-  const bool forTargetDialog = p.state.core.targetDialogActive && !normal;
-  child.request.reportDirectory = flags.ChgSub || forTargetDialog;
+  child.request.command = command;
+  return child;
+}
+
+// Runs the child, on the terminal released for a normal run.
+sys::ChildResult RunChildCommand(Program& p, ChildCommand& child, bool normal, bool ranBatch) {
   tk::Backend& terminal = p.toolkit.backend();
   if (normal) {
     terminal.ReleaseTerminal();
@@ -354,31 +342,35 @@ uint8_t RunQuietly(Program& p, std::string command) {
   // The shell's own word that a program was not found (or cannot run) stays to be read.
   const bool shellRefused = child.request.program.empty() &&
                             (result.exitCode == kShellNotFound || result.exitCode == kShellCannotRun);
-  if (code != sys::dos::kOk || shellRefused) flags.Wait = true;
+  if (code != sys::dos::kOk || shellRefused) p.state.exec.flags.Wait = true;
+  return result;
+}
 
-  RemoveMenuBatch(p, batch);
-  if (!normal) {
-    p.toolkit.Repaint();
-    if (flags.ChgSub) {
-      AdoptDirectory(p, result);
-      if (p.state.CurrentPath != remembered) filelist::RefreshList(p, true);
-    } else if (forTargetDialog) {
-      MoveSystemDirectory(p, result);
-    }
-    return 0;
-  }
-  if (flags.ChgSub) {
+// After a NoCls run the screen is still the program's; only the directory may have moved.
+void AfterQuietRun(Program& p, const sys::ChildResult& result, const std::string& remembered,
+                   bool forTargetDialog) {
+  p.toolkit.Repaint();
+  if (p.state.exec.flags.ChgSub) {
     AdoptDirectory(p, result);
-  } else {
-    nav::ChangeDir(p, remembered);
+    if (p.state.CurrentPath != remembered) filelist::RefreshList(p, true);
+  } else if (forTargetDialog) {
+    MoveSystemDirectory(p, result);
   }
-  DeleteListFile(p);
-  if (flags.Wait) {
-    terminal.WriteReleasedBottomLine(kAnyKey, p.state.ui.live.mainHi);
-    terminal.ReadKeyReleased();
-    terminal.ClearReleasedBottomLine();
-  }
-  terminal.ReclaimTerminal();
+}
+
+// With Wait the child's last screen stays until the user has read it.
+void WaitForKeyAfterRun(Program& p) {
+  if (!p.state.exec.flags.Wait) return;
+  tk::Backend& terminal = p.toolkit.backend();
+  terminal.WriteReleasedBottomLine(kAnyKey, p.state.ui.live.mainHi);
+  terminal.ReadKeyReleased();
+  terminal.ClearReleasedBottomLine();
+}
+
+// The terminal back from the child, the main screen built again and the list read again, its
+// marks and pointer put back where the entries are the same.
+void RestoreScreen(Program& p, const SavedList& saved) {
+  p.toolkit.backend().ReclaimTerminal();
   p.toolkit.Repaint();
   p.toolkit.TextAttr = 0x07;
   p.toolkit.ClrScr();
@@ -388,6 +380,53 @@ uint8_t RunQuietly(Program& p, std::string command) {
   if (p.state.view.treeModeActive) filelist::OpenTreeModeHelp(p);
   RestoreList(p, saved);
   core::RequestRedraw(p, core::kRedrawDisk);
+}
+
+// The run itself, in a quiet section: errors of a running command raise no popup. The result is
+// the code of a list file that could not be written (and so of a command that did not run).
+uint8_t RunQuietly(Program& p, std::string command) {
+  fileops::QuietSection quiet(p);
+  auto& ex = p.state.exec;
+  auto& flags = ex.flags;
+  const std::string remembered = p.state.CurrentPath;
+  ExpandRun(p, command);
+
+  MenuBatch batch;
+  bool runs = true;
+  if (ex.menuCall && p.state.keys.NotAborted && !ex.listFileFailed) {
+    runs = RunMenuSystem(p, command, batch);
+  }
+  const bool ranBatch = !batch.hostPath.empty();
+  ex.menuCall = false;
+  if (!p.state.keys.NotAborted || !runs || ex.listFileFailed) return CancelRun(p);
+
+  if (flags.Res) {
+    flags.NoCls = true;
+    flags.Wait = false;
+  }
+  const bool normal = !flags.NoCls;
+  SavedList saved;
+  if (normal) saved = HandOverScreen(p);
+  ChildCommand child = ChildFor(p, std::move(command), ranBatch);
+  // A chooser run from the target dialog moves only the system's directory: the dialog reads
+  // where it went and changes back itself, as it would after a DOS child's own change.
+  const bool forTargetDialog = p.state.core.targetDialogActive && !normal;
+  child.request.reportDirectory = flags.ChgSub || forTargetDialog;
+  const sys::ChildResult result = RunChildCommand(p, child, normal, ranBatch);
+  RemoveMenuBatch(p, batch);
+  if (!normal) {
+    AfterQuietRun(p, result, remembered, forTargetDialog);
+    return 0;
+  }
+
+  if (flags.ChgSub) {
+    AdoptDirectory(p, result);
+  } else {
+    nav::ChangeDir(p, remembered);
+  }
+  DeleteListFile(p);
+  WaitForKeyAfterRun(p);
+  RestoreScreen(p, saved);
   return 0;
 }
 

@@ -239,39 +239,7 @@ struct Expansion {
     result += answer;
   }
 
-  void Word(const std::string& word, std::string& group) {
-    std::string w = word;
-    if (marked() && w == "FILE") w = "MARKED";
-    if (w == "DRIVE") {
-      // The host directory comes whole from PATH: a drive letter means nothing to a child.
-    } else if (w == "PATH") {
-      AppendQuoted(result, HostDirectory(p));
-    } else if (w == "NAME" || w == "EXT") {
-      std::string base, ext;
-      SplitHostName(Pointed(), base, ext);
-      AppendQuoted(result, w == "NAME" ? SafeName(base) : ext);
-    } else if (w == "LONGNAME" || w == "FILE") {
-      AppendName(Pointed());
-    } else if (w == "WAIT") {
-      flags().Wait = true;
-    } else if (w == "CHGSUB") {
-      flags().ChgSub = true;
-    } else if (w == "NOCLS") {
-      flags().NoCls = true;
-    } else if (w == "RES") {
-      flags().Res = true;
-    } else if (w == "1") {
-      if (!marked()) flags().Wait = true;
-    } else if (w == "MARKED") {
-      p.state.core.templateNamedMarked = true;
-      result = std::string(kLineRunner) + " <" + ListFileWord(p) + " " + result + "@L";
-    } else if (w == "LISTFILE") {
-      result += ListFileWord(p);
-      flags().listFile = true;
-    } else if (w == "TEXT") {
-      TextPrompt(group);
-    }
-  }
+  void Word(const std::string& word, std::string& group);
 
   void Group(std::string& text) {
     const size_t close = text.find('}');
@@ -285,6 +253,62 @@ struct Expansion {
     }
   }
 };
+
+using KeywordAction = void (*)(Expansion& e, std::string& group);
+
+// One field word and what it does; TEXT takes the rest of the group, which holds its prompt.
+struct Keyword {
+  std::string_view word;
+  KeywordAction expand;
+};
+
+constexpr Keyword kKeywords[] = {
+    // The host directory comes whole from PATH: a drive letter means nothing to a child.
+    {"DRIVE", [](Expansion&, std::string&) {}},
+    {"PATH", [](Expansion& e, std::string&) { AppendQuoted(e.result, HostDirectory(e.p)); }},
+    {"NAME",
+     [](Expansion& e, std::string&) {
+       std::string base, ext;
+       SplitHostName(e.Pointed(), base, ext);
+       AppendQuoted(e.result, SafeName(base));
+     }},
+    {"EXT",
+     [](Expansion& e, std::string&) {
+       std::string base, ext;
+       SplitHostName(e.Pointed(), base, ext);
+       AppendQuoted(e.result, ext);
+     }},
+    {"LONGNAME", [](Expansion& e, std::string&) { e.AppendName(e.Pointed()); }},
+    {"FILE", [](Expansion& e, std::string&) { e.AppendName(e.Pointed()); }},
+    {"WAIT", [](Expansion& e, std::string&) { e.flags().Wait = true; }},
+    {"CHGSUB", [](Expansion& e, std::string&) { e.flags().ChgSub = true; }},
+    {"NOCLS", [](Expansion& e, std::string&) { e.flags().NoCls = true; }},
+    {"RES", [](Expansion& e, std::string&) { e.flags().Res = true; }},
+    {"1",
+     [](Expansion& e, std::string&) {
+       if (!e.marked()) e.flags().Wait = true;
+     }},
+    {"MARKED",
+     [](Expansion& e, std::string&) {
+       e.p.state.core.templateNamedMarked = true;
+       e.result = std::string(kLineRunner) + " <" + ListFileWord(e.p) + " " + e.result + "@L";
+     }},
+    {"LISTFILE",
+     [](Expansion& e, std::string&) {
+       e.result += ListFileWord(e.p);
+       e.flags().listFile = true;
+     }},
+    {"TEXT", [](Expansion& e, std::string& group) { e.TextPrompt(group); }},
+};
+
+// A word that names no field does nothing.
+void Expansion::Word(const std::string& word, std::string& group) {
+  // Once the command names the marked files, its FILE fields stand for them too.
+  const std::string_view w = marked() && word == "FILE" ? std::string_view("MARKED") : word;
+  for (const Keyword& keyword : kKeywords) {
+    if (keyword.word == w) return keyword.expand(*this, group);
+  }
+}
 
 }  // namespace
 

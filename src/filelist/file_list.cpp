@@ -72,6 +72,52 @@ void ShowReadingIfSlow(Program& p) {
   p.toolkit.Flush();
 }
 
+// The list buffer as large as the free memory allows, up to its limit, empty and unmarked.
+void PrepareBuffer(Program& p) {
+  FileList& list = p.state.list;
+  list.bufferSize =
+      static_cast<uint16_t>(std::min<uint32_t>(kMaxBufferBytes, p.system.LargestFreeBlock()));
+  const int slots = list.bufferSize / kEntryBytes;
+  list.ListCapacity = static_cast<uint16_t>(std::max(0, slots - 3));
+  list.entries.assign(std::max<std::size_t>(slots, list.ListCapacity + 1u), FileEntry{});
+  list.entries[0].attr = kSentinelAttr;
+  list.hostNames.clear();
+  UnmarkAll(p);
+}
+
+// The mask the list is read with; an empty one (or ".") becomes all files, also in the settings.
+std::string ListedMask(Program& p) {
+  std::string mask = p.settings.FileMask.str();
+  if (mask.empty() || mask == ".") {
+    p.settings.FileMask.set(kAllFiles);
+    mask = kAllFiles;
+  }
+  return mask;
+}
+
+// A found entry into slot `next`, which it keeps when it belongs to the mode (files, or
+// directories in tree mode); any other entry but a dot name is only counted.
+void TakeFound(FileList& list, const sys::FindData& found, bool treeMode, int& next) {
+  FileEntry& e = list.entries[next];
+  e.attr = found.attr;
+  e.stamp = found.stamp;
+  const bool isDirectory = (e.attr & sys::attr::kDirectory) != 0;
+  // What the host gives a directory is its own bookkeeping, not data: in DOS it is 0.
+  e.size = isDirectory ? 0 : ClampSize(found.size);
+  e.name.set(found.name);
+  e.mark = 0;
+  e.attrPending = found.storedBitsPending;
+  list.attrsPending |= found.storedBitsPending;
+  e.hostLength = 0;
+  if (isDirectory == treeMode) {
+    SetHostName(list, e, found.hostName);
+    list.totalKB += KBOf(e);
+    ++next;
+  } else if (!NameBeginsWithDot(e)) {
+    ++list.OtherCount;
+  }
+}
+
 }  // namespace
 
 int64_t EntryKB(const Program& p, int index) {
@@ -180,26 +226,14 @@ void CompleteAllAttributes(Program& p) { CompleteAttributes(p, 1, p.state.list.c
 
 void ReadDirectory(Program& p) {
   FileList& list = p.state.list;
-  list.bufferSize =
-      static_cast<uint16_t>(std::min<uint32_t>(kMaxBufferBytes, p.system.LargestFreeBlock()));
-  const int slots = list.bufferSize / kEntryBytes;
-  list.ListCapacity = static_cast<uint16_t>(std::max(0, slots - 3));
-  list.entries.assign(std::max<std::size_t>(slots, list.ListCapacity + 1u), FileEntry{});
-  list.entries[0].attr = kSentinelAttr;
-  list.hostNames.clear();
-  UnmarkAll(p);
-
+  PrepareBuffer(p);
   const int16_t pointer = list.pointer;
   bool full = false;
   {
     // End-of-search and missing-path codes only end the listing.
     fileops::QuietSection quiet(p);
     list.OtherCount = 0;
-    std::string mask = p.settings.FileMask.str();
-    if (mask.empty() || mask == ".") {
-      p.settings.FileMask.set(kAllFiles);
-      mask = kAllFiles;
-    }
+    const std::string mask = ListedMask(p);
     list.totalKB = 0;
     list.count = 0;
     int next = 1;
@@ -213,24 +247,7 @@ void ReadDirectory(Program& p) {
     sys::DosCode code = p.system.FindFirst(mask, search, found);
     while (code == sys::dos::kOk) {
       if (next > list.ListCapacity) break;
-      FileEntry& e = list.entries[next];
-      e.attr = found.attr;
-      e.stamp = found.stamp;
-      const bool isDirectory = (e.attr & sys::attr::kDirectory) != 0;
-      // What the host gives a directory is its own bookkeeping, not data: in DOS it is 0.
-      e.size = isDirectory ? 0 : ClampSize(found.size);
-      e.name.set(found.name);
-      e.mark = 0;
-      e.attrPending = found.storedBitsPending;
-      list.attrsPending |= found.storedBitsPending;
-      e.hostLength = 0;
-      if (isDirectory == treeMode) {
-        SetHostName(list, e, found.hostName);
-        list.totalKB += KBOf(e);
-        ++next;
-      } else if (!NameBeginsWithDot(e)) {
-        ++list.OtherCount;
-      }
+      TakeFound(list, found, treeMode, next);
       if ((next & 127) == 0) ShowReadingIfSlow(p);
       code = p.system.FindNext(found);
     }
@@ -281,15 +298,15 @@ void RefreshList(Program& p, bool keepPosition) {
   RereadList(p);
 
   int pointer = 1;
-  if (keepPosition && p.settings.Order == '1') pointer = FindByName(p, name);
+  if (keepPosition && p.settings.Order == config::order::kName) pointer = FindByName(p, name);
   // A vanished last name leaves the pointer on the new last entry.
   list.pointer = static_cast<int16_t>(std::clamp<int>(pointer, 1, std::max<int>(1, list.count)));
 }
 
 int FindByName(Program& p, std::string text) {
   if (text.size() > 12) text.resize(12);
-  if (p.settings.Order != '1') {
-    p.settings.Order = '1';
+  if (p.settings.Order != config::order::kName) {
+    p.settings.Order = config::order::kName;
     SortList(p);
   }
   const FileList& list = p.state.list;

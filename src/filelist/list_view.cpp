@@ -52,8 +52,6 @@ constexpr size_t kHostWidth = 28;
 constexpr size_t kHostTail = 9;
 constexpr char kHostCut = '\xAF';  // the right-pointing double angle
 
-const char* const kOrderNames[] = {"Name", "Ext ", "Date", "Size", "UnSt"};
-
 const FileEntry kBlankEntry{sys::attr::kArchive, 0, 0, {}, 0};
 
 // Keeps the current window (and so its cursor) as it was for the caller.
@@ -295,8 +293,7 @@ void WriteSortOrder(Program& p) {
   WindowScope scope(p, p.state.view.statusWindow);
   t.TextAttr = p.state.ui.live.mainHi;
   t.GotoXY(37, 3);
-  const char order = p.settings.Order;
-  std::string name = (order >= '1' && order <= '5') ? kOrderNames[order - '1'] : "";
+  std::string name(config::order::NameOf(p.settings.Order));
   if (p.settings.ReverseOrder) name += " R";
   t.Write(name);
   t.ClrEol();

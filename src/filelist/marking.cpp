@@ -162,6 +162,71 @@ void ShowGotoText(Program& p, const std::string& text, size_t shownBefore, uint8
   }
 }
 
+// What a goto has typed: as an alias would hold it (what the popup shows), and as typed, for
+// the host names.
+struct GotoText {
+  std::string text;
+  std::string hostText;
+};
+
+// One key of the goto: a character grows the text, Backspace or Left takes one back. False
+// when the key ends the goto.
+bool TypeGotoKey(const Program& p, core::KeyCode key, GotoText& typed) {
+  std::string& text = typed.text;
+  std::string& hostText = typed.hostText;
+  const bool backs = key == core::key::kBackspace || key == core::key::kLeft;
+  char alias = 0;
+  std::string hostChar;
+  if (GotoCharacter(p, key, alias, hostChar)) {
+    const bool aliasTakes = key != core::key::kSpace && text.size() < kGotoTextMax;
+    // Past what an alias holds (a space, a 13th character) the text grows while some host
+    // name still begins with it; otherwise the keys do what they always did.
+    const bool hostTakes = !aliasTakes && hostText.size() + hostChar.size() <= kGotoHostMax &&
+                           FindByHostName(p, hostText + hostChar) != 0;
+    if (aliasTakes || hostTakes) {
+      text += alias;
+      hostText += hostChar;
+    }
+    return key != core::key::kSpace || aliasTakes || hostTakes;
+  }
+  if (backs && !text.empty()) {
+    text.pop_back();
+    while (!hostText.empty() && (static_cast<uint8_t>(hostText.back()) & 0xC0) == 0x80) {
+      hostText.pop_back();
+    }
+    if (!hostText.empty()) hostText.pop_back();
+  }
+  return backs;
+}
+
+// The pointer onto the first name, in name order, that begins with the text, or else onto the
+// first host name that begins with what was typed.
+void PointAtGotoText(Program& p, const GotoText& typed) {
+  FileList& list = p.state.list;
+  const char orderShown = p.settings.Order;
+  const int found = std::clamp<int>(FindByName(p, typed.text), 1, std::max<int>(list.count, 1));
+  int at = found;
+  if (!list.entries[found].name.str().starts_with(typed.text)) {
+    const int byHost = FindByHostName(p, typed.hostText);
+    if (byHost != 0) at = byHost;
+  }
+  list.pointer = static_cast<int16_t>(at);
+  if (p.settings.Order != orderShown) WriteSortOrder(p);
+}
+
+// Esc puts the pointer back where the goto began.
+void PointBack(Program& p, int16_t remembered, const std::string& rememberedName,
+               char orderBefore) {
+  FileList& list = p.state.list;
+  list.pointer = remembered;
+  // The search sorted the list by name: back to the same file, wherever it now stands.
+  if (p.settings.Order != orderBefore) {
+    for (int i = 1; i <= list.count; ++i) {
+      if (list.entries[i].name.str() == rememberedName) list.pointer = static_cast<int16_t>(i);
+    }
+  }
+}
+
 }  // namespace
 
 bool IsMarkable(const Program& p, int index) {
@@ -200,51 +265,19 @@ void GotoFile(Program& p) {
   const uint8_t popupHi = p.state.ui.popupQuad[1];
   p.toolkit.TextAttr = popupHi;
   p.toolkit.Write(" Goto File: ");
-  std::string text;      // as an alias would hold it: what the popup shows
-  std::string hostText;  // as typed, for the host names
+  GotoText typed;
   ui::SetCursorVisible(p, 1);
   keys.lineInput = true;
 
-  core::KeyCode key;
   bool goesOn;
   do {
     DrawPointerMarker(p);
-    key = core::ReadCommandKey(p);
+    const core::KeyCode key = core::ReadCommandKey(p);
     ErasePointerMarker(p);
-    const size_t shownBefore = text.size();
-    goesOn = key == core::key::kBackspace || key == core::key::kLeft;
-    char alias = 0;
-    std::string hostChar;
-    if (GotoCharacter(p, key, alias, hostChar)) {
-      const bool aliasTakes = key != core::key::kSpace && text.size() < kGotoTextMax;
-      // Past what an alias holds (a space, a 13th character) the text grows while some host
-      // name still begins with it; otherwise the keys do what they always did.
-      const bool hostTakes = !aliasTakes && hostText.size() + hostChar.size() <= kGotoHostMax &&
-                             FindByHostName(p, hostText + hostChar) != 0;
-      if (aliasTakes || hostTakes) {
-        text += alias;
-        hostText += hostChar;
-      }
-      goesOn = key != core::key::kSpace || aliasTakes || hostTakes;
-    } else if (goesOn && !text.empty()) {
-      text.pop_back();
-      while (!hostText.empty() && (static_cast<uint8_t>(hostText.back()) & 0xC0) == 0x80) {
-        hostText.pop_back();
-      }
-      if (!hostText.empty()) hostText.pop_back();
-    }
-    if (text.size() != shownBefore) ShowGotoText(p, text, shownBefore, popupHi);
-    if (keys.NotAborted) {
-      const char orderShown = p.settings.Order;
-      const int found = std::clamp<int>(FindByName(p, text), 1, std::max<int>(list.count, 1));
-      int at = found;
-      if (!list.entries[found].name.str().starts_with(text)) {
-        const int byHost = FindByHostName(p, hostText);
-        if (byHost != 0) at = byHost;
-      }
-      list.pointer = static_cast<int16_t>(at);
-      if (p.settings.Order != orderShown) WriteSortOrder(p);
-    }
+    const size_t shownBefore = typed.text.size();
+    goesOn = TypeGotoKey(p, key, typed);
+    if (typed.text.size() != shownBefore) ShowGotoText(p, typed.text, shownBefore, popupHi);
+    if (keys.NotAborted) PointAtGotoText(p, typed);
     p.toolkit.TextAttr = p.state.ui.live.mainHi;
     DrawList(p);
     WritePointedHostName(p);
@@ -252,15 +285,7 @@ void GotoFile(Program& p) {
 
   keys.lineInput = false;
   ui::SetCursorVisible(p, 0);
-  if (keys.LastKey == core::key::kEsc) {
-    list.pointer = remembered;
-    // The search sorted the list by name: back to the same file, wherever it now stands.
-    if (p.settings.Order != orderBefore) {
-      for (int i = 1; i <= list.count; ++i) {
-        if (list.entries[i].name.str() == rememberedName) list.pointer = static_cast<int16_t>(i);
-      }
-    }
-  }
+  if (keys.LastKey == core::key::kEsc) PointBack(p, remembered, rememberedName, orderBefore);
   ui::ClosePopup(p);
   core::RequestRedraw(p, core::kRedrawList);
   DrawList(p);

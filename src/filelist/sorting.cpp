@@ -20,6 +20,8 @@
 namespace filelist {
 namespace {
 
+namespace sort_order = config::order;
+
 constexpr std::size_t kNameMax = 12;
 
 std::string_view NameOf(const FileEntry& e) {
@@ -277,9 +279,9 @@ void SortEntries(FileEntry* entries, int count) {
 
 void SortEntries(FileEntry* entries, int count, char order) {
   switch (order) {
-    case '2': return SortEntries<ExtensionOrder>(entries, count);
-    case '3': return SortEntries<DateOrder>(entries, count);
-    case '4': return SortEntries<SizeOrder>(entries, count);
+    case sort_order::kExtension: return SortEntries<ExtensionOrder>(entries, count);
+    case sort_order::kDate: return SortEntries<DateOrder>(entries, count);
+    case sort_order::kSize: return SortEntries<SizeOrder>(entries, count);
     default: return SortEntries<NameOrder>(entries, count);
   }
 }
@@ -289,9 +291,13 @@ struct SortChoice {
   char order;  // 0: reverse
 };
 
+// Each order answers to its own code and to its initial.
 constexpr std::array<SortChoice, 11> kSortChoices = {{
-    {'1', '1'}, {'2', '2'}, {'3', '3'}, {'4', '4'}, {'5', '5'},
-    {'N', '1'}, {'E', '2'}, {'D', '3'}, {'S', '4'}, {'U', '5'},
+    {sort_order::kName, sort_order::kName},           {'N', sort_order::kName},
+    {sort_order::kExtension, sort_order::kExtension}, {'E', sort_order::kExtension},
+    {sort_order::kDate, sort_order::kDate},           {'D', sort_order::kDate},
+    {sort_order::kSize, sort_order::kSize},           {'S', sort_order::kSize},
+    {sort_order::kUnsorted, sort_order::kUnsorted},   {'U', sort_order::kUnsorted},
     {'R', 0},
 }};
 
@@ -312,7 +318,7 @@ void ReverseList(Program& p) {
 void SortList(Program& p) {
   FileList& list = p.state.list;
   const char order = p.settings.Order;
-  if (order != '5' && list.count >= 2 && list.entries.size() > list.count)
+  if (order != sort_order::kUnsorted && list.count >= 2 && list.entries.size() > list.count)
     SortEntries(list.entries.data(), list.count, order);
   if (p.settings.ReverseOrder) ReverseList(p);
   core::RequestRedraw(p, core::kRedrawList);
@@ -344,7 +350,7 @@ void ChangeSortOrder(Program& p) {
   } else {
     p.settings.Order = choice->order;
     // Only a fresh read gives back the system's order.
-    if (choice->order == '5')
+    if (choice->order == sort_order::kUnsorted)
       RereadList(p);
     else
       SortList(p);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/answers.h"
 #include "base/limits.h"
 #include "base/program.h"
 #include "paths/disk_info.h"
@@ -104,8 +105,8 @@ void ShowHeldName(Program& p) {
 bool OverwriteWarning(Program& p, uint32_t sourceStamp, uint32_t destinationStamp) {
   const char mode = p.settings.Overwrite;
   // Packed stamps compare as unsigned: 2044 and later have the top bit set.
-  if (mode == overwrite::kNever || destinationStamp == 0) return true;
-  if (mode != overwrite::kAlways && sourceStamp >= destinationStamp) return true;
+  if (mode == config::overwrite::kNever || destinationStamp == 0) return true;
+  if (mode != config::overwrite::kAlways && sourceStamp >= destinationStamp) return true;
   return AskOverwrite(p, sourceStamp, destinationStamp);
 }
 
@@ -138,21 +139,19 @@ bool AskOverwrite(Program& p, uint32_t sourceStamp, uint32_t destinationStamp) {
     ui::HiWrite(p, "| C|- OverWrite all Files");
   }
   core::KeyCode key;
-  for (;;) {
+  std::optional<bool> overwrites;
+  do {
     key = core::ReadCommandKey(p);
-    if (key == core::key::kEsc || key == 'A' || key == 'B' || key == 'C' || key == 'N' ||
-        key == 'T' || key == 'Y') {
-      break;
-    }
-  }
+    overwrites = core::OverwriteAnswer(key);
+  } while (!overwrites);
   ui::CloseWindow(p, popup);
   p.state.ui.currentQuad = remembered;
-  if (multi && key == 'C') p.settings.Overwrite = overwrite::kNever;
-  return key == 'B' || key == 'C' || key == 'T' || key == 'Y';
+  if (multi && key == 'C') p.settings.Overwrite = config::overwrite::kNever;
+  return *overwrites;
 }
 
 bool SpaceCheck(Program& p, const std::string& verb, const std::string& destination, int64_t k) {
-  const std::string shownVerb = verb.substr(0, kMaxPathLength);
+  const std::string shownVerb = verb.substr(0, kMaxTextLength);
   const std::string path = destination.substr(0, kMaxPathLength);
   if (path.size() >= 2 && path[1] == ':') nav::GetDiskFigures(p, path.substr(0, 2));
   const double freeK = p.state.disk.free / 1024.0;

@@ -11,13 +11,6 @@ struct Program;
 
 namespace fileops {
 
-// The Overwrite setting's modes.
-namespace overwrite {
-inline constexpr char kNever = '1';   // never ask
-inline constexpr char kNewer = '2';   // ask when the existing destination is newer
-inline constexpr char kAlways = '3';  // ask whenever the destination exists
-}  // namespace overwrite
-
 // Deletes entry `index` of the list from disk (read-only, hidden and system cleared first) and,
 // when that did not fail, removes it from the list and asks for a disk redraw.
 void DeleteListEntry(Program& p, int index);

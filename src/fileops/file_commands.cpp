@@ -25,7 +25,6 @@ namespace {
 constexpr uint8_t kDoneBit = 2;
 constexpr uint32_t kBytesPerK = 1024;
 constexpr char kFileTargetMark = '+';
-constexpr char kNameOrder = '1';
 
 // Where the questions and the progress popups stand, in screen columns and rows.
 constexpr int kDeleteColumn = 26;
@@ -285,7 +284,7 @@ void DeleteMarkedCommand(Program& p) {
   }
   ui::ClosePopup(p);
 
-  if (p.settings.Order == kNameOrder) list.pointer = static_cast<int16_t>(filelist::FindByName(p, pointed));
+  if (p.settings.Order == config::order::kName) list.pointer = static_cast<int16_t>(filelist::FindByName(p, pointed));
   list.pointer = static_cast<int16_t>(std::clamp<int>(list.pointer, 1, std::max<int>(1, list.count)));
   core::RequestRedraw(p, core::kRedrawList);
 }

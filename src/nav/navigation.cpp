@@ -83,11 +83,85 @@ void ReturnToCurrentPath(Program& p) {
   p.system.ChangeDirectory(path);
 }
 
+// The current directory of every drive but the current one, as far as the list has room.
+// A: and B: are never probed: a floppy drive without a disk would stop the program.
+std::vector<std::string> ListDrives(Program& p) {
+  const std::string remembered = p.state.CurrentPath;
+  const int currentDrive = p.system.CurrentDrive();
+  std::vector<std::string> listed;
+  for (int drive = 'C' - 'A'; drive <= 'Z' - 'A'; ++drive) {
+    if (p.system.SelectDrive(drive) != sys::dos::kOk) continue;
+    std::string dir;
+    if (p.system.GetCurrentDirectory(0, dir) != sys::dos::kOk) continue;
+    const std::string path = std::string(1, static_cast<char>('A' + drive)) + ":\\" + dir;
+    if (path.size() > 3 && listed.size() < kMaxDrivesListed && path != remembered) {
+      listed.push_back(path);
+    }
+  }
+  p.system.SelectDrive(currentDrive);
+  if (!remembered.empty()) p.system.ChangeDirectory(remembered);
+  return listed;
+}
+
+// Opens the drive popup over the listed directories and reads the answer; the popup stays open.
+core::KeyCode AskDrive(Program& p, const std::vector<std::string>& listed) {
+  const int n = static_cast<int>(listed.size());
+  int w = 24;
+  for (const auto& path : listed) w = std::max(w, static_cast<int>(path.size()) + 1);
+  ui::PopupWindow popup = nullptr;
+  ui::OpenPopup(p, popup, std::min(27, p.toolkit.Cols() - w - 8), kPopupRow, 4 + w, n + 6,
+                "Choose Drive");
+  ui::HiWriteLn(p, "");
+  ui::HiWritePara(p, kTabHint);
+  for (int i = 0; i < n; ++i) {
+    ui::HiWriteLn(p, "| " + std::to_string(i + 1) + "|" + listed[i]);
+  }
+  ui::HiWriteLn(p, "");
+  ui::HiWrite(p, "| Drive Letter or Number: ");
+  return core::ReadPromptKey(p);
+}
+
+// Tab in the drive popup: the entry to edit (the only one without asking), then the edited path
+// as the new directory (or as a path and mask where it is none), or the place F9 or a
+// programmable key chooses from. True when the list is to be read again.
+bool EditListedDrive(Program& p, const std::vector<std::string>& listed) {
+  const std::string remembered = p.state.CurrentPath;
+  const int n = static_cast<int>(listed.size());
+  core::KeyCode key = '1';
+  if (n != 1) {
+    p.toolkit.Write("\r");
+    p.toolkit.ClrEol();
+    ui::HiWrite(p, kEditEntryPrompt);
+    key = core::ReadPromptKey(p);
+  }
+  ui::ClosePopup(p);
+  const int index = ChosenIndex(key, n);
+  if (index == 0) return false;
+  std::string text = listed[index - 1];
+  const bool accepted = BottomInput(p, kInputNewPath, text);
+  if (accepted && ChoosesFromThere(p.state.keys.LastKey)) {
+    if (RunChooserIn(p, text, p.state.keys.LastKey)) NoteCurrentDir(p);
+    // Not moved on from the edited directory: back where the list was, nothing to read.
+    if (p.state.CurrentPath == text || p.state.CurrentPath == remembered) {
+      ChangeDir(p, remembered);
+      return false;
+    }
+    return true;
+  }
+  if (!accepted || text.empty()) return false;
+  {
+    fileops::QuietSection quiet(p);
+    ChangeDir(p, text);
+  }
+  if (p.state.dos.Failed) filelist::SetPathAndMask(p, text);
+  return true;
+}
+
 }  // namespace
 
 bool BottomInput(Program& p, const std::string& title, std::string& text) {
   ui::PopupWindow popup = nullptr;
-  ui::OpenPopup(p, popup, 1, p.toolkit.Rows() - 2, 79, 2, title.substr(0, 80));
+  ui::OpenPopup(p, popup, 1, p.toolkit.Rows() - 2, 79, 2, title.substr(0, kMaxTextLength));
   ui::HiWrite(p, "| ");
   p.state.ui.homeEndMode = true;
   p.state.ui.startAtEnd = true;
@@ -167,38 +241,8 @@ void DirStackCommand(Program& p) {
 }
 
 void ChooseDrive(Program& p, bool calledFromTarget) {
-  const std::string remembered = p.state.CurrentPath;
-  const int currentDrive = p.system.CurrentDrive();
-
-  // A: and B: are never probed: a floppy drive without a disk would stop the program.
-  std::vector<std::string> listed;
-  for (int drive = 'C' - 'A'; drive <= 'Z' - 'A'; ++drive) {
-    if (p.system.SelectDrive(drive) != sys::dos::kOk) continue;
-    std::string dir;
-    if (p.system.GetCurrentDirectory(0, dir) != sys::dos::kOk) continue;
-    const std::string path = std::string(1, static_cast<char>('A' + drive)) + ":\\" + dir;
-    if (path.size() > 3 && listed.size() < kMaxDrivesListed && path != remembered) {
-      listed.push_back(path);
-    }
-  }
-  p.system.SelectDrive(currentDrive);
-  if (!remembered.empty()) p.system.ChangeDirectory(remembered);
-
-  const int n = static_cast<int>(listed.size());
-  int w = 24;
-  for (const auto& path : listed) w = std::max(w, static_cast<int>(path.size()) + 1);
-  ui::PopupWindow popup = nullptr;
-  ui::OpenPopup(p, popup, std::min(27, p.toolkit.Cols() - w - 8), kPopupRow, 4 + w, n + 6,
-                "Choose Drive");
-  ui::HiWriteLn(p, "");
-  ui::HiWritePara(p, kTabHint);
-  for (int i = 0; i < n; ++i) {
-    ui::HiWriteLn(p, "| " + std::to_string(i + 1) + "|" + listed[i]);
-  }
-  ui::HiWriteLn(p, "");
-  ui::HiWrite(p, "| Drive Letter or Number: ");
-  core::KeyCode key = core::ReadPromptKey(p);
-
+  const std::vector<std::string> listed = ListDrives(p);
+  const core::KeyCode key = AskDrive(p, listed);
   bool changed = false;
   if (key == core::key::kEsc) {
     ui::ClosePopup(p);
@@ -210,39 +254,10 @@ void ChooseDrive(Program& p, bool calledFromTarget) {
     ChangeDir(p, std::string(1, letter) + ":");
     changed = true;
   } else if (key == core::key::kTab) {
-    if (n == 1) {
-      key = '1';
-    } else {
-      p.toolkit.Write("\r");
-      p.toolkit.ClrEol();
-      ui::HiWrite(p, kEditEntryPrompt);
-      key = core::ReadPromptKey(p);
-    }
-    ui::ClosePopup(p);
-    const int index = ChosenIndex(key, n);
-    if (index != 0) {
-      std::string text = listed[index - 1];
-      const bool accepted = BottomInput(p, kInputNewPath, text);
-      if (accepted && ChoosesFromThere(p.state.keys.LastKey)) {
-        if (RunChooserIn(p, text, p.state.keys.LastKey)) NoteCurrentDir(p);
-        // Not moved on from the edited directory: back where the list was, nothing to read.
-        if (p.state.CurrentPath == text || p.state.CurrentPath == remembered) {
-          ChangeDir(p, remembered);
-        } else {
-          changed = true;
-        }
-      } else if (accepted && !text.empty()) {
-        {
-          fileops::QuietSection quiet(p);
-          ChangeDir(p, text);
-        }
-        if (p.state.dos.Failed) filelist::SetPathAndMask(p, text);
-        changed = true;
-      }
-    }
+    changed = EditListedDrive(p, listed);
   } else {
     ui::ClosePopup(p);
-    const int index = ChosenIndex(key, n);
+    const int index = ChosenIndex(key, static_cast<int>(listed.size()));
     if (index != 0) {
       ChangeDir(p, listed[index - 1]);
       changed = true;

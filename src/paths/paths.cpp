@@ -13,7 +13,6 @@ namespace nav {
 
 namespace {
 
-constexpr std::size_t kWordLength = 80;
 
 // Code page 437 letters 128..165 that have a capital (or an unaccented one); the others stay.
 struct UpperPair {
@@ -146,7 +145,7 @@ void NextWord(std::string& word, std::string& s) {
     s.erase(0, space + 1);
   }
   BlankTrim(s);
-  if (word.size() > kWordLength) word.resize(kWordLength);
+  if (word.size() > kMaxTextLength) word.resize(kMaxTextLength);
   UpcaseStr(word);
 }
 

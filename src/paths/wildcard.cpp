@@ -1,6 +1,7 @@
 #include "paths/wildcard.h"
 
 #include "base/host_text.h"
+#include "base/limits.h"
 #include "base/program.h"
 #include "paths/paths.h"
 #include "platform/system.h"
@@ -11,7 +12,6 @@ namespace {
 
 constexpr std::size_t kMaskPartLength = 8;
 constexpr std::size_t kMaskLength = 12;
-constexpr std::size_t kMaxText = 80;
 
 void SplitAtDot(const std::string& text, std::string& base, std::string& extension) {
   const std::size_t dot = text.find('.');
@@ -59,7 +59,7 @@ bool MatchMasks(const std::string& name, std::string masks) {
 }
 
 bool MatchMasks(const std::string& name, std::string_view host, std::string masks) {
-  if (masks.size() > kMaxText) masks.resize(kMaxText);
+  if (masks.size() > kMaxTextLength) masks.resize(kMaxTextLength);
   std::string nameBase, nameExtension;
   SplitAtDot(name.substr(0, kMaskLength), nameBase, nameExtension);
   std::string hostBase, hostExtension;
@@ -93,8 +93,8 @@ bool MatchesSpec(Program& p, const std::string& name, std::string_view host,
                  const std::string& spec) {
   std::string dir, mask;
   uint8_t code = 0;
-  SplitPathMask(p, spec.substr(0, kMaxText), dir, mask, code);
-  if (!MatchMasks(name.substr(0, kMaxText), host, mask)) return false;
+  SplitPathMask(p, spec.substr(0, kMaxTextLength), dir, mask, code);
+  if (!MatchMasks(name.substr(0, kMaxTextLength), host, mask)) return false;
   if (dir.empty()) return true;
   const std::string& current = p.state.CurrentPath;
   if (dir.size() >= 2 && dir[1] == ':') {

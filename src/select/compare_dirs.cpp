@@ -204,6 +204,69 @@ void Apply(Program& p, const NameIndex& index, uint8_t selection, const Action& 
   }
 }
 
+// The files of the other directory as a full path and mask; a directory named alone goes on
+// the stack, under the current one, and stands for all its files.
+std::string OtherFiles(Program& p, std::string path) {
+  nav::FullPath(p, path);
+  if (nav::DirExists(p, path)) {
+    nav::DirStackPush(p, path);
+    nav::DirStackPush(p, p.state.CurrentPath);
+    path += kAllFiles;
+  }
+  nav::FullPath(p, path);
+  return path;
+}
+
+// Compares the list with the other files while a popup names them.
+CompareCounts CompareShowingPath(Program& p, const std::string& path, NameIndex& index) {
+  const int length = static_cast<int>(path.size());
+  ui::PopupWindow popup = nullptr;
+  ui::OpenPopup(p, popup, length > 60 ? 24 : std::min(24, 60 - length), 8, length + 13, 2, "");
+  ui::HiWrite(p, "| Comparing " + path);
+  p.toolkit.Delay(kComparingWaitMs);
+  const CompareCounts counts = Compare(p, path, index);
+  ui::ClosePopup(p);
+  return counts;
+}
+
+// The comparison's menu: selection keys until an action key with something selected. Null for
+// Esc.
+const Action* ChooseAction(Program& p, const CompareCounts& counts, uint8_t& selection) {
+  ui::PopupWindow popup = nullptr;
+  ui::OpenPopup(p, popup, 10, 3, 61, 18, "Compare Directories");
+  WriteCounts(p, counts);
+  const Action* action = nullptr;
+  bool escaped = false;
+  for (;;) {
+    WriteStatus(p, selection, counts);
+    const core::KeyCode k = core::ReadCommandKey(p);
+    if (k == key::kEsc) {
+      escaped = true;
+      break;
+    }
+    if (k == key::kF1) {
+      ui::ShowHelpTopic(p, ui::HelpTopic::kCompare);
+      continue;
+    }
+    const auto chosen = std::find_if(kActions.begin(), kActions.end(),
+                                     [k](const Action& a) { return a.key == k; });
+    if (chosen != kActions.end()) {
+      action = &*chosen;
+      if (selection != 0) break;
+      continue;
+    }
+    const uint8_t before = selection;
+    selection = ApplySelectionKey(selection, k);
+    // H drops the names not matching as I does; the label follows whichever key did it.
+    if (((before ^ selection) & bit::kNotMatching) != 0 || k == 'I') {
+      p.toolkit.WriteAt(kLabelColumn, kLabelRow, (selection & bit::kNotMatching) ? "Ex" : "In",
+                        p.state.ui.live.subDim);
+    }
+  }
+  ui::ClosePopup(p);
+  return escaped ? nullptr : action;
+}
+
 }  // namespace
 
 uint16_t CompareBucket(const std::string& name) {
@@ -255,59 +318,15 @@ void CompareDirectories(Program& p) {
 
   const filelist::FileList& list = p.state.list;
   const std::string pointed = list.entries[list.pointer].name.str();
-  nav::FullPath(p, path);
-  if (nav::DirExists(p, path)) {
-    nav::DirStackPush(p, path);
-    nav::DirStackPush(p, p.state.CurrentPath);
-    path += kAllFiles;
-  }
-  nav::FullPath(p, path);
-
-  const int length = static_cast<int>(path.size());
-  ui::PopupWindow popup = nullptr;
-  ui::OpenPopup(p, popup, length > 60 ? 24 : std::min(24, 60 - length), 8, length + 13, 2, "");
-  ui::HiWrite(p, "| Comparing " + path);
-  p.toolkit.Delay(kComparingWaitMs);
+  path = OtherFiles(p, std::move(path));
   NameIndex index;
-  const CompareCounts counts = Compare(p, path, index);
-  ui::ClosePopup(p);
-
-  ui::OpenPopup(p, popup, 10, 3, 61, 18, "Compare Directories");
-  WriteCounts(p, counts);
+  const CompareCounts counts = CompareShowingPath(p, path, index);
   uint8_t selection = 0;
-  const Action* action = nullptr;
-  bool escaped = false;
-  for (;;) {
-    WriteStatus(p, selection, counts);
-    const core::KeyCode k = core::ReadCommandKey(p);
-    if (k == key::kEsc) {
-      escaped = true;
-      break;
-    }
-    if (k == key::kF1) {
-      ui::ShowHelpTopic(p, ui::HelpTopic::kCompare);
-      continue;
-    }
-    const auto chosen = std::find_if(kActions.begin(), kActions.end(),
-                                     [k](const Action& a) { return a.key == k; });
-    if (chosen != kActions.end()) {
-      action = &*chosen;
-      if (selection != 0) break;
-      continue;
-    }
-    const uint8_t before = selection;
-    selection = ApplySelectionKey(selection, k);
-    // H drops the names not matching as I does; the label follows whichever key did it.
-    if (((before ^ selection) & bit::kNotMatching) != 0 || k == 'I') {
-      p.toolkit.WriteAt(kLabelColumn, kLabelRow, (selection & bit::kNotMatching) ? "Ex" : "In",
-                        p.state.ui.live.subDim);
-    }
-  }
-  ui::ClosePopup(p);
-  if (escaped) return;
+  const Action* action = ChooseAction(p, counts, selection);
+  if (action == nullptr) return;
 
   Apply(p, index, selection, *action);
-  if (p.settings.Order == '1' && p.state.list.count > 0) {
+  if (p.settings.Order == config::order::kName && p.state.list.count > 0) {
     const int found = filelist::FindByName(p, pointed);
     p.state.list.pointer = static_cast<int16_t>(std::min<int>(found, p.state.list.count));
   }

@@ -245,7 +245,8 @@ void OverwriteModeMenu(Program& p) {
   tk::Toolkit& t = p.toolkit;
   t.GotoXY(t.WhereX() - 1, t.WhereY());
   const core::KeyCode k = core::ReadPromptKey(p);
-  if (k == '2' || k == '3' || (k == '1' && !novice)) {
+  namespace mode = config::overwrite;
+  if (k == mode::kNewer || k == mode::kAlways || (k == mode::kNever && !novice)) {
     p.settings.Overwrite = static_cast<char>(k);
     t.Write(std::string(1, static_cast<char>(k)));
     t.Delay(kEchoDelayMs);

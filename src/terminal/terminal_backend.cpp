@@ -693,58 +693,70 @@ struct TerminalBackend::Impl {
       out += caps.clear;
       termRow = termCol = 0;
     }
-    const bool skipLastCell =
-        caps.scrollsAtLastCell && wanted.cols >= hostCols && wanted.rows >= hostRows;
     // The pen is this attribute's: nothing but SetPen changes it while the cells go out.
     int penAttr = -1;
-    // Glyphs in one pen at consecutive cells go out together.
-    char run[256];
-    size_t runLength = 0;
-    auto endRun = [&] {
-      out.append(run, runLength);
-      runLength = 0;
-    };
-    for (int row = 1; row <= wanted.rows; ++row) {
-      const Cell* line = &wanted.at(1, row);
-      const Cell* before = full ? nullptr : &shown.at(1, row);
-      for (int col = 1; col <= wanted.cols; ++col) {
-        const Cell cell = line[col - 1];
-        // A blank on the default-coloured screen just cleared needs nothing.
-        if (full ? (cell.ch == ' ' || cell.ch == 0) && IsPlain(PenFor(cell.attr))
-                 : before[col - 1] == cell)
-          continue;
-        if (skipLastCell && row == hostRows && col == hostCols) continue;
-        if (row - 1 != termRow || col - 1 != termCol) {
-          endRun();
-          GoToCell(row - 1, col - 1);
-        }
-        if (cell.attr != penAttr) {
-          endRun();
-          SetPen(PenFor(cell.attr));
-          penAttr = cell.attr;
-        }
-        if (!utf8) {
-          PutGlyph(cell.ch);
-          continue;
-        }
-        const Glyph& g = GlyphOf(cell.ch);
-        if (runLength + sizeof g.bytes > sizeof run) endRun();
-        std::memcpy(run + runLength, g.bytes, sizeof g.bytes);
-        runLength += g.length;
-        if (++termCol >= hostCols) termRow = termCol = -1;  // as PutGlyph
-      }
-    }
-    endRun();
+    GlyphRun run;
+    for (int row = 1; row <= wanted.rows; ++row) DrawRow(row, full, penAttr, run);
+    EndRun(run);
     LeaveLineDrawing();
+    PlaceCursor();
+    Flush();
+    shown = wanted;
+    shownValid = true;
+  }
+
+  // Glyphs in one pen at consecutive cells, gathered to go out together.
+  struct GlyphRun {
+    char bytes[256];
+    size_t length = 0;
+  };
+
+  void EndRun(GlyphRun& run) {
+    out.append(run.bytes, run.length);
+    run.length = 0;
+  }
+
+  // The cells of one row the terminal does not show yet; after a clear, only those not blank.
+  void DrawRow(int row, bool full, int& penAttr, GlyphRun& run) {
+    const bool lastCellScrolls = row == hostRows && caps.scrollsAtLastCell &&
+                                 wanted.cols >= hostCols && wanted.rows >= hostRows;
+    const Cell* line = &wanted.at(1, row);
+    const Cell* before = full ? nullptr : &shown.at(1, row);
+    for (int col = 1; col <= wanted.cols; ++col) {
+      const Cell cell = line[col - 1];
+      // A blank on the default-coloured screen just cleared needs nothing.
+      if (full ? (cell.ch == ' ' || cell.ch == 0) && IsPlain(PenFor(cell.attr))
+               : before[col - 1] == cell)
+        continue;
+      if (lastCellScrolls && col == hostCols) continue;
+      if (row - 1 != termRow || col - 1 != termCol) {
+        EndRun(run);
+        GoToCell(row - 1, col - 1);
+      }
+      if (cell.attr != penAttr) {
+        EndRun(run);
+        SetPen(PenFor(cell.attr));
+        penAttr = cell.attr;
+      }
+      if (!utf8) {
+        PutGlyph(cell.ch);
+        continue;
+      }
+      const Glyph& g = GlyphOf(cell.ch);
+      if (run.length + sizeof g.bytes > sizeof run.bytes) EndRun(run);
+      std::memcpy(run.bytes + run.length, g.bytes, sizeof g.bytes);
+      run.length += g.length;
+      if (++termCol >= hostCols) termRow = termCol = -1;  // as PutGlyph
+    }
+  }
+
+  void PlaceCursor() {
     if (cursorVisible) {
       MoveTo(cursorRow - 1, cursorCol - 1);
       SetCursor(true);
     } else {
       SetCursor(false);
     }
-    Flush();
-    shown = wanted;
-    shownValid = true;
   }
 
   // Moves to a cell, or rewrites the few unchanged cells in between when that is shorter.

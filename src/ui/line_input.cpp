@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "base/answers.h"
 #include "base/cp437.h"
+#include "base/limits.h"
 #include "base/program.h"
 #include "platform/system.h"
 #include "ui/keyboard.h"
@@ -16,7 +18,6 @@ namespace {
 
 namespace key = core::key;
 
-constexpr std::size_t kMaxText = 80;
 constexpr int kAnswerDelayMs = 200;
 constexpr std::string_view kYesNoSuffix = "? (Y/N) ";
 
@@ -262,8 +263,9 @@ std::u32string Edit(Program& p, std::u32string text, int width, int capacity, Un
 }  // namespace
 
 std::string EditLine(Program& p, std::string text, uint8_t width, std::size_t capacity) {
-  const int w = std::clamp<int>(width, 1, static_cast<int>(kMaxText));
-  const int room = std::clamp<int>(static_cast<int>(capacity), w, static_cast<int>(kMaxText));
+  const int w = std::clamp<int>(width, 1, static_cast<int>(kMaxTextLength));
+  const int room =
+      std::clamp<int>(static_cast<int>(capacity), w, static_cast<int>(kMaxTextLength));
   std::u32string units;
   for (char c : text) units += static_cast<char32_t>(static_cast<uint8_t>(c));
   const bool upcase = p.state.keys.upcase;
@@ -276,7 +278,7 @@ std::string EditLine(Program& p, std::string text, uint8_t width, std::size_t ca
 }
 
 std::string EditHostName(Program& p, const std::string& name, uint8_t width) {
-  const int w = std::clamp<int>(width, 1, static_cast<int>(kMaxText));
+  const int w = std::clamp<int>(width, 1, static_cast<int>(kMaxTextLength));
   // Letters are what the name holds, not commands: no upper-casing here.
   const bool upcase = p.state.keys.upcase;
   p.state.keys.upcase = false;
@@ -289,12 +291,12 @@ std::string EditHostName(Program& p, const std::string& name, uint8_t width) {
 }
 
 uint8_t AskYesNo(Program& p, std::string_view prompt) {
-  if (prompt.size() > kMaxText) prompt = prompt.substr(0, kMaxText);
+  if (prompt.size() > kMaxTextLength) prompt = prompt.substr(0, kMaxTextLength);
   HiWrite(p, std::string(prompt) + std::string(kYesNoSuffix));
   core::KeyCode answer;
   for (;;) {
     answer = core::ReadPromptKey(p);
-    if (answer == 'T') answer = 'Y';
+    if (core::AnswersYes(answer)) answer = 'Y';
     if (answer == 'Y' || answer == 'N' || answer == key::kEsc) break;
   }
   p.toolkit.Write(answer == 'Y' ? "Y" : "N");

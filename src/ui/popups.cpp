@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/limits.h"
 #include "base/program.h"
 #include "platform/system.h"
 #include "ui/pointer_marker.h"
@@ -15,7 +16,6 @@ namespace {
 constexpr LiveColours kLaptopColours{3, 15, 15, 3, 15, 15, 112};
 constexpr LiveColours kMonoColours{7, 15, 7, 7, 15, 7, 112};
 
-constexpr std::size_t kMaxTitleLength = 80;
 constexpr std::size_t kMaxHighlightLength = 255;
 
 constexpr char kBar = '|';
@@ -80,7 +80,7 @@ void CreateFramedWindow(Program& p, PopupWindow& window, int x1, int y1, int x2,
 
 void OpenPopup(Program& p, PopupWindow& window, int x, int y, int width, int height,
                std::string_view title) {
-  if (title.size() > kMaxTitleLength) title = title.substr(0, kMaxTitleLength);
+  if (title.size() > kMaxTextLength) title = title.substr(0, kMaxTextLength);
   filelist::ErasePointerMarker(p);
   window = nullptr;
   p.toolkit.TextAttr = p.state.ui.live.subDim;

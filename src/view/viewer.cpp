@@ -228,6 +228,58 @@ void ShortenName(std::string& name) {
   if (slash != std::string::npos) name.erase(0, slash + 1);
 }
 
+// The viewer opens without a shadow and twice as fast; the settings come back as it closes.
+class ViewerEffects {
+ public:
+  explicit ViewerEffects(tk::Toolkit& t) : t_(t), shadow_(t.shadow), delay_(t.explodeDelay) {
+    t_.shadow = false;
+    t_.explodeDelay = static_cast<uint16_t>(t_.explodeDelay / 2);
+  }
+  ~ViewerEffects() {
+    t_.shadow = shadow_;
+    t_.explodeDelay = delay_;
+  }
+  ViewerEffects(const ViewerEffects&) = delete;
+  ViewerEffects& operator=(const ViewerEffects&) = delete;
+
+ private:
+  tk::Toolkit& t_;
+  const bool shadow_;
+  const uint16_t delay_;
+};
+
+// The file to show, the one named or else the pointed entry, opened and read ahead; null when
+// it cannot be opened (the failure is recorded).
+std::unique_ptr<FileText> OpenViewedFile(Program& p, sys::Handle& handle) {
+  ViewerState& v = p.state.ui.viewer;
+  if (v.fileName.empty()) {
+    const auto& list = p.state.list;
+    if (list.pointer >= 1 && list.pointer <= list.count) {
+      v.fileName = list.entries[list.pointer].name.str();
+    }
+  }
+  HiWrite(p, kLoading);
+  p.toolkit.Flush();
+  handle = fileops::OpenFile(p, v.fileName, sys::open_mode::kRead);
+  if (p.state.dos.Failed) return nullptr;
+  auto file = std::make_unique<FileText>(p.system, handle);
+  // A first page, and as much more as takes no noticeable time: a file of usual size is read
+  // whole before it is shown.
+  file->EnsureLines(p.toolkit.Rows() - 4);
+  file->ReadAhead(true);
+  return file;
+}
+
+// Pages through the text, or says for a moment that there is none.
+void ShowText(Program& p, ViewerText& shown, uint8_t textAttr, uint8_t headerAttr) {
+  if (shown.Count() == 0) {
+    p.toolkit.WriteLn(kEmptyFile);
+    p.toolkit.Delay(kEmptyFileDelayMs);
+  } else {
+    Viewer(p, shown, textAttr, headerAttr).Run();
+  }
+}
+
 void WriteToPrinter(Program& p, std::string_view text) {
   std::string out(text);
   out += '\n';
@@ -239,11 +291,7 @@ void WriteToPrinter(Program& p, std::string_view text) {
 void ViewText(Program& p, int source) {
   tk::Toolkit& t = p.toolkit;
   ViewerState& v = p.state.ui.viewer;
-  const bool savedShadow = t.shadow;
-  const uint16_t savedDelay = t.explodeDelay;
-  t.shadow = false;
-  t.explodeDelay = static_cast<uint16_t>(t.explodeDelay / 2);
-
+  const ViewerEffects effects(t);
   const bool colour = p.state.core.ColourFlag;
   const uint8_t textAttr = colour ? p.state.ui.live.subHi : kMonoText;
   const uint8_t headerAttr = colour ? p.state.ui.live.header : kMonoHeader;
@@ -256,50 +304,24 @@ void ViewText(Program& p, int source) {
   std::unique_ptr<ViewerText> text;
   std::unique_ptr<FileText> file;
   sys::Handle handle = 0;
-  bool opened = false;
   if (source == kViewFile) {
-    if (v.fileName.empty()) {
-      const auto& list = p.state.list;
-      if (list.pointer >= 1 && list.pointer <= list.count) {
-        v.fileName = list.entries[list.pointer].name.str();
-      }
-    }
-    HiWrite(p, kLoading);
-    t.Flush();
-    handle = fileops::OpenFile(p, v.fileName, sys::open_mode::kRead);
-    opened = !p.state.dos.Failed;
-    if (opened) {
-      file = std::make_unique<FileText>(p.system, handle);
-      // A first page, and as much more as takes no noticeable time: a file of usual size is
-      // read whole before it is shown.
-      file->EnsureLines(t.Rows() - 4);
-      file->ReadAhead(true);
-    }
+    file = OpenViewedFile(p, handle);
   } else {
     DeliverHelpTopic(p, static_cast<HelpTopic>(source));
     text = std::make_unique<LineText>(v.helpLines);
   }
+  const bool opened = file != nullptr;
   ViewerText* shown = file ? static_cast<ViewerText*>(file.get()) : text.get();
   ShortenName(v.fileName);
+  if (shown != nullptr) ShowText(p, *shown, textAttr, headerAttr);
 
-  if (shown != nullptr) {
-    if (shown->Count() == 0) {
-      t.WriteLn(kEmptyFile);
-      t.Delay(kEmptyFileDelayMs);
-    } else {
-      Viewer(p, *shown, textAttr, headerAttr).Run();
-    }
-  }
   if (file && file->error() != sys::dos::kOk) fileops::RecordCall(p, fileops::fn::kRead, file->error());
   file.reset();
   text.reset();
   if (opened) fileops::CloseFile(p, handle);
   std::vector<std::string>().swap(v.helpLines);
-
   frameRows.Restore();
   ClosePopup(p);
-  t.shadow = savedShadow;
-  t.explodeDelay = savedDelay;
   v.fileName.clear();
 }
 

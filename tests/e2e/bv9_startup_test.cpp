@@ -257,6 +257,22 @@ TEST_F(Quitting, EscInTheDialogEndsInTheStartDirectory) {
   EXPECT_EQ(ReadFile(chosen), drive.Path("START") + "\n");
 }
 
+TEST_F(Quitting, TAndQAnswerTheDialogAsYesDoes) {
+  for (const char* answer : {"t", "q"}) {
+    SCOPED_TRACE(answer);
+    std::remove(chosen.c_str());
+    if (std::string(answer) != "t") {
+      s = StartBv9(drive, {.cwd = "START", .env = {{"BV9_CHOOSEDIR", chosen}}});
+    }
+    Type(*s, "\\");
+    Type(*s, "q");
+    EXPECT_TRUE(Contains(s->Screen(), "Are you Ready to Quit (Y,N,C) "));
+    Type(*s, answer);
+    EXPECT_EQ(ExitStatus(), 0);
+    EXPECT_EQ(ReadFile(chosen), drive.Path("START") + "\n");
+  }
+}
+
 TEST_F(Quitting, AltXExitsAtOnceIntoTheStartDirectory) {
   Type(*s, "\\");
   Type(*s, keys::kAltX);

@@ -269,6 +269,47 @@ void DrawFrame(Router& r, Window& w) {
             Cell{static_cast<uint8_t>(text[i]), w.colours.header});
 }
 
+// Keeps what the frame and the shadow are to cover, for the window's close.
+void SaveCovered(const Screen& screen, Window& w) {
+  w.sx1 = std::max(1, w.FrameLeft());
+  w.sy1 = std::max(1, w.FrameTop());
+  w.sx2 = std::min(screen.cols, w.FrameRight() + (w.shadow ? 2 : 0));
+  w.sy2 = std::min(screen.rows, w.FrameBottom() + (w.shadow ? 1 : 0));
+  w.saved.clear();
+  if (w.sx2 >= w.sx1 && w.sy2 >= w.sy1) {
+    w.saved.reserve((w.sx2 - w.sx1 + 1) * (w.sy2 - w.sy1 + 1));
+    for (int row = w.sy1; row <= w.sy2; ++row)
+      for (int col = w.sx1; col <= w.sx2; ++col) w.saved.push_back(screen.at(col, row));
+  } else {
+    w.sx2 = w.sx1 - 1;
+    w.sy2 = w.sy1 - 1;
+  }
+}
+
+// The frame grows from the centre to its full size, one step delay at a time.
+void ExplodeFrame(Toolkit& t, Router& r, size_t above, const Window& w) {
+  const int fw = w.FrameRight() - w.FrameLeft() + 1;
+  const int fh = w.FrameBottom() - w.FrameTop() + 1;
+  const int steps = std::max(fw, fh) / 2;
+  const int cx = w.FrameLeft() + fw / 2, cy = w.FrameTop() + fh / 2;
+  for (int s = 1; s < steps; ++s) {
+    const int hw = std::max(1, fw * s / steps / 2), hh = std::max(1, fh * s / steps / 2);
+    const int ex1 = std::max(w.FrameLeft(), cx - hw), ex2 = std::min(w.FrameRight(), cx + hw);
+    const int ey1 = std::max(w.FrameTop(), cy - hh), ey2 = std::min(w.FrameBottom(), cy + hh);
+    FillRect(r, above, ex1 + 1, ey1 + 1, ex2 - 1, ey2 - 1, Cell{' ', w.colours.text});
+    DrawFrameRect(r, above, ex1, ey1, ex2, ey2, w.frame, w.colours.frame);
+    t.Delay(w.stepDelay);
+  }
+}
+
+// Darkens the cells the shadow covers, keeping their characters.
+void DrawShadow(Router& r, const Screen& screen, const Window& w) {
+  for (int row = w.sy1; row <= w.sy2; ++row)
+    for (int col = w.sx1; col <= w.sx2; ++col)
+      if (w.Covers(col, row) == Cover::kShadow)
+        r.SetScreen(col, row, Cell{screen.at(col, row).ch, kShadowAttr});
+}
+
 }  // namespace
 
 void Toolkit::SetWindowFrameChars(WindowHandle handle, const FrameChars& chars) {
@@ -319,51 +360,19 @@ void Toolkit::Draw(WindowHandle handle) {
   Window& w = *window;
   auto& stack = impl_->stack;
 
-  // Save what the frame and the shadow cover.
-  w.sx1 = std::max(1, w.FrameLeft());
-  w.sy1 = std::max(1, w.FrameTop());
-  w.sx2 = std::min(screen_.cols, w.FrameRight() + (w.shadow ? 2 : 0));
-  w.sy2 = std::min(screen_.rows, w.FrameBottom() + (w.shadow ? 1 : 0));
-  w.saved.clear();
-  if (w.sx2 >= w.sx1 && w.sy2 >= w.sy1) {
-    w.saved.reserve((w.sx2 - w.sx1 + 1) * (w.sy2 - w.sy1 + 1));
-    for (int row = w.sy1; row <= w.sy2; ++row)
-      for (int col = w.sx1; col <= w.sx2; ++col) w.saved.push_back(screen_.at(col, row));
-  } else {
-    w.sx2 = w.sx1 - 1;
-    w.sy2 = w.sy1 - 1;
-  }
+  SaveCovered(screen_, w);
 
   if ((w.options & window_option::kSound) && sound) Bell();
 
   Router r{screen_, stack, impl_->dirty};
   const size_t above = stack.size();  // nothing is above the new top window
-  if (w.explode && w.framed) {
-    // The frame grows from the centre to its full size.
-    const int fw = w.FrameRight() - w.FrameLeft() + 1;
-    const int fh = w.FrameBottom() - w.FrameTop() + 1;
-    const int steps = std::max(fw, fh) / 2;
-    const int cx = w.FrameLeft() + fw / 2, cy = w.FrameTop() + fh / 2;
-    for (int s = 1; s < steps; ++s) {
-      const int hw = std::max(1, fw * s / steps / 2), hh = std::max(1, fh * s / steps / 2);
-      const int ex1 = std::max(w.FrameLeft(), cx - hw), ex2 = std::min(w.FrameRight(), cx + hw);
-      const int ey1 = std::max(w.FrameTop(), cy - hh), ey2 = std::min(w.FrameBottom(), cy + hh);
-      FillRect(r, above, ex1 + 1, ey1 + 1, ex2 - 1, ey2 - 1, Cell{' ', w.colours.text});
-      DrawFrameRect(r, above, ex1, ey1, ex2, ey2, w.frame, w.colours.frame);
-      Delay(w.stepDelay);
-    }
-  }
+  if (w.explode && w.framed) ExplodeFrame(*this, r, above, w);
 
   w.stackIndex = static_cast<int>(stack.size());
   stack.push_back(&w);
   if (w.clearOnDraw) FillRect(r, above + 1, w.x1, w.y1, w.x2, w.y2, Cell{' ', w.colours.text});
   DrawFrame(r, w);
-  if (w.shadow) {
-    for (int row = w.sy1; row <= w.sy2; ++row)
-      for (int col = w.sx1; col <= w.sx2; ++col)
-        if (w.Covers(col, row) == Cover::kShadow)
-          r.SetScreen(col, row, Cell{screen_.at(col, row).ch, kShadowAttr});
-  }
+  if (w.shadow) DrawShadow(r, screen_, w);
 
   w.curX = 1;
   w.curY = 1;
