@@ -10,8 +10,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
-#include "posix/posix_system.h"
+#include "posix/posix_children.h"
 #include "posix/posix_util.h"
 
 namespace sys {
@@ -44,13 +47,7 @@ bool SameHostFile(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string PosixSystem::ShellPath() const {
-  auto it = env_.vars.find("SHELL");
-  if (it != env_.vars.end() && !it->second.empty() && it->second[0] == '/') return it->second;
-  return "/bin/sh";
-}
-
-bool PosixSystem::ResolveProgram(const std::string& program, std::string& hostPath) {
+bool PosixChildren::ResolveProgram(const std::string& program, std::string& hostPath) {
   if (program.empty()) return false;
   if (program.find('/') != std::string::npos) {
     hostPath = program;
@@ -89,12 +86,14 @@ bool PosixSystem::ResolveProgram(const std::string& program, std::string& hostPa
   return false;
 }
 
-DosCode PosixSystem::Spawn(const std::string& path, const std::vector<std::string>& argv,
-                           int& exitCode, const std::vector<std::string>& extraEnv,
-                           bool terminalReleased) {
-  // The environment the program was started with: nothing of the program's own leaks in.
+namespace {
+
+// The environment the program was started with, the extra variables in place of their own:
+// nothing of the program's own leaks in.
+std::vector<std::string> ChildEnvironment(const std::map<std::string, std::string>& vars,
+                                          const std::vector<std::string>& extraEnv) {
   std::vector<std::string> envStrings;
-  for (const auto& [key, value] : env_.vars) {
+  for (const auto& [key, value] : vars) {
     bool replaced = false;
     for (const auto& extra : extraEnv) {
       replaced = replaced || extra.compare(0, key.size() + 1, key + "=") == 0;
@@ -102,6 +101,67 @@ DosCode PosixSystem::Spawn(const std::string& path, const std::vector<std::strin
     if (!replaced) envStrings.push_back(key + "=" + value);
   }
   envStrings.insert(envStrings.end(), extraEnv.begin(), extraEnv.end());
+  return envStrings;
+}
+
+// The child's side of the fork: a fresh process's signals, only the terminal's descriptors, the
+// directory, the program. A failure to start goes back through `report` as its errno.
+[[noreturn]] void ExecChild(int report, const std::string& cwd, const std::string& path,
+                            char** args, char** envp) {
+  // Every disposition and the mask as a fresh process has them, whatever the program set.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &dfl, nullptr);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  // Only the terminal's three descriptors reach the child.
+#ifdef CLOSE_RANGE_CLOEXEC
+  if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+#endif
+  {
+    long limit = ::sysconf(_SC_OPEN_MAX);
+    for (int fd = 3; fd < (limit > 0 ? limit : 65536); ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  (void)::chdir(cwd.c_str());
+  ::execve(path.c_str(), args, envp);
+  if (errno == ENOEXEC) {
+    // A script without a "#!" line runs under the shell, as execvp would run it.
+    std::vector<char*> shArgs = {const_cast<char*>("sh"), const_cast<char*>(path.c_str())};
+    for (size_t i = 1; args[i] != nullptr; ++i) shArgs.push_back(args[i]);
+    shArgs.push_back(nullptr);
+    ::execve(kCommandShell, shArgs.data(), envp);
+  }
+  int error = errno;
+  (void)!::write(report, &error, sizeof error);
+  ::_exit(127);
+}
+
+// The parent's side: the errno the child reported when it could not start (0 when it started),
+// and its status once it ends. Closes the writing end of `report`.
+int AwaitChild(pid_t pid, int report[2], int& status) {
+  int startError = 0;
+  ::close(report[1]);
+  report[1] = -1;
+  ssize_t n;
+  do {
+    n = ::read(report[0], &startError, sizeof startError);
+  } while (n < 0 && errno == EINTR);
+  if (n != sizeof startError) startError = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return startError;
+}
+
+}  // namespace
+
+DosCode PosixChildren::Spawn(const std::string& path, const std::vector<std::string>& argv,
+                             int& exitCode, const std::vector<std::string>& extraEnv,
+                             bool terminalReleased) {
+  std::vector<std::string> envStrings = ChildEnvironment(env_.vars, extraEnv);
   std::vector<char*> envp, args;
   for (auto& e : envStrings) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -123,51 +183,14 @@ DosCode PosixSystem::Spawn(const std::string& path, const std::vector<std::strin
   pid_t pid = ::fork();
   if (pid == 0) {
     ::close(report[0]);
-    // Every disposition and the mask as a fresh process has them, whatever the program set.
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    for (int sig = 1; sig < NSIG; ++sig) {
-      if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &dfl, nullptr);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Only the terminal's three descriptors reach the child.
-#ifdef CLOSE_RANGE_CLOEXEC
-    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
-#endif
-    {
-      long limit = ::sysconf(_SC_OPEN_MAX);
-      for (int fd = 3; fd < (limit > 0 ? limit : 65536); ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    (void)::chdir(cwd.c_str());
-    ::execve(path.c_str(), args.data(), envp.data());
-    if (errno == ENOEXEC) {
-      // A script without a "#!" line runs under the shell, as execvp would run it.
-      std::vector<char*> shArgs = {const_cast<char*>("sh"), const_cast<char*>(path.c_str())};
-      for (size_t i = 1; args[i] != nullptr; ++i) shArgs.push_back(args[i]);
-      shArgs.push_back(nullptr);
-      ::execve(kCommandShell, shArgs.data(), envp.data());
-    }
-    int error = errno;
-    (void)!::write(report[1], &error, sizeof error);
-    ::_exit(127);
+    ExecChild(report[1], cwd, path, args.data(), envp.data());
   }
   int startError = 0;
   int status = 0;
   if (pid < 0) {
     startError = errno;
   } else {
-    ::close(report[1]);
-    report[1] = -1;
-    ssize_t n;
-    do {
-      n = ::read(report[0], &startError, sizeof startError);
-    } while (n < 0 && errno == EINTR);
-    if (n != sizeof startError) startError = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    startError = AwaitChild(pid, report, status);
   }
   ::close(report[0]);
   if (report[1] >= 0) ::close(report[1]);
@@ -186,7 +209,7 @@ DosCode PosixSystem::Spawn(const std::string& path, const std::vector<std::strin
   return dos::kOk;
 }
 
-DosCode PosixSystem::RunProgram(const std::string& program, const std::vector<std::string>& args,
+DosCode PosixChildren::RunProgram(const std::string& program, const std::vector<std::string>& args,
                                 int& exitCode) {
   std::string host;
   if (!ResolveProgram(program, host)) return dos::kFileNotFound;
@@ -204,11 +227,11 @@ DosCode PosixSystem::RunProgram(const std::string& program, const std::vector<st
   return Spawn(host, argv, exitCode);
 }
 
-DosCode PosixSystem::RunShell(const std::string& command, int& exitCode) {
+DosCode PosixChildren::RunShell(const std::string& command, int& exitCode) {
   return Spawn(kCommandShell, {"sh", "-c", command}, exitCode);
 }
 
-DosCode PosixSystem::RunChild(const ChildRequest& request, ChildResult& result) {
+DosCode PosixChildren::RunChild(const ChildRequest& request, ChildResult& result) {
   result = ChildResult{};
   std::vector<std::string> extraEnv;
   std::string reportFile;
@@ -249,7 +272,7 @@ DosCode PosixSystem::RunChild(const ChildRequest& request, ChildResult& result) 
   return code;
 }
 
-std::string PosixSystem::LocateFile(const std::string& name, bool program, bool currentFirst) {
+std::string PosixChildren::LocateFile(const std::string& name, bool program, bool currentFirst) {
   if (name.empty()) return "";
   auto fits = [program](const std::string& path) {
     struct stat st;

@@ -15,7 +15,7 @@
 #include "base/cp437.h"
 #include "base/limits.h"
 #include "posix/posix_handles.h"
-#include "posix/posix_system.h"
+#include "posix/posix_copy.h"
 #include "posix/posix_util.h"
 
 namespace sys {
@@ -247,7 +247,7 @@ bool ProcFdWorks() {
 
 }  // namespace
 
-void PosixSystem::BeginCopyRun(const std::string& targetDir) {
+void PosixCopyStaging::BeginCopyRun(const std::string& targetDir) {
   run_.reset();
   examined_.reset();
   Located loc;
@@ -275,14 +275,14 @@ void PosixSystem::BeginCopyRun(const std::string& targetDir) {
   run_ = std::move(run);
 }
 
-void PosixSystem::EndCopyRun() {
+void PosixCopyStaging::EndCopyRun() {
   run_.reset();
   examined_.reset();
 }
 
-void PosixSystem::ForgetPlaced() { placed_.clear(); }
+void PosixCopyStaging::ForgetPlaced() { placed_.clear(); }
 
-DosCode PosixSystem::UnchangedSinceOpen(Handle handle, bool& unchanged) {
+DosCode PosixCopyStaging::UnchangedSinceOpen(Handle handle, bool& unchanged) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
   unchanged = false;
@@ -298,7 +298,7 @@ DosCode PosixSystem::UnchangedSinceOpen(Handle handle, bool& unchanged) {
   return dos::kOk;
 }
 
-bool PosixSystem::OpenInRun(const std::string& path, int flags, Handle& handle, DosCode& code) {
+bool CopyRunHolder::OpenInRun(const std::string& path, int flags, Handle& handle, DosCode& code) {
   // Only a plain name in the run's own source directory, read as a source is read.
   if (!run_ || run_->sourceFd < 0 || (flags & (O_ACCMODE | O_CREAT | O_TRUNC)) != O_RDONLY) {
     return false;
@@ -345,14 +345,14 @@ bool PosixSystem::OpenInRun(const std::string& path, int flags, Handle& handle, 
   return true;
 }
 
-bool PosixSystem::InCopyRun(const std::string& destination, const std::string& typed) const {
+bool PosixCopyStaging::InCopyRun(const std::string& destination, const std::string& typed) const {
   return run_ && destination.size() > run_->prefix.size() &&
          destination.compare(0, run_->prefix.size(), run_->prefix) == 0 &&
          destination.find_first_of("\\/:", run_->prefix.size()) == std::string::npos &&
          typed != "." && typed != ".." && run_->dosLength + typed.size() <= kMaxPathLength;
 }
 
-PosixSystem::Lookup PosixSystem::PlaceInRun(const std::string& typed, CopyPlace& place,
+PosixCopyStaging::Lookup PosixCopyStaging::PlaceInRun(const std::string& typed, CopyPlace& place,
                                             std::string& typedHost) {
   place.hostDir = run_->hostDir;
   place.run = run_;
@@ -368,7 +368,7 @@ PosixSystem::Lookup PosixSystem::PlaceInRun(const std::string& typed, CopyPlace&
   return found;
 }
 
-std::string PosixSystem::KeepLongName(CopyPlace& place, const std::string& typedHost) {
+std::string PosixCopyStaging::KeepLongName(CopyPlace& place, const std::string& typedHost) {
   place.typedName = typedHost;
   place.typedExists = place.exists;
   const std::string& sourceHost = place.sourceHost;
@@ -399,7 +399,7 @@ std::string PosixSystem::KeepLongName(CopyPlace& place, const std::string& typed
   return std::string();
 }
 
-void PosixSystem::NoteCaseName(CopyPlace& place, const std::string& written) {
+void PosixCopyStaging::NoteCaseName(CopyPlace& place, const std::string& written) {
   if (!place.exists || written.empty()) return;
   const std::string writtenHost = cp437::ToUtf8(written);
   if (writtenHost != place.name && written != aliases_.AliasOf(place.hostDir, place.name) &&
@@ -408,7 +408,7 @@ void PosixSystem::NoteCaseName(CopyPlace& place, const std::string& written) {
   }
 }
 
-DosCode PosixSystem::PlaceCopy(const std::string& destination, const std::string& sourceHost,
+DosCode PosixCopyStaging::PlaceCopy(const std::string& destination, const std::string& sourceHost,
                                const std::string& sourceAlias, CopyPlace& place) {
   place.destination = destination;
   place.sourceHost = sourceHost;
@@ -444,7 +444,7 @@ DosCode PosixSystem::PlaceCopy(const std::string& destination, const std::string
   return dos::kOk;
 }
 
-DosCode PosixSystem::ExamineTarget(dev_t dev, ino_t ino, const std::string& sourceHost,
+DosCode PosixCopyStaging::ExamineTarget(dev_t dev, ino_t ino, const std::string& sourceHost,
                                    const std::string& sourceDir, const std::string& destination,
                                    CopyTarget& target, std::shared_ptr<CopyPlace>* examined) {
   auto place = std::make_shared<CopyPlace>();
@@ -477,7 +477,7 @@ DosCode PosixSystem::ExamineTarget(dev_t dev, ino_t ino, const std::string& sour
   return dos::kOk;
 }
 
-DosCode PosixSystem::ExamineCopyTarget(Handle source, const std::string& destination,
+DosCode PosixCopyStaging::ExamineCopyTarget(Handle source, const std::string& destination,
                                        CopyTarget& target) {
   target = CopyTarget{};
   examined_.reset();
@@ -488,7 +488,7 @@ DosCode PosixSystem::ExamineCopyTarget(Handle source, const std::string& destina
                        &examined_);
 }
 
-DosCode PosixSystem::ExamineMoveTarget(const std::string& source, const std::string& destination,
+DosCode PosixCopyStaging::ExamineMoveTarget(const std::string& source, const std::string& destination,
                                        CopyTarget& target) {
   target = CopyTarget{};
   target.isPrinter = NamesDevice(destination);
@@ -503,9 +503,9 @@ DosCode PosixSystem::ExamineMoveTarget(const std::string& source, const std::str
                        target, nullptr);
 }
 
-DosCode PosixSystem::CreateStaged(const std::string& destination, Handle& handle) {
+DosCode PosixCopyStaging::CreateStaged(const std::string& destination, Handle& handle) {
   // A device takes the data as it comes; there is nothing to put in place.
-  if (NamesDevice(destination)) return OpenHost(destination, O_WRONLY, false, 0, handle);
+  if (NamesDevice(destination)) return OpenFile(destination, open_mode::kWrite, handle);
   std::shared_ptr<CopyPlace> place;
   if (examined_ && examined_->destination == destination) place = std::move(examined_);
   examined_.reset();
@@ -554,7 +554,7 @@ DosCode PosixSystem::CreateStaged(const std::string& destination, Handle& handle
   return code;
 }
 
-DosCode PosixSystem::CommitStaged(Handle staged, const std::string& destination,
+DosCode PosixCopyStaging::CommitStaged(Handle staged, const std::string& destination,
                                   uint8_t attributes, bool flush) {
   OpenFileEntry* entry = EntryOf(staged);
   if (entry == nullptr) return dos::kInvalidHandle;
@@ -568,7 +568,7 @@ DosCode PosixSystem::CommitStaged(Handle staged, const std::string& destination,
 // The four ways a staged file takes its final name `target` in `place`: an unnamed file is linked
 // there (under a temporary name first when it replaces a file), a named temporary is renamed.
 // Each returns 0, or -1 with errno set.
-struct PosixSystem::StagedLink {
+struct PosixCopyStaging::StagedLink {
   static std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
   // To a free name: a file made there since the name was found free is someone else's and
@@ -634,7 +634,7 @@ struct PosixSystem::StagedLink {
   }
 };
 
-DosCode PosixSystem::PlaceStagedAgain(const OpenFileEntry& entry, const std::string& destination,
+DosCode PosixCopyStaging::PlaceStagedAgain(const OpenFileEntry& entry, const std::string& destination,
                                       std::shared_ptr<CopyPlace>& place) {
   auto again = std::make_shared<CopyPlace>();
   if (PlaceCopy(destination, entry.sourceHostName, entry.sourceAlias, *again) != dos::kOk) {
@@ -656,7 +656,7 @@ DosCode PosixSystem::PlaceStagedAgain(const OpenFileEntry& entry, const std::str
   return dos::kOk;
 }
 
-void PosixSystem::NotePlaced(const CopyPlace& place, const std::string& target) {
+void PosixCopyStaging::NotePlaced(const CopyPlace& place, const std::string& target) {
   const std::string& dir = place.hostDir;
   const std::string& caseName = place.caseName;
   if (place.exists && !caseName.empty() &&
@@ -670,7 +670,7 @@ void PosixSystem::NotePlaced(const CopyPlace& place, const std::string& target) 
   }
 }
 
-DosCode PosixSystem::PutStagedInPlace(OpenFileEntry& entry, const std::string& destination,
+DosCode PosixCopyStaging::PutStagedInPlace(OpenFileEntry& entry, const std::string& destination,
                                       uint8_t attributes, bool flush) {
   std::shared_ptr<CopyPlace> place = entry.stagedPlace;
   // Still a new name, as when the file was staged for it; the no-replace link finds out if not.
@@ -701,7 +701,7 @@ DosCode PosixSystem::PutStagedInPlace(OpenFileEntry& entry, const std::string& d
   return flush ? FlushDirectory(place->hostDir) : dos::kOk;
 }
 
-DosCode PosixSystem::CopyData(Handle source, Handle target, const CopyProgress& progress) {
+DosCode PosixCopyStaging::CopyData(Handle source, Handle target, const CopyProgress& progress) {
   OpenFileEntry* in = EntryOf(source);
   OpenFileEntry* out = EntryOf(target);
   if (in == nullptr || out == nullptr) return dos::kInvalidHandle;
@@ -738,7 +738,7 @@ DosCode PosixSystem::CopyData(Handle source, Handle target, const CopyProgress& 
   return CopyExtents(in->fd, out->fd, st, progress);
 }
 
-DosCode PosixSystem::CopyHostMetadata(Handle source, Handle target) {
+DosCode PosixCopyStaging::CopyHostMetadata(Handle source, Handle target) {
   OpenFileEntry* in = EntryOf(source);
   OpenFileEntry* out = EntryOf(target);
   if (in == nullptr || out == nullptr) return dos::kInvalidHandle;
@@ -786,7 +786,7 @@ DosCode PosixSystem::CopyHostMetadata(Handle source, Handle target) {
   return dos::kOk;
 }
 
-DosCode PosixSystem::SameAsOpenFile(Handle handle, const std::string& path, bool& same) {
+DosCode PosixCopyStaging::SameAsOpenFile(Handle handle, const std::string& path, bool& same) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
   same = false;
@@ -800,7 +800,7 @@ DosCode PosixSystem::SameAsOpenFile(Handle handle, const std::string& path, bool
   return dos::kOk;
 }
 
-DosCode PosixSystem::LongNameOf(const std::string& path, std::string& longName) {
+DosCode PosixCopyStaging::LongNameOf(const std::string& path, std::string& longName) {
   Located loc;
   DosCode code = LocateExisting(path, loc);
   if (code != dos::kOk) return code;
@@ -810,7 +810,7 @@ DosCode PosixSystem::LongNameOf(const std::string& path, std::string& longName) 
   return dos::kOk;
 }
 
-DosCode PosixSystem::LongNameOfOpenFile(Handle handle, std::string& longName) {
+DosCode PosixCopyStaging::LongNameOfOpenFile(Handle handle, std::string& longName) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
   if (entry->hostName.empty()) return dos::kFileNotFound;
@@ -821,14 +821,14 @@ DosCode PosixSystem::LongNameOfOpenFile(Handle handle, std::string& longName) {
   return dos::kOk;
 }
 
-DosCode PosixSystem::FlushFile(Handle handle) {
+DosCode PosixCopyStaging::FlushFile(Handle handle) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
   if (entry->isPipe || entry->isDevice) return dos::kOk;
   return ::fsync(entry->fd) == 0 ? dos::kOk : WriteErrorCode(errno);
 }
 
-DosCode PosixSystem::FlushDirectoryOf(const std::string& path) {
+DosCode PosixCopyStaging::FlushDirectoryOf(const std::string& path) {
   Located loc;
   if (Locate(path, loc) != dos::kOk) return dos::kPathNotFound;
   const std::string dir = loc.isRoot ? HostDir(loc.drive, {}) : HostDir(loc.drive, loc.parent);
@@ -840,7 +840,7 @@ DosCode PosixSystem::FlushDirectoryOf(const std::string& path) {
   return rc == 0 ? dos::kOk : WriteErrorCode(error);
 }
 
-DosCode PosixSystem::RenameReplacing(const std::string& from, const std::string& to) {
+DosCode PosixCopyStaging::RenameReplacing(const std::string& from, const std::string& to) {
   if (NamesDevice(from) || NamesDevice(to)) return dos::kAccessDenied;
   Located src, dst;
   DosCode code = LocateExisting(from, src);

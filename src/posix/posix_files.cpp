@@ -1,5 +1,4 @@
-// Files: handles, devices, delete, rename, stamps and the long-name services.
-#include <dirent.h>
+// Open files: handles, the printer, reads and writes, stamps.
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
@@ -15,20 +14,11 @@
 
 #include "base/cp437.h"
 #include "posix/posix_handles.h"
-#include "posix/posix_system.h"
+#include "posix/posix_files.h"
 #include "posix/posix_util.h"
 
 namespace sys {
 namespace {
-
-std::string LastComponent(const std::string& path) {
-  size_t cut = path.find_last_of("\\/:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-bool HasWildcard(const std::string& name) {
-  return name.find_first_of("*?") != std::string::npos;
-}
 
 
 // Only the printer is a device here, and only by its bare name, as a copy target or a printing
@@ -44,7 +34,17 @@ bool NamesPrinter(const std::string& path) {
 
 bool NamesDevice(const std::string& path) { return NamesPrinter(path); }
 
-Handle PosixSystem::AddHandle(std::shared_ptr<OpenFileEntry> entry, DosCode& code) {
+PosixFiles::~PosixFiles() { ReapAbandonedPrinters(); }
+
+void PosixFiles::ReapAbandonedPrinters() {
+  std::erase_if(abandonedPrinters_, [](pid_t pid) {
+    int status = 0;
+    const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+    return waited == pid || (waited < 0 && errno == ECHILD);
+  });
+}
+
+Handle OpenFileTable::AddHandle(std::shared_ptr<OpenFileEntry> entry, DosCode& code) {
   for (size_t i = 0; i < handles_.size(); ++i) {
     if (!handles_[i]) {
       handles_[i] = std::move(entry);
@@ -61,14 +61,14 @@ Handle PosixSystem::AddHandle(std::shared_ptr<OpenFileEntry> entry, DosCode& cod
   return static_cast<Handle>(kFirstHandle + handles_.size() - 1);
 }
 
-PosixSystem::OpenFileEntry* PosixSystem::EntryOf(Handle handle) {
+OpenFileEntry* OpenFileTable::EntryOf(Handle handle) {
   if (handle < kFirstHandle || handle - kFirstHandle >= static_cast<int>(handles_.size())) {
     return nullptr;
   }
   return handles_[handle - kFirstHandle].get();
 }
 
-DosCode PosixSystem::OpenDevice(Device device, bool forWrite, Handle& handle) {
+DosCode PosixFiles::OpenDevice(Device device, bool forWrite, Handle& handle) {
   auto entry = std::make_shared<OpenFileEntry>();
   if (device == Device::kPrinter) {
     auto it = env_.vars.find("BV9_PRN");
@@ -127,7 +127,7 @@ DosCode PosixSystem::OpenDevice(Device device, bool forWrite, Handle& handle) {
   return code;
 }
 
-DosCode PosixSystem::OpenHost(const std::string& path, int flags, bool mustBeNew,
+DosCode PosixFiles::OpenHost(const std::string& path, int flags, bool mustBeNew,
                               uint8_t attributes, Handle& handle) {
   bool creating = (flags & O_CREAT) != 0;
   // The printer takes data; read, its name is looked up as any file's.
@@ -187,15 +187,15 @@ DosCode PosixSystem::OpenHost(const std::string& path, int flags, bool mustBeNew
   return code;
 }
 
-DosCode PosixSystem::CreateFile(const std::string& path, uint8_t attributes, Handle& handle) {
+DosCode PosixFiles::CreateFile(const std::string& path, uint8_t attributes, Handle& handle) {
   return OpenHost(path, O_RDWR | O_CREAT | O_TRUNC, false, attributes, handle);
 }
 
-DosCode PosixSystem::CreateNewFile(const std::string& path, uint8_t attributes, Handle& handle) {
+DosCode PosixFiles::CreateNewFile(const std::string& path, uint8_t attributes, Handle& handle) {
   return OpenHost(path, O_RDWR | O_CREAT | O_EXCL, true, attributes, handle);
 }
 
-DosCode PosixSystem::OpenFile(const std::string& path, uint8_t mode, Handle& handle) {
+DosCode PosixFiles::OpenFile(const std::string& path, uint8_t mode, Handle& handle) {
   int flags;
   switch (mode & 0x07) {
     case open_mode::kRead: flags = O_RDONLY; break;
@@ -206,7 +206,7 @@ DosCode PosixSystem::OpenFile(const std::string& path, uint8_t mode, Handle& han
   return OpenHost(path, flags, false, 0, handle);
 }
 
-DosCode PosixSystem::CloseFile(Handle handle) {
+DosCode PosixFiles::CloseFile(Handle handle) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
   DosCode result = dos::kOk;
@@ -237,7 +237,7 @@ DosCode PosixSystem::CloseFile(Handle handle) {
   return result;
 }
 
-DosCode PosixSystem::AwaitPrinter(PrinterChild& printer) {
+DosCode PosixFiles::AwaitPrinter(PrinterChild& printer) {
   if (printer.pid <= 0) return printer.outcome;
   const pid_t pid = printer.pid;
   printer.pid = -1;
@@ -269,7 +269,7 @@ DosCode PosixSystem::AwaitPrinter(PrinterChild& printer) {
   return printer.outcome;
 }
 
-DosCode PosixSystem::ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t& got) {
+DosCode PosixFiles::ReadFile(Handle handle, void* buffer, uint32_t count, uint32_t& got) {
   got = 0;
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
@@ -286,7 +286,7 @@ DosCode PosixSystem::ReadFile(Handle handle, void* buffer, uint32_t count, uint3
   return dos::kOk;
 }
 
-DosCode PosixSystem::WriteFile(Handle handle, const void* buffer, uint32_t count,
+DosCode PosixFiles::WriteFile(Handle handle, const void* buffer, uint32_t count,
                                uint32_t& written) {
   written = 0;
   OpenFileEntry* entry = EntryOf(handle);
@@ -335,7 +335,7 @@ DosCode PosixSystem::WriteFile(Handle handle, const void* buffer, uint32_t count
   return error == EPIPE || error == EIO ? dos::kWriteFault : DosCodeOfErrno(error);
 }
 
-DosCode PosixSystem::SeekFile(Handle handle, int64_t offset, SeekFrom from, int64_t& position) {
+DosCode PosixFiles::SeekFile(Handle handle, int64_t offset, SeekFrom from, int64_t& position) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
   int whence = from == SeekFrom::kStart ? SEEK_SET : from == SeekFrom::kCurrent ? SEEK_CUR : SEEK_END;
@@ -351,7 +351,7 @@ DosCode PosixSystem::SeekFile(Handle handle, int64_t offset, SeekFrom from, int6
   return dos::kOk;
 }
 
-DosCode PosixSystem::DuplicateHandle(Handle handle, Handle& duplicate) {
+DosCode PosixFiles::DuplicateHandle(Handle handle, Handle& duplicate) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
   auto copy = std::make_shared<OpenFileEntry>(*entry);
@@ -369,7 +369,7 @@ DosCode PosixSystem::DuplicateHandle(Handle handle, Handle& duplicate) {
   return code;
 }
 
-DosCode PosixSystem::GetFileStamp(Handle handle, uint32_t& stamp) {
+DosCode PosixFiles::GetFileStamp(Handle handle, uint32_t& stamp) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
   if (entry->hasStamp) {
@@ -382,7 +382,7 @@ DosCode PosixSystem::GetFileStamp(Handle handle, uint32_t& stamp) {
   return dos::kOk;
 }
 
-DosCode PosixSystem::SetFileStamp(Handle handle, uint32_t stamp) {
+DosCode PosixFiles::SetFileStamp(Handle handle, uint32_t stamp) {
   OpenFileEntry* entry = EntryOf(handle);
   if (entry == nullptr) return dos::kInvalidHandle;
   time_t when = UnpackStamp(stamp);
@@ -392,230 +392,6 @@ DosCode PosixSystem::SetFileStamp(Handle handle, uint32_t stamp) {
   entry->hasStamp = true;
   entry->writtenAfterStamp = false;
   entry->stamp = stamp;
-  return dos::kOk;
-}
-
-DosCode PosixSystem::DeleteFile(const std::string& path) {
-  Located loc;
-  DosCode code = LocateExisting(path, loc);
-  if (code != dos::kOk) return code;
-  if (loc.isRoot) return dos::kAccessDenied;
-  std::string host = HostPath(loc);
-  struct stat st;
-  if (::lstat(host.c_str(), &st) != 0) return DosCodeOfErrno(errno);
-  if (S_ISDIR(st.st_mode)) return dos::kAccessDenied;
-  // The read-only rule holds also for root, who the host would let through.
-  if (IsReadOnly(host)) return dos::kAccessDenied;
-  if (::unlink(host.c_str()) != 0) return DosCodeOfErrno(errno);
-  aliases_.Removed(HostDir(loc.drive, loc.parent));
-  return dos::kOk;
-}
-
-DosCode PosixSystem::RenameFile(const std::string& from, const std::string& to) {
-  if (NamesPrinter(to)) return dos::kAccessDenied;
-  Located src, dst;
-  DosCode code = LocateExisting(from, src);
-  if (code != dos::kOk) return code;
-  code = Locate(to, dst);
-  if (code != dos::kOk) return dos::kPathNotFound;
-  if (src.drive != dst.drive) return dos::kNotSameDevice;
-  if (src.isRoot || dst.isRoot) return dos::kAccessDenied;
-  std::string srcHost = HostPath(src);
-  std::string dstDir = HostDir(dst.drive, dst.parent);
-  std::string newName = dst.name;
-  if (dst.exists) {
-    std::string typed = LastComponent(to);
-    if (HostPath(dst) != srcHost) return dos::kAccessDenied;
-    // The same entry by another spelling: a rename only when the host name's case changes.
-    std::string typedHost = cp437::ToUtf8(typed);
-    if (typedHost == src.name ||
-        typed == aliases_.AliasOf(HostDir(src.drive, src.parent), src.name)) {
-      return dos::kOk;
-    }
-    newName = typedHost;
-  } else if (HasWildcard(newName)) {
-    return dos::kAccessDenied;
-  }
-  if (IsReadOnly(srcHost)) return dos::kAccessDenied;
-  std::string dstHost = JoinHost(dstDir, newName);
-  int flags = dst.exists ? 0 : RENAME_NOREPLACE;
-  int rc = ::renameat2(AT_FDCWD, srcHost.c_str(), AT_FDCWD, dstHost.c_str(), flags);
-  if (rc != 0 && errno == EINVAL && flags != 0) {
-    // A file system without the no-replace flag: check, then rename.
-    if (::access(dstHost.c_str(), F_OK) == 0) return dos::kAccessDenied;
-    rc = ::rename(srcHost.c_str(), dstHost.c_str());
-  }
-  if (rc != 0) return errno == EEXIST ? dos::kAccessDenied : DosCodeOfErrno(errno, false);
-  std::string srcDir = HostDir(src.drive, src.parent);
-  if (srcDir == dstDir) {
-    aliases_.Renamed(srcDir, src.name, newName);
-  } else {
-    aliases_.Made(dstDir, newName);
-    aliases_.Removed(srcDir);
-  }
-  // Current directories at or below a renamed directory follow it.
-  std::vector<std::string> oldComps = src.parent, newComps = dst.parent;
-  oldComps.push_back(src.name);
-  newComps.push_back(newName);
-  for (auto& drive : drives_) {
-    if (&drive - drives_ != src.drive || drive.cwd.size() < oldComps.size()) continue;
-    if (!std::equal(oldComps.begin(), oldComps.end(), drive.cwd.begin())) continue;
-    std::vector<std::string> moved = newComps;
-    moved.insert(moved.end(), drive.cwd.begin() + static_cast<long>(oldComps.size()),
-                 drive.cwd.end());
-    drive.cwd = std::move(moved);
-  }
-  return dos::kOk;
-}
-
-DosCode PosixSystem::SameFile(const std::string& a, const std::string& b, bool& same) {
-  Located la, lb;
-  DosCode code = LocateExisting(a, la);
-  if (code == dos::kOk) code = LocateExisting(b, lb);
-  if (code != dos::kOk) return code;
-  struct stat sa, sb;
-  if (::stat(HostPath(la).c_str(), &sa) != 0 || ::stat(HostPath(lb).c_str(), &sb) != 0) {
-    return DosCodeOfErrno(errno);
-  }
-  same = sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  return dos::kOk;
-}
-
-// ---- long names --------------------------------------------------------------------------------
-
-DosCode PosixSystem::LfnDelete(const std::string& name) {
-  if (!HasWildcard(LastComponent(name))) return DeleteFile(name);
-  std::string dir = name.substr(0, name.size() - LastComponent(name).size());
-  std::vector<std::string> matches;
-  FindData found;
-  for (DosCode code = FindFirst(name, attr::kReadOnly | attr::kHidden | attr::kSystem, found);
-       code == dos::kOk; code = FindNext(found)) {
-    matches.push_back(dir + found.name);
-  }
-  if (matches.empty()) return dos::kFileNotFound;
-  for (const auto& path : matches) {
-    if (DosCode code = DeleteFile(path); code != dos::kOk) return code;
-  }
-  return dos::kOk;
-}
-
-DosCode PosixSystem::LfnGetAttributes(const std::string& name, uint16_t& attributes) {
-  uint8_t a = 0;
-  DosCode code = GetAttributes(name, a);
-  if (code == dos::kOk) attributes = a;
-  return code;
-}
-
-DosCode PosixSystem::LfnSetAttributes(const std::string& name, uint16_t attributes) {
-  return SetAttributes(name, static_cast<uint8_t>(attributes));
-}
-
-DosCode PosixSystem::LfnRename(const std::string& from, const std::string& to) {
-  return RenameFile(from, to);
-}
-
-DosCode PosixSystem::RenameCase(const std::string& path, const std::string& name) {
-  Located loc;
-  DosCode code = LocateExisting(path, loc);
-  if (code != dos::kOk) return code;
-  if (loc.isRoot) return dos::kAccessDenied;
-  const std::string newName = cp437::ToUtf8(name);
-  if (newName == loc.name) return dos::kOk;
-  if (newName.size() != loc.name.size() ||
-      ::strncasecmp(newName.c_str(), loc.name.c_str(), newName.size()) != 0) {
-    return dos::kAccessDenied;
-  }
-  const std::string host = HostPath(loc);
-  if (IsReadOnly(host)) return dos::kAccessDenied;
-  const std::string dir = HostDir(loc.drive, loc.parent);
-  // Another entry may hold exactly that spelling on a case-sensitive host: never replace it.
-  if (::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, JoinHost(dir, newName).c_str(),
-                  RENAME_NOREPLACE) != 0) {
-    return errno == EEXIST ? dos::kAccessDenied : DosCodeOfErrno(errno, false);
-  }
-  aliases_.CaseChanged(dir, loc.name, newName);
-  return dos::kOk;
-}
-
-namespace {
-
-bool CanBeHostName(const std::string& name) {
-  return !name.empty() && name.size() <= NAME_MAX && name != "." && name != ".." &&
-         name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
-}
-
-// Another entry of the directory holds the name, perhaps in other case: the program finds
-// entries by their names ignoring case, so two such names would answer for each other.
-bool AnotherHasName(const std::string& dir, const std::string& self, const std::string& name) {
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return false;
-  bool found = false;
-  while (const struct dirent* e = ::readdir(d)) {
-    if (e->d_name != self && ::strcasecmp(e->d_name, name.c_str()) == 0) {
-      found = true;
-      break;
-    }
-  }
-  ::closedir(d);
-  return found;
-}
-
-}  // namespace
-
-DosCode PosixSystem::RenameHostName(const std::string& path, const std::string& hostName,
-                                    std::string& alias) {
-  Located loc;
-  DosCode code = LocateExisting(path, loc);
-  if (code != dos::kOk) return code;
-  if (loc.isRoot) return dos::kAccessDenied;
-  const std::string dir = HostDir(loc.drive, loc.parent);
-  if (hostName == loc.name) {
-    alias = aliases_.AliasOf(dir, loc.name);
-    return dos::kOk;
-  }
-  if (!CanBeHostName(hostName) || AnotherHasName(dir, loc.name, hostName)) {
-    return dos::kAccessDenied;
-  }
-  const std::string host = HostPath(loc);
-  if (IsReadOnly(host)) return dos::kAccessDenied;
-  const std::string target = JoinHost(dir, hostName);
-  int rc = ::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
-  if (rc != 0 && errno == EINVAL) {
-    // A file system without the no-replace flag: check, then rename.
-    if (::access(target.c_str(), F_OK) == 0) return dos::kAccessDenied;
-    rc = ::rename(host.c_str(), target.c_str());
-  }
-  if (rc != 0) return errno == EEXIST ? dos::kAccessDenied : DosCodeOfErrno(errno, false);
-  if (::strcasecmp(hostName.c_str(), loc.name.c_str()) == 0) {
-    aliases_.CaseChanged(dir, loc.name, hostName);
-  } else {
-    // A new name is a new entry to the user: it gets the alias it would have if found so.
-    aliases_.Made(dir, hostName);
-    aliases_.Removed(dir);
-  }
-  alias = aliases_.AliasOf(dir, hostName);
-  // Current directories at or below a renamed directory follow it.
-  std::vector<std::string> oldComps = loc.parent;
-  oldComps.push_back(loc.name);
-  for (auto& drive : drives_) {
-    if (&drive - drives_ != loc.drive || drive.cwd.size() < oldComps.size()) continue;
-    if (!std::equal(oldComps.begin(), oldComps.end(), drive.cwd.begin())) continue;
-    drive.cwd[oldComps.size() - 1] = hostName;
-  }
-  return dos::kOk;
-}
-
-DosCode PosixSystem::LfnLongPathName(const std::string& path, std::string& longPath) {
-  Located loc;
-  DosCode code = LocateExisting(path, loc);
-  if (code != dos::kOk) return code;
-  longPath = std::string(1, static_cast<char>('A' + loc.drive)) + ":\\";
-  std::vector<std::string> comps = loc.parent;
-  if (!loc.isRoot) comps.push_back(loc.name);
-  for (size_t i = 0; i < comps.size(); ++i) {
-    if (i > 0) longPath += '\\';
-    longPath += cp437::FromUtf8(comps[i]);
-  }
   return dos::kOk;
 }
 

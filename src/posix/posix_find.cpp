@@ -1,4 +1,4 @@
-// Directory search and attributes.
+// Directory search.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,7 +18,7 @@
 
 #include "base/cp437.h"
 #include "posix/local_stamp.h"
-#include "posix/posix_system.h"
+#include "posix/posix_search.h"
 #include "posix/posix_util.h"
 
 namespace sys {
@@ -98,27 +98,6 @@ bool HostMatches(const HostMask& mask, std::string_view host) {
 constexpr uint8_t kStoredBits = attr::kHidden | attr::kSystem | attr::kArchive;
 constexpr uint8_t kAskedBits = attr::kHidden | attr::kSystem | attr::kDirectory;
 
-// The DOS attributes of a host entry: directory and read-only from its mode, hidden from a
-// leading dot, the rest from the stored attribute (archive set when nothing is stored).
-uint8_t AttributesFrom(mode_t mode, std::string_view hostName, bool hasStored, uint8_t stored) {
-  uint8_t a = 0;
-  const bool dir = S_ISDIR(mode);
-  if (dir) a |= attr::kDirectory;
-  if ((mode & S_IWUSR) == 0) a |= attr::kReadOnly;
-  if (!hostName.empty() && hostName[0] == '.') a |= attr::kHidden;
-  if (hasStored) {
-    a |= stored & kStoredBits;
-  } else if (!dir) {
-    a |= attr::kArchive;
-  }
-  return a;
-}
-
-uint8_t AttributesFrom(const struct stat& st, std::string_view hostName, bool hasStored,
-                       uint8_t stored) {
-  return AttributesFrom(st.st_mode, hostName, hasStored, stored);
-}
-
 bool IsPlainAscii(std::string_view text) {
   for (unsigned char c : text) {
     if (c < 32 || c >= 127) return false;
@@ -146,7 +125,7 @@ uint8_t WithStoredBits(uint8_t fromMode, bool dotName, bool hasStored, uint8_t s
 
 // A search reads the directory's names as it goes and looks at each entry only when it is
 // asked for, so a reader that stops early never reads or touches the rest.
-struct PosixSystem::Search {
+struct PosixSearch::Search {
   struct Result {
     uint8_t attr;
     uint32_t stamp;
@@ -183,6 +162,22 @@ struct PosixSystem::Search {
     std::vector<uint32_t> nameAt;
     std::vector<Looked> looked;
     std::shared_ptr<WorkPool::Job> job;
+    // The pool's part: the entries [from, to) looked at, each thread writing its own slots.
+    void LookAt(int dfd, const std::string& hostDir, bool readStored, size_t from, size_t to) {
+      for (size_t k = from; k < to; ++k) {
+        Looked& e = looked[k];
+        e = {};
+        if (nameAt[k] == UINT32_MAX) continue;
+        const char* name = names.data() + nameAt[k];
+        struct stat st;
+        e.ok = ::fstatat(dfd, name, &st, 0) == 0 || ::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!e.ok) continue;
+        e.mode = st.st_mode;
+        e.mtime = st.st_mtime;
+        e.size = static_cast<uint64_t>(st.st_size);
+        if (readStored) e.stored = ReadDosAttribAt(dfd, hostDir, name, e.storedBits);
+      }
+    }
   };
   std::deque<std::unique_ptr<Batch>> batches;
   size_t frontNext = 0;  // the next entry of the first batch to give
@@ -204,6 +199,33 @@ struct PosixSystem::Search {
     size_t budget = 0;  // names after which no read is sure to be needed
     bool stop = false, ended = false;
     AliasTable::Chunk pass;  // where its next read begins; the pool thread's own
+    // The pool thread's part: reads into the ring, kRing ahead of the taker at most, until the
+    // directory or the budget ends or it is stopped.
+    void Read(int dfd) {
+      size_t names = 0;
+      for (;;) {
+        std::unique_lock lock(mu);
+        cv.wait(lock, [this] { return stop || produced - taken < kRing; });
+        if (stop) return;
+        const size_t slot = produced % kRing;
+        lock.unlock();
+        AliasTable::Chunk& c = ring[slot];
+        AliasTable::Chunk& began = from[slot];
+        began.scanned = c.scanned = pass.scanned;
+        began.resumeAt = c.resumeAt = pass.resumeAt;
+        began.restarts = c.restarts = pass.restarts;
+        AliasTable::ReadChunk(dfd, c);
+        names += AliasTable::NamesIn(c);
+        AliasTable::PassAfter(c, pass);
+        const bool last = c.n <= 0 || names >= budget;
+        lock.lock();
+        ++produced;
+        ended = last;
+        lock.unlock();
+        cv.notify_all();
+        if (last) return;
+      }
+    }
   };
   AliasTable::Chunk chunk;
   std::unique_ptr<Reader> reader;
@@ -219,6 +241,76 @@ struct PosixSystem::Search {
     readerJob.reset();
     reader.reset();
   }
+  // Hands the entries gathered in batch to the pool's threads to look at.
+  void Submit(WorkPool& pool, std::unique_ptr<Batch>& batch, bool readStored) {
+    if (!batch) return;
+    Batch* b = batch.get();
+    b->looked.resize(b->index.size());
+    const int fd = dfd;
+    const std::string* dirName = &hostDir;
+    b->job = pool.Start(b->index.size(), kMinPart, [b, fd, dirName, readStored](size_t from, size_t to) {
+      b->LookAt(fd, *dirName, readStored, from, to);
+    });
+    batches.push_back(std::move(batch));
+  }
+  // The next read of names, given their aliases; false when the directory has no more. While
+  // the windows are sure to need the names after it as well, a pool thread reads those
+  // meanwhile; a masked search cannot tell, and reads as it goes.
+  bool ReadNames(WorkPool& pool, AliasTable& aliases) {
+    if (dir->complete) return false;
+    if (bool more; reader && TakeFromReader(aliases, more)) return more;
+    AliasTable::PassOf(*dir, chunk);
+    AliasTable::ReadChunk(dfd, chunk);
+    const size_t sure = queued + AliasTable::NamesIn(chunk);
+    if (everything && chunk.n > 0 && sure < frontier && pool.Warm()) StartReader(pool, sure);
+    return aliases.TakeChunk(*dir, chunk);
+  }
+  void StartReader(WorkPool& pool, size_t sure) {
+    reader = std::make_unique<Reader>();
+    Reader* r = reader.get();
+    r->budget = frontier - sure;
+    AliasTable::PassAfter(chunk, r->pass);
+    const int fd = dfd;
+    readerJob = pool.Start(1, 1, [r, fd](size_t, size_t) { r->Read(fd); }, true);
+  }
+  // Takes the reader's next read; false when there is none to take, the reader stopped and the
+  // caller to read for itself.
+  bool TakeFromReader(AliasTable& aliases, bool& more) {
+    Reader& r = *reader;
+    std::unique_lock lock(r.mu);
+    if (r.produced == r.taken && !r.ended) {
+      lock.unlock();
+      // Not begun (its threads are busy elsewhere): the caller reads for itself.
+      if (WorkPool::Withdraw(*readerJob)) {
+        StopReader();
+      } else {
+        lock.lock();
+        r.cv.wait(lock, [&r] { return r.produced > r.taken || r.ended; });
+      }
+    }
+    if (reader && r.produced > r.taken) {
+      const size_t slot = r.taken % Reader::kRing;
+      lock.unlock();
+      AliasTable::Chunk now;
+      AliasTable::PassOf(*dir, now);
+      const AliasTable::Chunk& began = r.from[slot];
+      // Should the directory's pass have moved meanwhile, read on from where it is.
+      if (now.resumeAt == began.resumeAt && now.restarts == began.restarts &&
+          now.scanned.tv_sec == began.scanned.tv_sec && now.scanned.tv_nsec == began.scanned.tv_nsec) {
+        more = aliases.TakeChunk(*dir, r.ring[slot]);
+        lock.lock();
+        ++r.taken;
+        lock.unlock();
+        r.cv.notify_all();
+        return true;
+      }
+      StopReader();
+    } else if (reader) {
+      lock.unlock();
+      StopReader();  // it read all it was sure of
+    }
+    return false;
+  }
   void OpenWindow() {
     frontier += windowSize;
     windowSize = std::min(windowSize * 2, kLastWindow);
@@ -232,96 +324,14 @@ struct PosixSystem::Search {
   }
 };
 
-bool PosixSystem::XattrsSupported(const std::string& hostDir, dev_t dev) {
-  auto it = xattrByDevice_.find(dev);
-  if (it != xattrByDevice_.end()) return it->second;
-  // One probe per file system: where it has no extended attributes, nothing is asked per file.
-  ssize_t n = ::getxattr(hostDir.c_str(), "user.DOSATTRIB", nullptr, 0);
-  bool supported = !(n < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP));
-  xattrByDevice_[dev] = supported;
-  return supported;
-}
+namespace {
 
-uint8_t PosixSystem::AttributesOf(const std::string& hostPath, const std::string& hostName,
-                                  const struct stat& st, bool xattrs) {
-  uint8_t stored = 0;
-  const bool hasStored = xattrs && ReadDosAttrib(hostPath, stored);
-  return AttributesFrom(st, hostName, hasStored, stored);
-}
-
-bool PosixSystem::IsReadOnly(const std::string& hostPath) {
-  struct stat st;
-  return ::stat(hostPath.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
-}
-
-DosCode PosixSystem::AttributesAt(const Located& loc, uint8_t& attributes) {
-  std::string host = HostPath(loc);
-  struct stat st;
-  if (::stat(host.c_str(), &st) != 0 && ::lstat(host.c_str(), &st) != 0) {
-    return DosCodeOfErrno(errno);
-  }
-  std::string dir = loc.isRoot ? host : HostDir(loc.drive, loc.parent);
-  attributes = AttributesOf(host, loc.name, st, XattrsSupported(dir, st.st_dev));
-  if (loc.isRoot) attributes &= attr::kDirectory;
-  return dos::kOk;
-}
-
-DosCode PosixSystem::ChangeAttributes(const Located& loc, uint8_t attributes) {
-  std::string host = HostPath(loc);
-  struct stat st;
-  if (::stat(host.c_str(), &st) != 0) return DosCodeOfErrno(errno);
-  bool xattrs = XattrsSupported(HostDir(loc.drive, loc.parent), st.st_dev);
-  uint8_t current = AttributesOf(host, loc.name, st, xattrs);
-  uint8_t want = attributes & (attr::kReadOnly | kStoredBits);
-  // A dot name is hidden by its name; that part cannot be cleared, like the directory bit.
-  if (!loc.name.empty() && loc.name[0] == '.') want |= attr::kHidden;
-  bool storedChanges = (want & kStoredBits) != (current & kStoredBits);
-  bool wantReadOnly = (want & attr::kReadOnly) != 0;
-  bool readOnlyChanges = wantReadOnly != ((current & attr::kReadOnly) != 0);
-  if (storedChanges && !xattrs) return dos::kAccessDenied;
-
-  auto setMode = [&]() -> DosCode {
-    mode_t mode = st.st_mode & 07777;
-    mode = wantReadOnly ? (mode & ~mode_t{0222}) : WithWriteAllowed(mode);
-    return ::chmod(host.c_str(), mode) == 0 ? dos::kOk : DosCodeOfErrno(errno);
-  };
-  // The extended attribute needs a writable file, so write access comes first when cleared
-  // and goes last when set.
-  if (readOnlyChanges && !wantReadOnly) {
-    if (DosCode code = setMode(); code != dos::kOk) return code;
-  }
-  if (xattrs && (storedChanges || readOnlyChanges)) {
-    int error = WriteDosAttrib(host, want);
-    if (error != 0 && storedChanges) return DosCodeOfErrno(error);
-  }
-  if (readOnlyChanges && wantReadOnly) {
-    if (DosCode code = setMode(); code != dos::kOk) return code;
-  }
-  return dos::kOk;
-}
-
-DosCode PosixSystem::GetAttributes(const std::string& path, uint8_t& attributes) {
-  Located loc;
-  DosCode code = LocateExisting(path, loc);
-  if (code != dos::kOk) return code;
-  return AttributesAt(loc, attributes);
-}
-
-DosCode PosixSystem::SetAttributes(const std::string& path, uint8_t attributes) {
-  Located loc;
-  DosCode code = LocateExisting(path, loc);
-  if (code != dos::kOk) return code;
-  if (loc.isRoot) return dos::kAccessDenied;
-  return ChangeAttributes(loc, attributes);
-}
-
-DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, FindData& found) {
-  found.search.reset();
+// The directory part of a search spec (with its backslash or its drive's colon) and the mask.
+void SplitSpec(const std::string& spec, std::string& dirPart, std::string& mask) {
   std::string s = spec;
   for (char& c : s) {
     if (c == '/') c = '\\';
   }
-  std::string dirPart, mask;
   size_t cut = s.rfind('\\');
   if (cut != std::string::npos) {
     dirPart = s.substr(0, cut + 1);
@@ -332,6 +342,14 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
   } else {
     mask = s;
   }
+}
+
+}  // namespace
+
+DosCode PosixSearch::FindFirst(const std::string& spec, uint8_t attributes, FindData& found) {
+  found.search.reset();
+  std::string dirPart, mask;
+  SplitSpec(spec, dirPart, mask);
   if (mask.empty()) return dos::kPathNotFound;
   Located loc;
   if (Locate(dirPart.empty() ? "." : dirPart, loc) != dos::kOk || !loc.exists) {
@@ -342,60 +360,17 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
   if (dfd < 0) return errno == EACCES ? dos::kAccessDenied : dos::kPathNotFound;
   struct stat dirStat;
   ::fstat(dfd, &dirStat);
-  bool xattrs = XattrsSupported(hostDir, dirStat.st_dev);
 
   auto search = std::make_shared<Search>();
-  // "." and ".." are not hidden for their dots: they are passed without a host name.
-  auto add = [&](const std::string& alias, const std::string& host, const struct stat& st,
-                 const std::string& hostPath) {
-    uint8_t a = AttributesOf(hostPath, host, st, xattrs);
-    if ((a & kAskedBits & ~attributes) != 0) return;
-    search->ready.push_back({a, PackStamp(st.st_mtime), static_cast<uint64_t>(st.st_size),
-                             alias, host.empty() ? alias : cp437::FromUtf8(host), host});
-  };
-
+  search->hostDir = hostDir;
+  search->attributes = attributes;
+  search->xattrs = XattrsSupported(hostDir, dirStat.st_dev);
   bool wild = mask.find_first_of("*?") != std::string::npos;
   if (!wild && mask != "." && mask != "..") {
-    // One name asked for: resolve it the way a typed path component resolves.
-    std::string host;
-    struct stat st;
-    if (FindComponent(hostDir, mask, host) == Lookup::kFound &&
-        (::fstatat(dfd, host.c_str(), &st, 0) == 0 ||
-         ::fstatat(dfd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)) {
-      add(aliases_.AliasOf(hostDir, host), host, st, JoinHost(hostDir, host));
-    }
+    FindNamed(*search, dfd, mask);
     ::close(dfd);
   } else {
-    Fcb pattern = FcbForm(mask, true);
-    if (!loc.isRoot && (attributes & attr::kDirectory) != 0) {
-      struct stat parentStat;
-      std::string parent = HostDir(loc.drive, loc.parent);
-      if (FcbMatches(pattern, FcbForm(".", false))) add(".", "", dirStat, hostDir);
-      if (FcbMatches(pattern, FcbForm("..", false)) && ::stat(parent.c_str(), &parentStat) == 0) {
-        add("..", "", parentStat, parent);
-      }
-    }
-    AliasTable::Dir& dir = aliases_.Of(hostDir);
-    aliases_.Refresh(hostDir, dir);
-    // A first read that will take many names grows the name tables once, to as many as the
-    // directory's size can hold (a record takes at least 12 bytes) or the reader takes.
-    if (dir.size() == 0 && found.wanted > 0) {
-      dir.Reserve(std::min<size_t>(found.wanted, static_cast<size_t>(dirStat.st_size) / 12));
-    }
-    search->pattern = pattern;
-    search->hostMask = HostMaskOf(mask);
-    search->everything = std::all_of(pattern.c, pattern.c + 11, [](char c) { return c == '?'; });
-    search->dir = &dir;
-    search->dfd = dfd;
-    search->hostDir = hostDir;
-    search->attributes = attributes;
-    search->xattrs = xattrs;
-    search->deferStored = found.deferStoredBits && xattrs &&
-                          (attributes & (attr::kHidden | attr::kSystem)) ==
-                              (attr::kHidden | attr::kSystem);
-    // Every window the reader is sure to reach: each result takes at least one entry.
-    const size_t fromDir = found.wanted > search->ready.size() ? found.wanted - search->ready.size() : 0;
-    while (search->frontier < fromDir) search->OpenWindow();
+    StartListing(*search, loc, dfd, dirStat, mask, found);
   }
   if (search->ready.empty() && search->dir == nullptr) return dos::kFileNotFound;
   found.search = search;
@@ -407,119 +382,73 @@ DosCode PosixSystem::FindFirst(const std::string& spec, uint8_t attributes, Find
   return code;
 }
 
+// "." and ".." are not hidden for their dots: they are passed without a host name.
+void PosixSearch::AddReady(Search& search, const std::string& alias, const std::string& host,
+                           const struct stat& st, const std::string& hostPath) {
+  uint8_t a = AttributesOf(hostPath, host, st, search.xattrs);
+  if ((a & kAskedBits & ~search.attributes) != 0) return;
+  search.ready.push_back({a, PackStamp(st.st_mtime), static_cast<uint64_t>(st.st_size), alias,
+                          host.empty() ? alias : cp437::FromUtf8(host), host});
+}
+
+// One name asked for: resolved the way a typed path component resolves.
+void PosixSearch::FindNamed(Search& search, int dfd, const std::string& name) {
+  const std::string& hostDir = search.hostDir;
+  std::string host;
+  struct stat st;
+  if (FindComponent(hostDir, name, host) == Lookup::kFound &&
+      (::fstatat(dfd, host.c_str(), &st, 0) == 0 ||
+       ::fstatat(dfd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)) {
+    AddReady(search, aliases_.AliasOf(hostDir, host), host, st, JoinHost(hostDir, host));
+  }
+}
+
+// A mask: "." and ".." as they match, then the directory's entries as the reader asks for them.
+void PosixSearch::StartListing(Search& search, const Located& loc, int dfd,
+                               const struct stat& dirStat, const std::string& mask,
+                               const FindData& found) {
+  const std::string& hostDir = search.hostDir;
+  Fcb pattern = FcbForm(mask, true);
+  if (!loc.isRoot && (search.attributes & attr::kDirectory) != 0) {
+    struct stat parentStat;
+    std::string parent = HostDir(loc.drive, loc.parent);
+    if (FcbMatches(pattern, FcbForm(".", false))) AddReady(search, ".", "", dirStat, hostDir);
+    if (FcbMatches(pattern, FcbForm("..", false)) && ::stat(parent.c_str(), &parentStat) == 0) {
+      AddReady(search, "..", "", parentStat, parent);
+    }
+  }
+  AliasTable::Dir& dir = aliases_.Of(hostDir);
+  aliases_.Refresh(hostDir, dir);
+  // A first read that will take many names grows the name tables once, to as many as the
+  // directory's size can hold (a record takes at least 12 bytes) or the reader takes.
+  if (dir.size() == 0 && found.wanted > 0) {
+    dir.Reserve(std::min<size_t>(found.wanted, static_cast<size_t>(dirStat.st_size) / 12));
+  }
+  search.pattern = pattern;
+  search.hostMask = HostMaskOf(mask);
+  search.everything = std::all_of(pattern.c, pattern.c + 11, [](char c) { return c == '?'; });
+  search.dir = &dir;
+  search.dfd = dfd;
+  search.deferStored = found.deferStoredBits && search.xattrs &&
+                       (search.attributes & (attr::kHidden | attr::kSystem)) ==
+                           (attr::kHidden | attr::kSystem);
+  // Every window the reader is sure to reach: each result takes at least one entry.
+  const size_t fromDir = found.wanted > search.ready.size() ? found.wanted - search.ready.size() : 0;
+  while (search.frontier < fromDir) search.OpenWindow();
+}
+
 // Reads names and hands the matching entries to the pool until the windows opened are full or
 // the directory ends. Stats cost microseconds each and dominate reading a large directory, so
 // they are shared among a few threads where the machine has the cores, and go on while the
 // next names are read; the threads only read what a batch holds and write their own slots.
-bool PosixSystem::LookAhead(Search& search) {
+bool PosixSearch::LookAhead(Search& search) {
   const size_t before = search.queued;
   const bool readStored = search.xattrs && !search.deferStored;
   std::unique_ptr<Search::Batch> batch;
-  auto submit = [&] {
-    if (!batch) return;
-    Search::Batch* b = batch.get();
-    b->looked.resize(b->index.size());
-    const int dfd = search.dfd;
-    const std::string* hostDir = &search.hostDir;
-    b->job = pool_.Start(b->index.size(), kMinPart, [b, dfd, hostDir, readStored](size_t from, size_t to) {
-      for (size_t k = from; k < to; ++k) {
-        Search::Looked& e = b->looked[k];
-        e = {};
-        if (b->nameAt[k] == UINT32_MAX) continue;
-        const char* name = b->names.data() + b->nameAt[k];
-        struct stat st;
-        e.ok = ::fstatat(dfd, name, &st, 0) == 0 || ::fstatat(dfd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (!e.ok) continue;
-        e.mode = st.st_mode;
-        e.mtime = st.st_mtime;
-        e.size = static_cast<uint64_t>(st.st_size);
-        if (readStored) e.stored = ReadDosAttribAt(dfd, *hostDir, name, e.storedBits);
-      }
-    });
-    search.batches.push_back(std::move(batch));
-  };
-  // The next read of names. While the windows are sure to need the ones after it as well, a
-  // pool thread reads those meanwhile; a masked search cannot tell, and reads as it goes.
-  auto readNames = [&] {
-    if (search.dir->complete) return false;
-    if (search.reader) {
-      Search::Reader& r = *search.reader;
-      std::unique_lock lock(r.mu);
-      if (r.produced == r.taken && !r.ended) {
-        lock.unlock();
-        // Not begun (its threads are busy elsewhere): the caller reads for itself.
-        if (WorkPool::Withdraw(*search.readerJob)) {
-          search.StopReader();
-        } else {
-          lock.lock();
-          r.cv.wait(lock, [&r] { return r.produced > r.taken || r.ended; });
-        }
-      }
-      if (search.reader && r.produced > r.taken) {
-        const size_t slot = r.taken % Search::Reader::kRing;
-        lock.unlock();
-        AliasTable::Chunk now;
-        AliasTable::PassOf(*search.dir, now);
-        const AliasTable::Chunk& from = r.from[slot];
-        // Should the directory's pass have moved meanwhile, read on from where it is.
-        if (now.resumeAt == from.resumeAt && now.restarts == from.restarts &&
-            now.scanned.tv_sec == from.scanned.tv_sec && now.scanned.tv_nsec == from.scanned.tv_nsec) {
-          const bool more = aliases_.TakeChunk(*search.dir, r.ring[slot]);
-          lock.lock();
-          ++r.taken;
-          lock.unlock();
-          r.cv.notify_all();
-          return more;
-        }
-        search.StopReader();
-      } else if (search.reader) {
-        lock.unlock();
-        search.StopReader();  // it read all it was sure of
-      }
-    }
-    AliasTable::Chunk& chunk = search.chunk;
-    AliasTable::PassOf(*search.dir, chunk);
-    AliasTable::ReadChunk(search.dfd, chunk);
-    size_t sure = search.queued + AliasTable::NamesIn(chunk);
-    if (search.everything && chunk.n > 0 && sure < search.frontier && pool_.Warm()) {
-      search.reader = std::make_unique<Search::Reader>();
-      Search::Reader* r = search.reader.get();
-      r->budget = search.frontier - sure;
-      AliasTable::PassAfter(chunk, r->pass);
-      const int dfd = search.dfd;
-      search.readerJob = pool_.Start(1, 1, [r, dfd](size_t, size_t) {
-        AliasTable::Chunk& pass = r->pass;
-        size_t names = 0;
-        for (;;) {
-          std::unique_lock lock(r->mu);
-          r->cv.wait(lock, [r] { return r->stop || r->produced - r->taken < Search::Reader::kRing; });
-          if (r->stop) return;
-          const size_t slot = r->produced % Search::Reader::kRing;
-          lock.unlock();
-          AliasTable::Chunk& c = r->ring[slot];
-          AliasTable::Chunk& from = r->from[slot];
-          from.scanned = c.scanned = pass.scanned;
-          from.resumeAt = c.resumeAt = pass.resumeAt;
-          from.restarts = c.restarts = pass.restarts;
-          AliasTable::ReadChunk(dfd, c);
-          names += AliasTable::NamesIn(c);
-          AliasTable::PassAfter(c, pass);
-          const bool last = c.n <= 0 || names >= r->budget;
-          lock.lock();
-          ++r->produced;
-          r->ended = last;
-          lock.unlock();
-          r->cv.notify_all();
-          if (last) return;
-        }
-      }, true);
-    }
-    return aliases_.TakeChunk(*search.dir, chunk);
-  };
   while (search.queued < search.frontier) {
     if (search.next >= search.dir->size()) {
-      submit();
-      if (!readNames()) break;
+      search.Submit(pool_, batch, readStored);
+      if (!search.ReadNames(pool_, aliases_)) break;
       continue;
     }
     auto i = static_cast<uint32_t>(search.next++);
@@ -539,11 +468,11 @@ bool PosixSystem::LookAhead(Search& search) {
     }
     ++search.queued;
   }
-  submit();
+  search.Submit(pool_, batch, readStored);
   return search.queued != before;
 }
 
-DosCode PosixSystem::FindNext(FindData& found) {
+DosCode PosixSearch::FindNext(FindData& found) {
   auto* search = static_cast<Search*>(found.search.get());
   if (search == nullptr) return dos::kNoMoreFiles;
   auto give = [&found](uint8_t a, uint32_t stamp, uint64_t size) {
@@ -590,7 +519,7 @@ DosCode PosixSystem::FindNext(FindData& found) {
   return dos::kNoMoreFiles;
 }
 
-void PosixSystem::ReadStoredBits(const std::string& dir, const std::vector<std::string>& names,
+void PosixSearch::ReadStoredBits(const std::string& dir, const std::vector<std::string>& names,
                                  std::vector<uint8_t>& attrs) {
   Located loc;
   if (Locate(dir, loc) != dos::kOk || !loc.exists) return;

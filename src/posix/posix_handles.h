@@ -1,4 +1,5 @@
-// The open-file table of the POSIX system services, shared by the file and the copy services.
+// The open-file table of the POSIX system services, shared by the file and the copy services,
+// and the copy run both reach files through.
 #pragma once
 
 #include <fcntl.h>
@@ -12,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "posix/posix_system.h"
+#include "platform/copy_staging.h"
+#include "posix/drive_map.h"
 #include "posix/posix_util.h"
 
 namespace sys {
@@ -30,7 +32,7 @@ struct PrinterChild {
 };
 
 // The two directories of a copy run, looked up once and held open (O_PATH) for the run.
-struct PosixSystem::CopyRun {
+struct CopyRun {
   std::string prefix;  // the target directory as the caller writes it, with its backslash
   std::string hostDir;
   int fd = -1;
@@ -51,7 +53,7 @@ struct PosixSystem::CopyRun {
 
 // Where one copy lands: the directory (reached through a run's descriptor where it has one) and
 // the host name it takes there.
-struct PosixSystem::CopyPlace {
+struct CopyPlace {
   std::string destination;  // as written
   std::string hostDir;
   std::shared_ptr<CopyRun> run;  // holds the descriptor below
@@ -67,7 +69,7 @@ struct PosixSystem::CopyPlace {
   std::string At(const std::string& n) const { return dirFd >= 0 ? n : JoinHost(hostDir, n); }
 };
 
-struct PosixSystem::OpenFileEntry {
+struct OpenFileEntry {
   int fd = -1;
   bool canRead = false;
   bool canWrite = false;
@@ -119,6 +121,34 @@ struct PosixSystem::OpenFileEntry {
       }
     }
   }
+};
+
+// The handles: handle = index + kFirstHandle.
+class OpenFileTable {
+ protected:
+  OpenFileTable() = default;
+  OpenFileTable(const OpenFileTable&) = delete;
+  OpenFileTable& operator=(const OpenFileTable&) = delete;
+  ~OpenFileTable() = default;
+
+  Handle AddHandle(std::shared_ptr<OpenFileEntry> entry, DosCode& code);
+  OpenFileEntry* EntryOf(Handle handle);
+
+  std::vector<std::shared_ptr<OpenFileEntry>> handles_;
+};
+
+// The copy run under way (CopyStaging::BeginCopyRun): the open-file services read the run's
+// source files through its directory.
+class CopyRunHolder : protected virtual DriveMap, protected virtual OpenFileTable {
+ protected:
+  CopyRunHolder() = default;
+  ~CopyRunHolder() = default;
+
+  // Opens a plain name in the run's source directory for reading; false when the run does not
+  // cover it, and the caller looks the path up itself.
+  bool OpenInRun(const std::string& path, int flags, Handle& handle, DosCode& code);
+
+  std::shared_ptr<CopyRun> run_;
 };
 
 // Whether a path is the printer's bare name (PRN, LPT1..LPT9): the one device a name reaches.

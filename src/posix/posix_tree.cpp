@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "base/cp437.h"
-#include "posix/posix_system.h"
+#include "posix/posix_tree.h"
 #include "posix/posix_util.h"
 
 namespace sys {
 namespace {
 
-struct TreeRemoval {
+struct Removal {
   dev_t device;
   std::string failed;  // the first entry that could not be removed, relative to the top
   DosCode code = dos::kOk;
@@ -93,7 +93,7 @@ struct TreeRemoval {
 
 }  // namespace
 
-DosCode PosixSystem::RemoveTree(const std::string& path, std::string& failed) {
+DosCode PosixTreeRemoval::RemoveTree(const std::string& path, std::string& failed) {
   failed.clear();
   Located loc;
   DosCode code = LocateExisting(path, loc);
@@ -123,7 +123,7 @@ DosCode PosixSystem::RemoveTree(const std::string& path, std::string& failed) {
     // The top itself must lie on its parent's file system: a mount point is refused whole.
     struct stat parentStat;
     ::fstat(parent, &parentStat);
-    TreeRemoval removal{parentStat.st_dev};
+    Removal removal{parentStat.st_dev};
     const std::string top = cp437::FromUtf8(loc.name);
     if (!removal.Empty(parent, loc.name.c_str(), top)) {
       code = removal.code;

@@ -76,8 +76,8 @@ bool WriteChosenDirectory(System& system, const std::string& currentPath) {
   return false;
 }
 
-std::string AbsoluteHostPath(System& system, const std::string& arg) {
-  if (arg == "~" || arg.rfind("~/", 0) == 0) return system.GetEnv("HOME") + arg.substr(1);
+std::string AbsoluteHostPath(HostEnvironment& host, const std::string& arg) {
+  if (arg == "~" || arg.rfind("~/", 0) == 0) return host.GetEnv("HOME") + arg.substr(1);
   if (!arg.empty() && arg[0] == '/') return arg;
   char cwd[4096];
   if (::getcwd(cwd, sizeof cwd) == nullptr) return "";

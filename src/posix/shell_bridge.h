@@ -15,7 +15,7 @@ std::string DosFormOfArgument(System& system, std::string arg);
 // or names a host entry from the working directory.
 bool LooksLikeHostPath(const std::string& arg);
 // The absolute host path a typed host path names ("~" is HOME); empty when there is none.
-std::string AbsoluteHostPath(System& system, const std::string& arg);
+std::string AbsoluteHostPath(HostEnvironment& host, const std::string& arg);
 // Writes the host form of currentPath to the file BV9_CHOOSEDIR names, if it names one; false
 // (with the reason on standard error) when it cannot be written. Call it once the terminal is
 // handed back.

@@ -881,6 +881,90 @@ struct TerminalBackend::Impl {
     }
   }
 
+  // The shell's settings kept, the resize pipe and the terminfo description loaded; false
+  // (after a message that names the program) where the terminal cannot be run.
+  bool LoadTerminal(const char* program) {
+    if (tcgetattr(inFd, &gShellModes) != 0) {
+      std::fprintf(stderr, "%s: cannot read the terminal's settings\n", program);
+      return false;
+    }
+    if (gWinchPipe[0] < 0) {
+      if (pipe2(gWinchPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        std::fprintf(stderr, "%s: cannot set up the terminal\n", program);
+        return false;
+      }
+    }
+    SetHandler(SIGWINCH, OnWinch, &gPreviousWinch);
+
+    // The terminfo description only: the screen is drawn here, so no curses screens are made.
+    int setupError = 0;
+    if (setupterm(nullptr, outFd, &setupError) != OK) {
+      sigaction(SIGWINCH, &gPreviousWinch, nullptr);
+      const char* type = std::getenv("TERM");
+      std::fprintf(stderr, "%s: unknown terminal type \"%s\"\n", program, type ? type : "");
+      return false;
+    }
+    terminfo = cur_term;
+    // Without cursor addressing (TERM=dumb) the screen's rows would run together.
+    if (Caps::Ptr("cup") == nullptr) {
+      del_curterm(cur_term);
+      sigaction(SIGWINCH, &gPreviousWinch, nullptr);
+      const char* type = std::getenv("TERM");
+      std::fprintf(stderr, "%s: unknown terminal type \"%s\"\n", program, type ? type : "");
+      return false;
+    }
+    return true;
+  }
+
+  // Every key is a key: no signals, no flow control, no CR/NL translation either way.
+  void EnterRawModes() {
+    struct termios modes = gShellModes;
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP |
+                                            BRKINT | PARMRK);
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | ECHONL | IEXTEN);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    tcsetattr(inFd, TCSANOW, &modes);
+    gProgramModes = modes;
+  }
+
+  // The key decoder for the terminal type, with the escape sequences terminfo gives its keys.
+  void LoadKeySequences() {
+    const char* type = std::getenv("TERM");
+    decoder = KeyDecoder(KeyDecoder::FlavourForTerm(type ? type : ""));
+    for (const CapKey& k : kCapKeys) {
+      char* cap = tigetstr(const_cast<char*>(k.cap));
+      if (cap != nullptr && cap != reinterpret_cast<char*>(-1) && cap[0] == 0x1B && cap[1] != 0) {
+        decoder.AddSequence(cap, {0, k.scan});
+      }
+    }
+  }
+
+  // What gives the terminal back however the program ends: the restore text kept for the
+  // signal handlers and the exit, and the handlers themselves.
+  void ArmRestore() {
+    std::string restore = (utf8 ? "" : caps.rmacs) + caps.sgr0 + caps.cnorm + caps.rmcup;
+    gRestoreLength = std::min(restore.size(), sizeof gRestore);
+    std::memcpy(gRestore, restore.data(), gRestoreLength);
+    gTtyFd = inFd;
+    gOutFd = outFd;
+    static bool atExitRegistered = false;
+    if (!atExitRegistered) {
+      std::atexit(RestoreAtExit);
+      atExitRegistered = true;
+    }
+    InstallFatalHandlers(OnFatalSignal, true);
+    SetHandler(SIGCONT, OnContinue, &gPreviousCont);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &gPreviousPipe);
+    // As curses does: a stop is caught only where nothing else asked for it.
+    sigaction(SIGTSTP, nullptr, &gPreviousStop);
+    if (gPreviousStop.sa_handler == SIG_DFL) SetHandler(SIGTSTP, OnStop, nullptr);
+  }
+
   std::function<void()> onQuit;
   bool quitArmed = false;
   static constexpr uint8_t kAltXScan = 0x2D;
@@ -900,46 +984,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(const char* program) {
   auto impl = std::make_unique<Impl>();
   impl->inFd = STDIN_FILENO;
   impl->outFd = STDOUT_FILENO;
-  if (tcgetattr(impl->inFd, &gShellModes) != 0) {
-    std::fprintf(stderr, "%s: cannot read the terminal's settings\n", program);
-    return nullptr;
-  }
-  if (gWinchPipe[0] < 0) {
-    if (pipe2(gWinchPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-      std::fprintf(stderr, "%s: cannot set up the terminal\n", program);
-      return nullptr;
-    }
-  }
-  SetHandler(SIGWINCH, OnWinch, &gPreviousWinch);
-
-  // The terminfo description only: the screen is drawn here, so no curses screens are made.
-  int setupError = 0;
-  if (setupterm(nullptr, impl->outFd, &setupError) != OK) {
-    sigaction(SIGWINCH, &gPreviousWinch, nullptr);
-    const char* type = std::getenv("TERM");
-    std::fprintf(stderr, "%s: unknown terminal type \"%s\"\n", program, type ? type : "");
-    return nullptr;
-  }
-  impl->terminfo = cur_term;
-  // Without cursor addressing (TERM=dumb) the screen's rows would run together.
-  if (Caps::Ptr("cup") == nullptr) {
-    del_curterm(cur_term);
-    sigaction(SIGWINCH, &gPreviousWinch, nullptr);
-    const char* type = std::getenv("TERM");
-    std::fprintf(stderr, "%s: unknown terminal type \"%s\"\n", program, type ? type : "");
-    return nullptr;
-  }
-
-  // Every key is a key: no signals, no flow control, no CR/NL translation either way.
-  struct termios modes = gShellModes;
-  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT |
-                                          PARMRK);
-  modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-  modes.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | ECHONL | IEXTEN);
-  modes.c_cc[VMIN] = 1;
-  modes.c_cc[VTIME] = 0;
-  tcsetattr(impl->inFd, TCSANOW, &modes);
-  gProgramModes = modes;
+  if (!impl->LoadTerminal(program)) return nullptr;
+  impl->EnterRawModes();
 
   const char* mark = std::getenv("BV9_WAIT_MARK");
   impl->waitMark = mark != nullptr && mark[0] != 0;
@@ -948,36 +994,8 @@ std::unique_ptr<TerminalBackend> TerminalBackend::Open(const char* program) {
   impl->InitColours();
   impl->ReadHostSize();
   impl->EnterScreen(false);
-
-  const char* type = std::getenv("TERM");
-  impl->decoder = KeyDecoder(KeyDecoder::FlavourForTerm(type ? type : ""));
-  for (const CapKey& k : kCapKeys) {
-    char* cap = tigetstr(const_cast<char*>(k.cap));
-    if (cap != nullptr && cap != reinterpret_cast<char*>(-1) && cap[0] == 0x1B && cap[1] != 0) {
-      impl->decoder.AddSequence(cap, {0, k.scan});
-    }
-  }
-
-  const Caps& caps = impl->caps;
-  std::string restore = (impl->utf8 ? "" : caps.rmacs) + caps.sgr0 + caps.cnorm + caps.rmcup;
-  gRestoreLength = std::min(restore.size(), sizeof gRestore);
-  std::memcpy(gRestore, restore.data(), gRestoreLength);
-  gTtyFd = impl->inFd;
-  gOutFd = impl->outFd;
-  static bool atExitRegistered = false;
-  if (!atExitRegistered) {
-    std::atexit(RestoreAtExit);
-    atExitRegistered = true;
-  }
-  InstallFatalHandlers(OnFatalSignal, true);
-  SetHandler(SIGCONT, OnContinue, &gPreviousCont);
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, &gPreviousPipe);
-  // As curses does: a stop is caught only where nothing else asked for it.
-  sigaction(SIGTSTP, nullptr, &gPreviousStop);
-  if (gPreviousStop.sa_handler == SIG_DFL) SetHandler(SIGTSTP, OnStop, nullptr);
+  impl->LoadKeySequences();
+  impl->ArmRestore();
   gActive = 1;
 
   impl->tooSmall = impl->hostCols < kMinCols || impl->hostRows < kMinRows;
