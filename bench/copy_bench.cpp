@@ -24,7 +24,7 @@
 #include "fileops/copy_engine.h"
 #include "paths/dir_stack.h"
 #include "posix/posix_system.h"
-#include "ui/toolkit/headless_backend.h"
+#include "support/headless_backend.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {

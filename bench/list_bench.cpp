@@ -23,7 +23,7 @@
 #include "paths/dir_stack.h"
 #include "posix/posix_system.h"
 #include "ui/pointer_marker.h"
-#include "ui/toolkit/headless_backend.h"
+#include "support/headless_backend.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {

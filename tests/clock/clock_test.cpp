@@ -18,7 +18,7 @@
 #include "support/test_program.h"
 #include "ui/error_report.h"
 #include "ui/keyboard.h"
-#include "ui/toolkit/headless_backend.h"
+#include "support/headless_backend.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {

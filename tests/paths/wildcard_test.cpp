@@ -10,7 +10,7 @@
 #include "posix/posix_system.h"
 #include "support/temp_tree.h"
 #include "support/test_program.h"
-#include "ui/toolkit/headless_backend.h"
+#include "support/headless_backend.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace nav {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ui/toolkit/headless_backend.h"
+#include "support/headless_backend.h"
 
 namespace testing_support {
 

@@ -13,7 +13,7 @@
 #include "platform/system.h"
 #include "posix/posix_system.h"
 #include "support/temp_tree.h"
-#include "ui/toolkit/headless_backend.h"
+#include "support/headless_backend.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace testing_support {

@@ -9,7 +9,7 @@
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"
-#include "ui/toolkit/headless_backend.h"
+#include "support/headless_backend.h"
 
 namespace ui {
 namespace {

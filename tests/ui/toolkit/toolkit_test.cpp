@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ui/toolkit/headless_backend.h"
+#include "support/headless_backend.h"
 #include "ui/toolkit/toolkit.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/toolkit/headless_backend.h"
+#include "support/headless_backend.h"
 
 #include <cstdio>
 #include <cstdlib>
