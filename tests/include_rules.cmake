@@ -7,7 +7,7 @@
 
 set(layers
   base platform posix terminal ui/toolkit calls ui view paths config filelist exec nav fileops
-  tree select clock setup core)
+  tree selection datetime setup core)
 # The two implementations are siblings: neither sees the other.
 set(siblings posix terminal)
 set(host_only posix terminal)

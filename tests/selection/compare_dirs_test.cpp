@@ -1,4 +1,4 @@
-#include "select/compare_dirs.h"
+#include "selection/compare_dirs.h"
 
 #include <gtest/gtest.h>
 

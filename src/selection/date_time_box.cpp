@@ -1,4 +1,4 @@
-#include "select/date_time_box.h"
+#include "selection/date_time_box.h"
 
 #include "base/cp437.h"
 #include "base/program.h"

@@ -1,4 +1,4 @@
-#include "select/mask_marking.h"
+#include "selection/mask_marking.h"
 
 #include <cstdint>
 #include <functional>
@@ -9,7 +9,7 @@
 #include "filelist/file_list.h"
 #include "paths/wildcard.h"
 #include "platform/system.h"
-#include "select/date_time_box.h"
+#include "selection/date_time_box.h"
 #include "ui/keyboard.h"
 #include "ui/line_input.h"
 #include "ui/popups.h"

@@ -5,7 +5,7 @@
 
 #include "base/stamp.h"
 #include "filelist/file_list.h"
-#include "select/mask_marking.h"
+#include "selection/mask_marking.h"
 #include "support/list_program.h"
 
 namespace selection {

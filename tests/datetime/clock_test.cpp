@@ -7,7 +7,7 @@
 #include "base/program.h"
 #include "base/settings.h"
 #include "calls/dos_call.h"
-#include "clock/clock.h"
+#include "datetime/clock.h"
 #include "core/dispatch.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"

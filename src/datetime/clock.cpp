@@ -1,4 +1,4 @@
-#include "clock/clock.h"
+#include "datetime/clock.h"
 
 #include <array>
 #include <string_view>
@@ -11,7 +11,7 @@
 #include "filelist/file_list.h"
 #include "filelist/sorting.h"
 #include "platform/system.h"
-#include "select/date_time_box.h"
+#include "selection/date_time_box.h"
 #include "ui/keyboard.h"
 #include "ui/popups.h"
 #include "ui/toolkit/toolkit.h"
