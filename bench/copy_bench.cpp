@@ -87,7 +87,7 @@ struct Engine {
         p(settings, system, toolkit),
         dialogs(p) {
     settings.Overwrite = '1';
-    nav::NoteCurrentDir(p);
+    paths::NoteCurrentDir(p);
   }
   sys::PosixSystem system;
   tk::HeadlessBackend backend{80, 25};

@@ -68,7 +68,7 @@ int main() {
   tk::Toolkit toolkit(backend);
   config::Settings settings = config::DefaultSettings();
   Program p(settings, system, toolkit);
-  nav::NoteCurrentDir(p);
+  paths::NoteCurrentDir(p);
   settings.FileMask.set("*.*");
   filelist::BuildMainScreen(p);
 
@@ -83,7 +83,7 @@ int main() {
     const double d = Ms([&] {
       core::RequestRedraw(p, core::kRedrawDisk);
       filelist::UpdateScreen(p);
-      filelist::DrawPointerMarker(p);
+      ui::DrawPointerMarker(p);
     });
     const double l = Ms([&] {
       if (FILE* f = ::popen(command.c_str(), "r")) {

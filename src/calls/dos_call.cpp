@@ -10,7 +10,11 @@
 #include "platform/system.h"
 #include "ui/toolkit/toolkit.h"
 
-namespace fileops {
+namespace calls {
+
+namespace fn = fileops::fn;
+
+namespace code = fileops::code;
 
 namespace {
 
@@ -19,7 +23,7 @@ bool PathTooLong(const std::string& path) { return path.size() > kMaxPathLength;
 }  // namespace
 
 void RecordResult(Program& p, uint8_t code) {
-  DosStatus& dos = p.state.dos;
+  fileops::DosStatus& dos = p.state.dos;
   dos.Failed = code != 0;
   dos.LastCode = code;
   dos.LastDosError = code;
@@ -153,4 +157,4 @@ void WriteBlock(Program& p, sys::Handle handle, const void* buffer, uint32_t cou
   if (result != 0 || written != count) RecordResult(p, code::kDiskFull);
 }
 
-}  // namespace fileops
+}  // namespace calls

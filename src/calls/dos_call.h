@@ -9,7 +9,7 @@
 
 struct Program;
 
-namespace fileops {
+namespace calls {
 
 void RecordResult(Program& p, uint8_t code);
 // One call through the layer: follows ReportFunction while nothing is held, then records.
@@ -38,4 +38,4 @@ sys::Handle CreateReplacing(Program& p, const std::string& path, uint8_t attribu
 uint32_t ReadBlock(Program& p, sys::Handle handle, void* buffer, uint32_t count);
 void WriteBlock(Program& p, sys::Handle handle, const void* buffer, uint32_t count);
 
-}  // namespace fileops
+}  // namespace calls

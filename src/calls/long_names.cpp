@@ -4,7 +4,7 @@
 #include "platform/system.h"
 #include "ui/toolkit/toolkit.h"
 
-namespace fileops {
+namespace calls {
 
 namespace {
 
@@ -89,4 +89,4 @@ std::string LongPathName(Program& p, const std::string& pathIn) {
   return code == sys::dos::kOk ? longPath : path;
 }
 
-}  // namespace fileops
+}  // namespace calls

@@ -8,7 +8,7 @@
 
 struct Program;
 
-namespace fileops {
+namespace calls {
 
 void SetFileAttrLfn(Program& p, const std::string& name, uint16_t attributes);
 uint16_t GetFileAttrLfn(Program& p, const std::string& name);
@@ -20,4 +20,4 @@ void RenameFileLfn(Program& p, const std::string& oldName, const std::string& ne
 // The long form of a path (host names for every part), or the path unchanged when there is none.
 std::string LongPathName(Program& p, const std::string& path);
 
-}  // namespace fileops
+}  // namespace calls

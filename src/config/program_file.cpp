@@ -68,7 +68,7 @@ void WriteBlockIntoFile(Program& p) {
   std::string contents;
   if (code == sys::dos::kOk) code = p.system.ReadHostFile(hostPath, contents);
   if (code != sys::dos::kOk) {
-    fileops::RecordCall(p, fileops::fn::kOpen, code);
+    calls::RecordCall(p, fileops::fn::kOpen, code);
     return;
   }
   // The file is replaced rather than written in place, which the host allows even for a file
@@ -78,12 +78,12 @@ void WriteBlockIntoFile(Program& p) {
   if (p.system.DosPathOfHost(hostPath, dosPath) == sys::dos::kOk &&
       p.system.GetAttributes(dosPath, attributes) == sys::dos::kOk &&
       (attributes & sys::attr::kReadOnly) != 0) {
-    fileops::RecordCall(p, fileops::fn::kOpen, sys::dos::kAccessDenied);
+    calls::RecordCall(p, fileops::fn::kOpen, sys::dos::kAccessDenied);
     return;
   }
   const std::size_t at = FindBlockFromEnd(contents);
   if (at == std::string::npos) {
-    fileops::RecordCall(p, fileops::fn::kRead, sys::dos::kReadFault);
+    calls::RecordCall(p, fileops::fn::kRead, sys::dos::kReadFault);
     return;
   }
   // The marker stays as found, so a later save finds the block again whatever memory holds.
@@ -91,7 +91,7 @@ void WriteBlockIntoFile(Program& p) {
   std::memcpy(contents.data() + at + kMarkerBytes,
               reinterpret_cast<const char*>(&p.settings) + kMarkerBytes,
               kInstallAreaSize - kMarkerBytes);
-  fileops::RecordCall(p, fileops::fn::kWrite, p.system.ReplaceHostFile(hostPath, contents));
+  calls::RecordCall(p, fileops::fn::kWrite, p.system.ReplaceHostFile(hostPath, contents));
 }
 
 }  // namespace

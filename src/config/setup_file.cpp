@@ -191,7 +191,7 @@ bool IsControl(char c) {
 bool SameKeyword(std::string_view upper, std::string_view name) {
   if (upper.size() != name.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (upper[i] != nav::UpcaseChar(name[i])) return false;
+    if (upper[i] != paths::UpcaseChar(name[i])) return false;
   }
   return true;
 }
@@ -241,7 +241,7 @@ void WriteFile(Program& p, const std::string& name, const std::string& text) {
   std::string host;
   sys::DosCode code = p.system.HostPathOf(name, host);
   if (code == sys::dos::kOk) code = p.system.ReplaceHostFile(host, text);
-  fileops::RecordCall(p, fileops::fn::kCreate, code);
+  calls::RecordCall(p, fileops::fn::kCreate, code);
 }
 
 }  // namespace
@@ -250,11 +250,11 @@ bool ParseSetupLine(Program& p, std::string_view line) {
   if (line.size() > kMaxSetupLine) return false;
   line = line.substr(0, line.find(kComment));
   std::string text(line);
-  nav::BlankTrim(text);
+  paths::BlankTrim(text);
   const std::size_t blank = text.find(' ');
   if (text.empty() || blank == std::string::npos) return false;
   if (std::any_of(text.begin(), text.end(), IsControl)) return false;
-  nav::UpcaseStr(text);
+  paths::UpcaseStr(text);
   const std::string_view keyword = std::string_view(text).substr(0, blank);
   Value value{text.substr(blank + 1)};
   for (const Keyword& k : kKeywords) {
@@ -303,22 +303,22 @@ void SaveSetupFile(Program& p) {
 void LoadSetupFile(Program& p) {
   std::string name;
   {
-    fileops::QuietSection quiet(p);
-    if (nav::FileExists(p, std::string(kSetupFileName))) name = kSetupFileName;
+    calls::QuietSection quiet(p);
+    if (paths::FileExists(p, std::string(kSetupFileName))) name = kSetupFileName;
   }
   if (!AskFileName(p, kLoadSetupTitle, name) || name.empty()) return;
-  const sys::Handle handle = fileops::OpenFile(p, name, sys::open_mode::kRead);
+  const sys::Handle handle = calls::OpenFile(p, name, sys::open_mode::kRead);
   if (p.state.dos.Failed) return;
   // Read whole before anything is applied, so that a read error changes nothing.
   std::string text;
   std::string chunk(kReadChunk, '\0');
   for (;;) {
-    const uint32_t got = fileops::ReadBlock(p, handle, chunk.data(), kReadChunk);
+    const uint32_t got = calls::ReadBlock(p, handle, chunk.data(), kReadChunk);
     if (p.state.dos.Failed || got == 0) break;
     text.append(chunk.data(), got);
   }
   const bool readWhole = !p.state.dos.Failed;
-  fileops::CloseFile(p, handle);
+  calls::CloseFile(p, handle);
   if (!readWhole) return;
   ForEachTextLine(text, [&p](std::string_view line) { ParseSetupLine(p, line); });
 }

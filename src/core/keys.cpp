@@ -45,7 +45,7 @@ struct Command {
 };
 
 void QuitAtOnce(Program& p) {
-  nav::ChangeDir(p, p.state.core.StartDirectory);
+  paths::ChangeDir(p, p.state.core.StartDirectory);
   p.state.core.quit = true;
 }
 
@@ -84,7 +84,7 @@ constexpr Command kAnyList[] = {
     {'O', filelist::OtherSelectOptions},
     {key::kF8, nav::DirStackCommand},
     {'*', nav::GoPrevious},
-    {'F', nav::DiskInfo},
+    {'F', paths::DiskInfo},
     {'?', [](Program& p) { ui::ShowMiniHelp(p, +1); }},
     {'/', [](Program& p) { ui::ShowMiniHelp(p, -1); }},
     {'_', Restart},
@@ -97,9 +97,9 @@ constexpr Command kAnyList[] = {
     {key::kEsc, QuitDialog},
     {key::kAltX, QuitAtOnce},
     {key::kAltS, setup::SetupMenu},
-    {key::kF1, ui::CommandScreen},
-    {key::kAltP, ui::PrintHelp},
-    {'Z', ui::ShowTime},
+    {key::kF1, view::CommandScreen},
+    {key::kAltP, view::PrintHelp},
+    {'Z', datetime::ShowTime},
     {key::kF7, tree::ToggleTreeMode},
 };
 
@@ -120,9 +120,9 @@ constexpr Command kFileMode[] = {
     {key::kCtrlRight, filelist::MarkAll},
     {key::kRight, MarkAndDown},
     {key::kLeft, UnmarkAndDown},
-    {key::kAltV, ui::ViewPointedFile},
+    {key::kAltV, view::ViewPointedFile},
     {key::kAltT, [](Program& p) {
-       if (!p.settings.Novice) ui::SetMarkedStamps(p);
+       if (!p.settings.Novice) datetime::SetMarkedStamps(p);
      }},
     {'W', selection::MarkByMaskOrDate},
     {'Y', selection::CompareDirectories},
@@ -184,14 +184,14 @@ void QuitDialog(Program& p) {
   ui::HiWrite(p, "| Are you Ready to Quit (Y,N");
   if (differ) ui::HiWrite(p, ",C");
   ui::HiWrite(p, ") ");
-  KeyCode answer = ReadPromptKey(p);
+  KeyCode answer = ui::ReadPromptKey(p);
   ui::CloseWindow(p, popup);
   ui::UseMainQuadruple(p);
   // Esc and Q quit as a yes does; C quits into the current directory, also when not offered.
   if (!AnswersYes(answer) && answer != key::kEsc && answer != 'Q' && answer != 'C') return;
   p.state.core.quit = true;
   p.state.core.quitIntoCurrent = answer == 'C';
-  if (answer != 'C') nav::ChangeDir(p, p.state.core.StartDirectory);
+  if (answer != 'C') paths::ChangeDir(p, p.state.core.StartDirectory);
 }
 
 }  // namespace core

@@ -35,8 +35,8 @@ std::string BuildCommandLine(Program& p) {
   // The environment holds text in the host's encoding; the program's strings are code page 437.
   std::string line = p.arguments + " " + cp437::FromUtf8(p.system.GetEnv(kEnvironmentVariable));
   line = Cut(line, kMaxTextLength);
-  nav::BlankTrim(line);
-  nav::UpcaseStr(line);
+  paths::BlankTrim(line);
+  paths::UpcaseStr(line);
   return line;
 }
 
@@ -74,12 +74,12 @@ void RunOneCycle(Program& p) {
   p.state.dos.Failed = false;
   filelist::UpdateScreen(p);
   p.toolkit.Select(p.state.view.listWindow);
-  filelist::DrawPointerMarker(p);
+  ui::DrawPointerMarker(p);
   if (core.fkeyTablePending) {
     p.toolkit.Flush();  // the first screen is complete on the terminal before the table is read
     LoadPendingFKeyTable(p);
   }
-  KeyCode key = ReadCommandKey(p);
+  KeyCode key = ui::ReadCommandKey(p);
   if (!MoveCommand(p, key)) DispatchCommand(p, key);
   if (core.restartRequested) {
     // A failure the command held is still shown before the next key.
@@ -97,7 +97,7 @@ void RunOneCycle(Program& p) {
 }
 
 void ExitSequence(Program& p) {
-  CloseAllWindows(p);
+  ui::CloseAllWindows(p);
   if (p.toolkit.CurrentMode() != p.state.core.startVideoMode) {
     p.toolkit.SetMode(p.state.core.startVideoMode);
   }
@@ -129,7 +129,7 @@ void StartUp(Program& p) {
   config::ApplySettings(p);
 
   p.state.list.pointer = 1;
-  nav::NoteCurrentDir(p);
+  paths::NoteCurrentDir(p);
   core.StartDirectory = p.state.CurrentPath;
   if (ui::MiniHelpShowsFKeyLabels(p)) {
     exec::LoadFKeyTable(p);
@@ -159,7 +159,7 @@ void StartUp(Program& p) {
 }
 
 void Restart(Program& p) {
-  CloseAllWindows(p);
+  ui::CloseAllWindows(p);
   StartUp(p);
 }
 

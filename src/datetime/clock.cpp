@@ -16,7 +16,7 @@
 #include "ui/popups.h"
 #include "ui/toolkit/toolkit.h"
 
-namespace ui {
+namespace datetime {
 
 namespace {
 
@@ -96,7 +96,7 @@ void SetMarkedStamps(Program& p) {
   if (!selection::DateTimeBox(p, kStampTitle, date, time)) return;
   // Nothing is written with a date that is not one.
   if (!stamp::ValidDate(date) || !stamp::ValidTime(time)) {
-    fileops::RecordCall(p, fileops::fn::kFileStamp, fileops::code::kBadDate);
+    calls::RecordCall(p, fileops::fn::kFileStamp, fileops::code::kBadDate);
     return;
   }
   const uint32_t newStamp = stamp::PackStamp(date, time);
@@ -104,17 +104,17 @@ void SetMarkedStamps(Program& p) {
   tk::Toolkit& t = p.toolkit;
   ui::PopupWindow popup = nullptr;
   ui::OpenPopup(p, popup, 3, 2, 17, t.Rows() - 4, kStampPopupTitle);
-  for (int i = 1; i <= list.count && !core::CheckAbort(p); ++i) {
+  for (int i = 1; i <= list.count && !ui::CheckAbort(p); ++i) {
     if (!filelist::IsMarked(p, i)) continue;
     const std::string name = list.entries[i].name.str();
     ui::HiWrite(p, "|  " + name);
     const sys::Handle handle =
-        fileops::OpenFile(p, name, sys::open_mode::kReadWrite | sys::open_mode::kDenyAll);
+        calls::OpenFile(p, name, sys::open_mode::kReadWrite | sys::open_mode::kDenyAll);
     if (!p.state.dos.Failed) {
-      fileops::RecordCall(p, fileops::fn::kFileStamp, p.system.SetFileStamp(handle, newStamp));
+      calls::RecordCall(p, fileops::fn::kFileStamp, p.system.SetFileStamp(handle, newStamp));
       // The list shows the new stamp only when the file has it.
       if (!p.state.dos.Failed) list.entries[i].stamp = newStamp;
-      fileops::CloseFile(p, handle);
+      calls::CloseFile(p, handle);
     }
     t.WriteLn();
   }
@@ -126,4 +126,4 @@ void SetMarkedStamps(Program& p) {
   }
 }
 
-}  // namespace ui
+}  // namespace datetime

@@ -5,7 +5,7 @@
 
 struct Program;
 
-namespace ui {
+namespace datetime {
 
 struct ClockReading {
   int year = 1980, month = 1, day = 1;
@@ -25,4 +25,4 @@ std::string ClockLine(const ClockReading& r);
 void ShowTime(Program& p);
 void SetMarkedStamps(Program& p);
 
-}  // namespace ui
+}  // namespace datetime

@@ -56,13 +56,13 @@ void AddRule(FKeyTable& table, const std::string& rule) {
 }
 
 std::string Trimmed(std::string s) {
-  nav::BlankTrim(s);
+  paths::BlankTrim(s);
   return s;
 }
 
 // The slot of a key definition's name ("ALT-F3" -> 3), or 0.
 int KeySlot(std::string name) {
-  nav::UpcaseStr(name);
+  paths::UpcaseStr(name);
   for (size_t block = 0; block < 3; ++block) {
     const KeyBlock& b = kKeyBlocks[block];
     if (name.rfind(b.name, 0) != 0) continue;
@@ -123,7 +123,7 @@ void ReadFKeyFile(Program& p, const std::string& text) {
 // An empty element names the current directory: every file there matches.
 bool MaskMatches(Program& p, const std::string& element, const std::string& name,
                  std::string_view host) {
-  return element.empty() || nav::MatchesSpec(p, name, host, element);
+  return element.empty() || paths::MatchesSpec(p, name, host, element);
 }
 
 std::string LabelShown(const std::string& label) {
@@ -147,7 +147,7 @@ void LoadFKeyTable(Program& p) {
     if (code == sys::dos::kOk) {
       ReadFKeyFile(p, text);
     } else {
-      fileops::RecordCall(p, fileops::fn::kOpen, code);
+      calls::RecordCall(p, fileops::fn::kOpen, code);
     }
   }
   AddRule(table, EditRule(p));
@@ -183,7 +183,7 @@ std::string FindRule(Program& p, const std::string& name, std::string_view host,
     const size_t eq = rule.find('=');
     std::string left = rule.substr(0, eq);
     if (left.size() > kMaxTextLength) left.resize(kMaxTextLength);
-    nav::BlankTrim(left);
+    paths::BlankTrim(left);
     const size_t blank = std::min(left.find(' '), left.size());
     if (Trimmed(left.substr(0, blank)) != verb) continue;
     const std::string masks = Trimmed(left.substr(blank));
@@ -241,7 +241,7 @@ void RunAutorun(Program& p, const std::string& verb, bool addText) {
              !NamesProgram(p, p.settings.View.str())) {
     const std::string pager = Trimmed(p.system.GetEnv("PAGER"));
     if (pager.empty()) {
-      ui::ViewPointedFile(p);
+      view::ViewPointedFile(p);
       return;
     }
     command = pager + kFileField;
@@ -283,7 +283,7 @@ void ShowFKeySettings(Program& p) {
   }
   ui::OpenPopup(p, title, 20, 3, 39, 2, "");
   ui::HiWrite(p, kSettingsTitle);
-  const core::KeyCode key = core::ReadCommandKey(p);
+  const core::KeyCode key = ui::ReadCommandKey(p);
   p.state.keys.PendingKey =
       key >= core::key::kAltF1 && key < core::key::kAltF1 + kFKeyCount ? key : core::kNoPendingKey;
   ui::CloseWindow(p, title);

@@ -34,7 +34,7 @@ constexpr int kShellNotFound = 127;
 constexpr int kShellCannotRun = 126;
 
 std::string Upper(std::string s) {
-  nav::UpcaseStr(s);
+  paths::UpcaseStr(s);
   return s;
 }
 
@@ -100,13 +100,13 @@ ChildCommand BuildChild(Program& p, const std::string& line) {
     std::string rest = tail;
     while (!rest.empty()) {
       std::string arg;
-      nav::BlankTrim(rest);
+      paths::BlankTrim(rest);
       const size_t blank = std::min(rest.find(' '), rest.size());
       arg = rest.substr(0, blank);
       rest.erase(0, blank);
       if (!arg.empty()) child.request.args.push_back(arg);
     }
-    nav::BlankTrim(tail);
+    paths::BlankTrim(tail);
     child.shown = program + (tail.empty() ? "" : " " + tail);
   } else {
     child.request.command = resolved.line;
@@ -121,9 +121,9 @@ void AdoptDirectory(Program& p, const sys::ChildResult& result) {
   std::string dos;
   if (!result.finalDirectory.empty() &&
       p.system.DosPathOfHost(result.finalDirectory, dos) == sys::dos::kOk) {
-    nav::ChangeDir(p, dos);
+    paths::ChangeDir(p, dos);
   } else {
-    nav::NoteCurrentDir(p);
+    paths::NoteCurrentDir(p);
   }
 }
 
@@ -133,7 +133,7 @@ void MoveSystemDirectory(Program& p, const sys::ChildResult& result) {
       p.system.DosPathOfHost(result.finalDirectory, dos) != sys::dos::kOk || dos.size() < 2) {
     return;
   }
-  if (p.system.SelectDrive(nav::UpcaseChar(dos[0]) - 'A') == sys::dos::kOk) {
+  if (p.system.SelectDrive(paths::UpcaseChar(dos[0]) - 'A') == sys::dos::kOk) {
     p.system.ChangeDirectory(dos);
   }
 }
@@ -213,12 +213,12 @@ void RemoveMenuBatch(Program& p, MenuBatch& batch) {
 bool RunMenuSystem(Program& p, std::string& command, MenuBatch& batch) {
   std::string rest = command;
   std::string first;
-  nav::NextWord(first, rest);
+  paths::NextWord(first, rest);
   if (first != "ZOLT" && first != "ZOLTMENU") return true;
   const size_t blank = std::min(rest.find(' '), rest.size());
   std::string script = rest.substr(0, blank);
   std::string words = rest.substr(blank);
-  nav::BlankTrim(words);
+  paths::BlankTrim(words);
   if (script.find('.') == std::string::npos) script += kMenuScriptExtension;
   const std::string menu = FindProgram(p, kMenuProgram);
   std::string text;
@@ -246,7 +246,7 @@ bool RunMenuSystem(Program& p, std::string& command, MenuBatch& batch) {
   }
   if (p.state.exec.flags.ChgSub) {
     const std::string old = p.state.CurrentPath;
-    nav::NoteCurrentDir(p);
+    paths::NoteCurrentDir(p);
     if (p.state.CurrentPath != old) filelist::RefreshList(p, true);
   }
   return false;
@@ -288,7 +288,7 @@ void ExpandRun(Program& p, std::string& command) {
   ex.deleteListFile = false;
   ExpandCommandTemplate(p, command);
   if (p.state.core.targetDialogActive) ex.flags.ChgSub = false;
-  nav::BlankTrim(command);
+  paths::BlankTrim(command);
   if (command.empty()) ex.flags.Wait = false;
 }
 
@@ -305,7 +305,7 @@ uint8_t CancelRun(Program& p) {
 // A normal run gives the child a clear screen; the list's marks and pointer wait for its end.
 SavedList HandOverScreen(Program& p) {
   SavedList saved = SaveList(p);
-  core::CloseAllWindows(p);
+  ui::CloseAllWindows(p);
   // The screen the program leaves at its end now starts at the top.
   p.state.core.savedCursorCol = 1;
   p.state.core.savedCursorRow = 1;
@@ -385,7 +385,7 @@ void RestoreScreen(Program& p, const SavedList& saved) {
 // The run itself, in a quiet section: errors of a running command raise no popup. The result is
 // the code of a list file that could not be written (and so of a command that did not run).
 uint8_t RunQuietly(Program& p, std::string command) {
-  fileops::QuietSection quiet(p);
+  calls::QuietSection quiet(p);
   auto& ex = p.state.exec;
   auto& flags = ex.flags;
   const std::string remembered = p.state.CurrentPath;
@@ -422,7 +422,7 @@ uint8_t RunQuietly(Program& p, std::string command) {
   if (flags.ChgSub) {
     AdoptDirectory(p, result);
   } else {
-    nav::ChangeDir(p, remembered);
+    paths::ChangeDir(p, remembered);
   }
   DeleteListFile(p);
   WaitForKeyAfterRun(p);
@@ -435,7 +435,7 @@ uint8_t RunQuietly(Program& p, std::string command) {
 void RunCommand(Program& p, std::string command) {
   // A list file that cannot be written is the user's to know about: nothing ran.
   const uint8_t failure = RunQuietly(p, std::move(command));
-  if (failure != 0) fileops::RecordCall(p, fileops::fn::kCreate, failure);
+  if (failure != 0) calls::RecordCall(p, fileops::fn::kCreate, failure);
 }
 
 bool RunFernwalk(Program& p, const std::string& args) {
@@ -452,7 +452,7 @@ void DosCommand(Program& p) { RunCommand(p, kDosCommand); }
 
 void PatchCommand(Program& p) {
   std::string patch = p.settings.Patch.str();
-  nav::BlankTrim(patch);
+  paths::BlankTrim(patch);
   if (patch.empty()) return;
   // The host's `patch` answers to PATCH.EXE, but it is no file patch program: given only a
   // file, it waits on the terminal for a diff, on a blank screen.
@@ -460,14 +460,14 @@ void PatchCommand(Program& p) {
   const std::string program = FindProgram(p, patch.substr(0, blank));
   const std::string base = program.substr(program.find_last_of('/') + 1);
   if (program.empty() || (base == kDiffPatcher && blank == std::string::npos)) {
-    fileops::RecordCall(p, fileops::fn::kExec, fileops::code::kNoPatchProgram);
+    calls::RecordCall(p, fileops::fn::kExec, fileops::code::kNoPatchProgram);
     return;
   }
   RunCommand(p, patch + " {File}");
 }
 
 void PickerCommand(Program& p) {
-  if (!RunFernwalk(p, "")) fileops::RecordResult(p, fileops::code::kNoFernwalk);
+  if (!RunFernwalk(p, "")) calls::RecordResult(p, fileops::code::kNoFernwalk);
 }
 
 void MenuCommand(Program& p) {

@@ -44,7 +44,7 @@ std::string HostNameOf(Program& p, int index) {
   const std::string name = p.state.list.entries[index].name.str();
   if (name == "." || name == "..") return name;
   std::string dir = p.state.CurrentPath;
-  nav::AddBackslash(dir);
+  paths::AddBackslash(dir);
   std::string host;
   if (p.system.HostPathOf(dir + name, host) != sys::dos::kOk) return name;
   return host.substr(host.find_last_of('/') + 1);
@@ -101,23 +101,23 @@ bool WriteListFile(Program& p) {
   ex.deleteListFile = true;
   if (!ex.listFileHost.empty()) {
     const sys::DosCode code = p.system.ReplaceHostFile(ex.listFileHost, text);
-    fileops::RecordCall(p, fileops::fn::kWrite, code);
+    calls::RecordCall(p, fileops::fn::kWrite, code);
     return code == sys::dos::kOk;
   }
   std::string dir = p.state.CurrentPath;
-  nav::AddBackslash(dir);
-  sys::Handle h = fileops::CreateReplacing(p, dir + kListFileName, 0);
+  paths::AddBackslash(dir);
+  sys::Handle h = calls::CreateReplacing(p, dir + kListFileName, 0);
   if (!p.state.dos.Failed) {
-    fileops::WriteBlock(p, h, text.data(), static_cast<uint32_t>(text.size()));
+    calls::WriteBlock(p, h, text.data(), static_cast<uint32_t>(text.size()));
     const bool written = !p.state.dos.Failed;
-    fileops::CloseFile(p, h);
+    calls::CloseFile(p, h);
     if (written && !p.state.dos.Failed) return true;
-    fileops::DeletePath(p, dir + kListFileName);
+    calls::DeletePath(p, dir + kListFileName);
   }
   std::string host;
   const sys::DosCode code = p.system.CreatePrivateHostFile(
       WorkingTempHostDir(p), kTempListStem, kTempListSuffix, text, host);
-  fileops::RecordCall(p, fileops::fn::kCreate, code);
+  calls::RecordCall(p, fileops::fn::kCreate, code);
   if (code != sys::dos::kOk) return false;
   ex.listFileHost = host;
   return true;
@@ -199,7 +199,7 @@ struct Expansion {
     const size_t close = prompt.find('"');
     group = close == std::string::npos ? "" : prompt.substr(close + 1);
     if (close != std::string::npos) prompt.resize(close);
-    nav::BlankTrim(group);
+    paths::BlankTrim(group);
 
     const int lines = static_cast<int>(std::count(prompt.begin(), prompt.end(), '~'));
     const int height = 5 + lines - (result.empty() ? 2 : 0);
@@ -231,7 +231,7 @@ struct Expansion {
     ui::CloseWindow(p, popup);
     ui::UseMainQuadruple(p);
     if (!p.state.keys.NotAborted) return;
-    nav::BlankTrim(answer);
+    paths::BlankTrim(answer);
     answer = cp437::ToUtf8(answer);
     const bool wait = flags().Wait;
     ExpandCommandTemplate(p, answer);
@@ -245,10 +245,10 @@ struct Expansion {
     const size_t close = text.find('}');
     std::string group = text.substr(0, close);
     text.erase(0, close == std::string::npos ? text.size() : close + 1);
-    nav::BlankTrim(group);
+    paths::BlankTrim(group);
     while (!group.empty() && p.state.keys.NotAborted) {
       std::string word;
-      nav::NextWord(word, group);
+      paths::NextWord(word, group);
       Word(word, group);
     }
   }
@@ -350,10 +350,10 @@ void DeleteListFile(Program& p) {
   if (!ex.deleteListFile) return;
   if (ex.listFileHost.empty()) {
     std::string dir = p.state.CurrentPath;
-    nav::AddBackslash(dir);
-    fileops::DeletePath(p, dir + kListFileName);
+    paths::AddBackslash(dir);
+    calls::DeletePath(p, dir + kListFileName);
   } else {
-    fileops::RecordCall(p, fileops::fn::kDelete, p.system.RemoveHostEntry(ex.listFileHost));
+    calls::RecordCall(p, fileops::fn::kDelete, p.system.RemoveHostEntry(ex.listFileHost));
   }
   ex.deleteListFile = false;
   ex.listFileHost.clear();

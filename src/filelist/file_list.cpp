@@ -231,7 +231,7 @@ void ReadDirectory(Program& p) {
   bool full = false;
   {
     // End-of-search and missing-path codes only end the listing.
-    fileops::QuietSection quiet(p);
+    calls::QuietSection quiet(p);
     list.OtherCount = 0;
     const std::string mask = ListedMask(p);
     list.totalKB = 0;
@@ -259,7 +259,7 @@ void ReadDirectory(Program& p) {
     while (list.count > 0 && NameBeginsWithDot(list.entries[1])) RemoveEntry(p, 1);
     list.pointer = pointer;
   }
-  if (full) fileops::RecordResult(p, fileops::code::kTooManyFiles);
+  if (full) calls::RecordResult(p, fileops::code::kTooManyFiles);
 }
 
 void RereadList(Program& p) {
@@ -335,10 +335,10 @@ void SetPathAndMask(Program& p, std::string spec) {
   std::string dir;
   std::string mask;
   uint8_t code = 0;
-  nav::SplitPathMask(p, spec, dir, mask, code);
+  paths::SplitPathMask(p, spec, dir, mask, code);
   p.settings.FileMask.set(mask);
-  fileops::QuietSection quiet(p);
-  nav::ChangeDir(p, dir);
+  calls::QuietSection quiet(p);
+  paths::ChangeDir(p, dir);
 }
 
 }  // namespace filelist

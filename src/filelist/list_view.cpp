@@ -311,7 +311,7 @@ void BuildMainScreen(Program& p) {
   p.state.ui.windowOptions = kMainWindowOptions;
   t.SetFrameChars(kMainFrame);
   ui::SetupColours(p);
-  core::CloseAllWindows(p);
+  ui::CloseAllWindows(p);
 
   const int rows = t.Rows();
   const int listRight = p.state.core.listRightEdge;
@@ -488,7 +488,7 @@ void ScrollOneUp(Program& p) {
   WindowScope scope(p, p.state.view.listWindow);
   tk::Toolkit& t = p.toolkit;
   FileList& l = p.state.list;
-  ErasePointerMarker(p);
+  ui::ErasePointerMarker(p);
   t.GotoXY(1, l.page);
   t.WriteLn();
   DrawRow(p, l.pointer + l.page - l.pointerRow);
@@ -500,7 +500,7 @@ void ScrollOneDown(Program& p) {
   WindowScope scope(p, p.state.view.listWindow);
   tk::Toolkit& t = p.toolkit;
   FileList& l = p.state.list;
-  ErasePointerMarker(p);
+  ui::ErasePointerMarker(p);
   t.GotoXY(1, 1);
   t.InsLine();
   DrawRow(p, l.pointer - l.pointerRow + 1);
@@ -516,7 +516,7 @@ void RefreshDiskFigures(Program& p, int drive) {
   } else {
     letter = static_cast<char>('A' + drive - 1);
   }
-  nav::GetDiskFigures(p, std::string(1, letter) + ":");
+  paths::GetDiskFigures(p, std::string(1, letter) + ":");
   if (!p.state.disk.failed) p.state.view.lastDiskDrive = letter;
 }
 

@@ -108,7 +108,7 @@ constexpr SelectOption kSelectOptions[] = {
 
 void RunSelectOption(Program& p, core::KeyCode key) {
   if (key == core::key::kF1) {
-    ui::ShowHelpTopic(p, ui::HelpTopic::kOther);
+    view::ShowHelpTopic(p, view::HelpTopic::kOther);
     // The menu stays open after the help.
     p.state.keys.LastKey = core::key::kSpace;
     return;
@@ -132,7 +132,7 @@ bool GotoCharacter(const Program& p, core::KeyCode key, char& alias, std::string
   const char32_t typed = p.state.keys.typed;
   if (key != core::key::kNone || typed < 0x80) return false;
   const int inCodePage = cp437::FromUnicode(typed);
-  alias = inCodePage < 0 ? host_text::kStandIn : nav::UpcaseChar(static_cast<char>(inCodePage));
+  alias = inCodePage < 0 ? host_text::kStandIn : paths::UpcaseChar(static_cast<char>(inCodePage));
   host.clear();
   cp437::AppendUtf8(host, typed);
   return true;
@@ -246,7 +246,7 @@ void OtherSelectOptions(Program& p) {
   ui::HiWrite(p, kSelectPrompt);
   p.toolkit.GotoXY(10, 12);
   do {
-    core::KeyCode key = core::ReadPromptKey(p);
+    core::KeyCode key = ui::ReadPromptKey(p);
     if (key >= 'a' && key <= 'z') key = static_cast<core::KeyCode>(key - 32);
     RunSelectOption(p, key);
   } while (p.state.keys.LastKey == core::key::kSpace);
@@ -271,9 +271,9 @@ void GotoFile(Program& p) {
 
   bool goesOn;
   do {
-    DrawPointerMarker(p);
-    const core::KeyCode key = core::ReadCommandKey(p);
-    ErasePointerMarker(p);
+    ui::DrawPointerMarker(p);
+    const core::KeyCode key = ui::ReadCommandKey(p);
+    ui::ErasePointerMarker(p);
     const size_t shownBefore = typed.text.size();
     goesOn = TypeGotoKey(p, key, typed);
     if (typed.text.size() != shownBefore) ShowGotoText(p, typed.text, shownBefore, popupHi);

@@ -334,7 +334,7 @@ void ChangeSortOrder(Program& p) {
     for (std::string_view line : kMenuLines) ui::HiWriteLn(p, line);
     p.toolkit.WriteLn();
     ui::HiWrite(p, "| Select: ");
-    const core::KeyCode key = core::ReadPromptKey(p);
+    const core::KeyCode key = ui::ReadPromptKey(p);
     p.toolkit.ClrScr();
     escape = key == core::key::kEsc;
     for (const SortChoice& c : kSortChoices)

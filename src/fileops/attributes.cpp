@@ -87,9 +87,9 @@ void SetEntryAttributes(Program& p, int index, uint8_t clearMask, uint8_t setMas
   filelist::FileEntry& entry = list.entries[index];
   const std::string name = entry.name.str();
   // Read first: a failed read leaves the entry as it was, a failed write gives what was read.
-  const uint8_t before = GetSetAttributes(p, name, 0, 0);
+  const uint8_t before = calls::GetSetAttributes(p, name, 0, 0);
   if (p.state.dos.Failed) return;
-  const uint8_t after = GetSetAttributes(p, name, clearMask, setMask);
+  const uint8_t after = calls::GetSetAttributes(p, name, clearMask, setMask);
   entry.attr = p.state.dos.Failed ? before : after;
 }
 
@@ -106,7 +106,7 @@ void AttributeMarkedCommand(Program& p) {
   ui::PopupWindow popup = nullptr;
   ui::OpenPopup(p, popup, kProgressColumn, kProgressRow, kProgressWidth,
                 p.toolkit.Rows() - kProgressRowsLess, kProgressTitle);
-  for (int i = 1; i <= p.state.list.count && !core::CheckAbort(p); ++i) {
+  for (int i = 1; i <= p.state.list.count && !ui::CheckAbort(p); ++i) {
     if (!filelist::IsMarked(p, i)) continue;
     ui::HiWrite(p, "|  " + p.state.list.entries[i].name.str());
     // Each file is tried: one that fails is reported, the others still change.

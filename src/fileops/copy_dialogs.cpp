@@ -141,7 +141,7 @@ bool AskOverwrite(Program& p, uint32_t sourceStamp, uint32_t destinationStamp) {
   core::KeyCode key;
   std::optional<bool> overwrites;
   do {
-    key = core::ReadCommandKey(p);
+    key = ui::ReadCommandKey(p);
     overwrites = core::OverwriteAnswer(key);
   } while (!overwrites);
   ui::CloseWindow(p, popup);
@@ -153,7 +153,7 @@ bool AskOverwrite(Program& p, uint32_t sourceStamp, uint32_t destinationStamp) {
 bool SpaceCheck(Program& p, const std::string& verb, const std::string& destination, int64_t k) {
   const std::string shownVerb = verb.substr(0, kMaxTextLength);
   const std::string path = destination.substr(0, kMaxPathLength);
-  if (path.size() >= 2 && path[1] == ':') nav::GetDiskFigures(p, path.substr(0, 2));
+  if (path.size() >= 2 && path[1] == ':') paths::GetDiskFigures(p, path.substr(0, 2));
   const double freeK = p.state.disk.free / 1024.0;
   if (static_cast<double>(k) <= freeK) return false;
 
@@ -194,7 +194,7 @@ void CopyDialogs::CopyStarts() { meter_ = std::make_unique<CopyMeter>(p_); }
 bool CopyDialogs::CopyGoesOn(uint64_t done, uint64_t total) {
   if (meter_ != nullptr) meter_->Show(done, total);
   // A file done in one piece is left to the caller's check between files.
-  return done >= total || !core::CheckAbort(p_);
+  return done >= total || !ui::CheckAbort(p_);
 }
 
 void CopyDialogs::CopyEnds() { meter_.reset(); }

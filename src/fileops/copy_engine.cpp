@@ -26,7 +26,7 @@ std::string DirPart(const std::string& path) {
 }
 
 std::string Upper(std::string s) {
-  nav::UpcaseStr(s);
+  paths::UpcaseStr(s);
   return s;
 }
 
@@ -37,7 +37,7 @@ enum class Destination : uint8_t { kMissing, kExists, kSource };
 // directory). Missing counts only once the source is known to exist.
 Destination Identify(Program& p, const std::string& source, const std::string& destination) {
   std::string inCurrent = p.state.CurrentPath;
-  nav::AddBackslash(inCurrent);
+  paths::AddBackslash(inCurrent);
   inCurrent += source;
   if (destination == source || destination == inCurrent) return Destination::kSource;
   bool same = false;
@@ -74,7 +74,7 @@ bool MayGoOver(Program& p, CopyObserver& observer, sys::Handle in, const sys::Co
   if (replace == Replace::kAgreed || !found.exists) return true;
   // Only the question needs the source's stamp.
   uint32_t stamp = 0;
-  RecordCall(p, fn::kFileStamp, p.system.GetFileStamp(in, stamp));
+  calls::RecordCall(p, fn::kFileStamp, p.system.GetFileStamp(in, stamp));
   return !p.state.dos.Failed && observer.MayReplace(stamp, found.stamp, found.placedByRun);
 }
 
@@ -82,12 +82,12 @@ bool MayGoOver(Program& p, CopyObserver& observer, sys::Handle in, const sys::Co
 void RecordDataFailure(Program& p, sys::DosCode code) {
   if (code == sys::dos::kStopped) {
     // The user stopped it: nothing to report, but a move must not delete its source.
-    QuietSection quiet(p);
-    RecordResult(p, kStopCode);
+    calls::QuietSection quiet(p);
+    calls::RecordResult(p, kStopCode);
   } else if (code == sys::dos::kDiskFull) {
-    RecordCall(p, fn::kWrite, code::kDiskFull);
+    calls::RecordCall(p, fn::kWrite, code::kDiskFull);
   } else {
-    RecordCall(p, code == sys::dos::kReadFault || code == sys::dos::kAccessDenied ? fn::kRead
+    calls::RecordCall(p, code == sys::dos::kReadFault || code == sys::dos::kAccessDenied ? fn::kRead
                                                                                  : fn::kWrite,
                code);
   }
@@ -101,16 +101,16 @@ void CommitCopy(Program& p, sys::Handle in, sys::Handle out, const std::string& 
   (void)p.system.CopyHostMetadata(in, out);
   const sys::DosCode code = p.system.CommitStaged(out, target, attributes, durable);
   if (code == sys::dos::kDiskFull) {
-    RecordCall(p, fn::kWrite, code::kDiskFull);
+    calls::RecordCall(p, fn::kWrite, code::kDiskFull);
   } else {
-    RecordCall(p, fn::kClose, code);
+    calls::RecordCall(p, fn::kClose, code);
   }
   if (!durable || p.state.dos.Failed) return;
   // A source written to during the copy is not the file copied: the move keeps it.
   bool unchanged = false;
   const sys::DosCode check = p.system.UnchangedSinceOpen(in, unchanged);
   if (check != sys::dos::kOk || !unchanged) {
-    RecordCall(p, fn::kDelete, check != sys::dos::kOk ? check : sys::dos::kSharingViolation);
+    calls::RecordCall(p, fn::kDelete, check != sys::dos::kOk ? check : sys::dos::kSharingViolation);
   }
 }
 
@@ -119,7 +119,7 @@ void CommitCopy(Program& p, sys::Handle in, sys::Handle out, const std::string& 
 void CopyStaged(Program& p, CopyObserver& observer, sys::Handle in, const std::string& target,
                 uint8_t attributes, bool durable) {
   sys::Handle out = 0;
-  RecordCall(p, fn::kCreate, p.system.CreateStaged(target, out));
+  calls::RecordCall(p, fn::kCreate, p.system.CreateStaged(target, out));
   if (p.state.dos.Failed) return;
 
   observer.CopyStarts();
@@ -140,18 +140,18 @@ void CopyStaged(Program& p, CopyObserver& observer, sys::Handle in, const std::s
 void CopyOne(Program& p, CopyObserver& observer, const std::string& source,
              const std::string& destinationIn, uint8_t attributes, Replace replace, bool durable) {
   std::string destination = destinationIn;
-  nav::CollapseBackslashes(destination);
+  paths::CollapseBackslashes(destination);
   if (source.size() > kMaxPathLength || destination.size() > kMaxPathLength) {
-    RecordCall(p, fn::kOpen, sys::dos::kPathNotFound);
+    calls::RecordCall(p, fn::kOpen, sys::dos::kPathNotFound);
     return;
   }
   std::string inCurrent = p.state.CurrentPath;
-  nav::AddBackslash(inCurrent);
+  paths::AddBackslash(inCurrent);
   if (destination == source || destination == inCurrent + source) return;
 
   // Reading the source does it no harm, and its handle answers the questions below without
   // looking it up again.
-  const sys::Handle in = OpenFile(p, source, kSourceMode);
+  const sys::Handle in = calls::OpenFile(p, source, kSourceMode);
   if (p.state.dos.Failed) return;
   // The system services apply the long-name step: written as the source's own name, the copy
   // takes the source's host name, also one the code page cannot hold.
@@ -166,7 +166,7 @@ void CopyOne(Program& p, CopyObserver& observer, const std::string& source,
 }  // namespace
 
 void DeleteListEntry(Program& p, int index) {
-  DeletePath(p, p.state.list.entries[static_cast<std::size_t>(index)].name.str());
+  calls::DeletePath(p, p.state.list.entries[static_cast<std::size_t>(index)].name.str());
   if (p.state.dos.Failed) return;
   filelist::RemoveEntry(p, index);
   core::RequestRedraw(p, core::kRedrawDisk);
@@ -179,11 +179,11 @@ void CopyFile(Program& p, CopyObserver& observer, const std::string& source,
 
 bool MoveFile(Program& p, CopyObserver& observer, const std::string& destinationIn, int index) {
   std::string destination = destinationIn;
-  nav::CollapseBackslashes(destination);
+  paths::CollapseBackslashes(destination);
   const filelist::FileEntry entry = p.state.list.entries[static_cast<std::size_t>(index)];
   const std::string name = entry.name.str();
   if (destination.size() > kMaxPathLength) {
-    RecordCall(p, fn::kRename, sys::dos::kPathNotFound);
+    calls::RecordCall(p, fn::kRename, sys::dos::kPathNotFound);
     return false;
   }
   // Checked before any rename or copy: a bind mount makes the rename fail as across devices.
@@ -203,7 +203,7 @@ bool MoveFile(Program& p, CopyObserver& observer, const std::string& destination
   sys::DosCode code;
   {
     // The rename replaces an existing destination in one step, so it is never deleted first.
-    QuietSection quiet(p);
+    calls::QuietSection quiet(p);
     code = p.system.RenameReplacing(name, target);
     if (code == sys::dos::kPathNotFound && target != destination) {
       target = destination;
@@ -217,7 +217,7 @@ bool MoveFile(Program& p, CopyObserver& observer, const std::string& destination
       code = p.system.RenameReplacing(name, target);
       p.system.SetAttributes(code == sys::dos::kOk ? target : name, attributes);
     }
-    RecordCall(p, fn::kRename, code);
+    calls::RecordCall(p, fn::kRename, code);
   }
   if (code == sys::dos::kOk) {
     filelist::RemoveEntry(p, index);

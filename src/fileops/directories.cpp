@@ -54,13 +54,13 @@ bool Ask(Program& p, int column, int width, const std::string& title, const std:
 }
 
 void DropFromDirStack(Program& p, const std::string& path) {
-  nav::DirStackRemove(p, nav::DirStackFind(p, path));
+  paths::DirStackRemove(p, paths::DirStackFind(p, path));
 }
 
 // The full DOS path of a name in the current directory.
 std::string FullOf(Program& p, const std::string& name) {
   std::string full = name;
-  nav::FullPath(p, full);
+  paths::FullPath(p, full);
   return full;
 }
 
@@ -76,7 +76,7 @@ std::string QuotedHostPath(Program& p, const std::string& path) {
   // As typed: the full form is upper-cased, and the host keeps the case of a new name.
   std::string leaf = path.substr(path.find_last_of("\\:") + 1);
   std::string hostLeaf;
-  if (nav::DirExists(p, full) && p.system.HostPathOf(full, hostLeaf) == sys::dos::kOk) {
+  if (paths::DirExists(p, full) && p.system.HostPathOf(full, hostLeaf) == sys::dos::kOk) {
     leaf = hostLeaf.substr(hostLeaf.find_last_of('/') + 1);
   }
   return exec::ShellQuote(hostParent + leaf);
@@ -104,7 +104,7 @@ void RemoveFullDirectory(Program& p, const std::string& name, ui::PopupWindow& p
   std::string failed;
   const bool reportFree = p.state.dos.ReportCode == 0;
   const sys::DosCode code = p.system.RemoveTree(name, failed);
-  RecordCall(p, fn::kRemoveDir, code);
+  calls::RecordCall(p, fn::kRemoveDir, code);
   // The removal stopped at this entry: the report names it.
   if (code != sys::dos::kOk && reportFree && p.state.dos.QuietDepth == 0) {
     std::replace(failed.begin(), failed.end(), '/', '\\');
@@ -114,14 +114,14 @@ void RemoveFullDirectory(Program& p, const std::string& name, ui::PopupWindow& p
 
 void RecordRefusal(Program& p, uint8_t function) {
   if (p.state.dos.ReportCode == 0) p.state.dos.ReportFunction = function;
-  RecordResult(p, sys::dos::kAccessDenied);
+  calls::RecordResult(p, sys::dos::kAccessDenied);
 }
 
 }  // namespace
 
 bool IsEmptyDirectory(Program& p, const std::string& path) {
   std::string spec = path;
-  nav::AddBackslash(spec);
+  paths::AddBackslash(spec);
   spec += "*.*";
   if (spec.size() > kMaxPathLength) return false;
   sys::FindData found;
@@ -149,18 +149,18 @@ void MakeDirectoryCommand(Program& p) {
   ui::OpenPopup(p, popup, kMakeColumn, kMakeRow,
                 std::min<int>(static_cast<int>(name.size()) + 23, cols - 4), 2, "");
   ui::HiWrite(p, "| Creating Directory: " + name);
-  if (!TellPicker(p, kPickerMakes, QuotedHostPath(p, name))) MakeDir(p, name);
+  if (!TellPicker(p, kPickerMakes, QuotedHostPath(p, name))) calls::MakeDir(p, name);
   ui::CloseWindow(p, popup);
   ui::UseMainQuadruple(p);
 
-  if (!nav::DirExists(p, name)) {
+  if (!paths::DirExists(p, name)) {
     RecordRefusal(p, fn::kMakeDir);
     return;
   }
   std::string canonical = FullOf(p, name);
-  nav::TrueName(p, canonical);
-  nav::DirStackPush(p, canonical);
-  nav::DirStackPush(p, p.state.CurrentPath);
+  paths::TrueName(p, canonical);
+  paths::DirStackPush(p, canonical);
+  paths::DirStackPush(p, p.state.CurrentPath);
   filelist::RefreshList(p, true);
   // The list holds the directory's 8.3 alias, whatever was typed.
   const std::string alias = canonical.substr(canonical.rfind('\\') + 1);
@@ -180,8 +180,8 @@ void RemoveDirectoryCommand(Program& p) {
   bool removed = false;
   // Nothing is touched before the answers are in: a full directory is only looked at here.
   if (IsEmptyDirectory(p, name)) {
-    QuietSection quiet(p);
-    DeletePath(p, name);
+    calls::QuietSection quiet(p);
+    calls::DeletePath(p, name);
     removed = !p.state.dos.Failed;
   }
   if (removed) {
@@ -198,7 +198,7 @@ void RemoveDirectoryCommand(Program& p) {
     RemoveFullDirectory(p, name, popup);
     ui::CloseWindow(p, popup);
     ui::UseMainQuadruple(p);
-    removed = !nav::DirExists(p, name);
+    removed = !paths::DirExists(p, name);
     // What was removed before a failure is gone: the list shows what is left.
     filelist::RefreshList(p, true);
     core::RequestRedraw(p, core::kRedrawDisk);
@@ -220,7 +220,7 @@ void OfferEmptyDirectoryDelete(Program& p, std::string path) {
   ui::PopupWindow popup = nullptr;
   ShowDeleting(p, popup, path);
   const std::string host = QuotedHostPath(p, path);
-  DeletePath(p, path);
+  calls::DeletePath(p, path);
   if (!p.state.dos.Failed) {
     TellPicker(p, kPickerRemoves, host);
     DropFromDirStack(p, path);

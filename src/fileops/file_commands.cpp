@@ -101,7 +101,7 @@ void OneFileCommand(Program& p, const Verb& verb, bool move) {
   if (toFile) target.erase(0, 1);
 
   const int64_t k = Entry(p, index).size / kBytesPerK;
-  if (SpaceCheck(p, std::string(verb.name), target, k)) RecordResult(p, code::kNoRoom);
+  if (SpaceCheck(p, std::string(verb.name), target, k)) calls::RecordResult(p, code::kNoRoom);
 
   ui::PopupWindow popup = nullptr;
   ui::OpenPopup(p, popup, kSingleColumn, kProgressRow, verb.singleWidth, kOneLineHeight, "");
@@ -111,7 +111,7 @@ void OneFileCommand(Program& p, const Verb& verb, bool move) {
 
   const uint8_t attributes = Entry(p, index).attr;
   if (!toFile) {
-    nav::AddBackslash(target);
+    paths::AddBackslash(target);
     target += name;
   }
   CopyDialogs dialogs(p);
@@ -145,7 +145,7 @@ void MoveMarked(Program& p, CopyDialogs& dialogs, const Verb& verb, const std::s
   const auto& list = p.state.list;
   const DosStatus& dos = p.state.dos;
   int i = 0;
-  while (i < list.count && dos.ReportCode == 0 && !core::CheckAbort(p) &&
+  while (i < list.count && dos.ReportCode == 0 && !ui::CheckAbort(p) &&
          p.state.keys.NotAborted) {
     ++i;
     if (!filelist::IsMarked(p, i)) continue;
@@ -169,7 +169,7 @@ class StopPoll {
     if (++sinceKeys_ < kKeysEveryFiles && now - keysAt_ < kKeysEveryMs) return false;
     keysAt_ = now;
     sinceKeys_ = 0;
-    return core::CheckAbort(p_);
+    return ui::CheckAbort(p_);
   }
 
  private:
@@ -235,7 +235,7 @@ void MarkedFilesCommand(Program& p, const Verb& verb, bool move) {
   std::string target = SelectTargetPath(p, std::string(verb.markedPrompt));
   if (p.state.keys.NotAborted && !SpaceCheck(p, std::string(verb.name), target, list.markedKB)) {
     OpenRunPopups(p, verb, target);
-    nav::AddBackslash(target);
+    paths::AddBackslash(target);
     CopyDialogs dialogs(p);
     if (move) {
       MoveMarked(p, dialogs, verb, target);
@@ -272,7 +272,7 @@ void DeleteMarkedCommand(Program& p) {
   ui::OpenPopup(p, names, kListColumn, kListRow, kDeletingWidth, p.toolkit.Rows() - kListRowsLeft,
                 kDeletingTitle);
   int i = 0;
-  while (i < list.count && !core::CheckAbort(p) && !p.state.dos.Failed) {
+  while (i < list.count && !ui::CheckAbort(p) && !p.state.dos.Failed) {
     ++i;
     if (!filelist::IsMarked(p, i)) continue;
     ui::HiWrite(p, std::string(kDeletingName) + NameOf(p, i));

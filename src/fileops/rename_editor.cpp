@@ -91,13 +91,13 @@ void Rename(Program& p, filelist::FileEntry& entry, const std::string& edited) {
   const std::string oldName = entry.name.str();
   const uint8_t remembered = entry.attr;
   const uint8_t flags = remembered & kKeptFlags;
-  if (flags != 0) entry.attr = GetSetAttributes(p, oldName, kKeptFlags, 0);
-  RenameFile(p, oldName, edited);
+  if (flags != 0) entry.attr = calls::GetSetAttributes(p, oldName, kKeptFlags, 0);
+  calls::RenameFile(p, oldName, edited);
   const bool renamed = !p.state.dos.Failed;
   if (flags != 0) {
     // The failure of the rename stays the one reported.
-    QuietSection quiet(p);
-    entry.attr = GetSetAttributes(p, renamed ? edited : oldName, 0, remembered);
+    calls::QuietSection quiet(p);
+    entry.attr = calls::GetSetAttributes(p, renamed ? edited : oldName, 0, remembered);
     if (!renamed) p.state.dos.Failed = true;
   }
   if (renamed) entry.name.set(edited.substr(0, kMaxName));
@@ -119,13 +119,13 @@ void RenameLong(Program& p, filelist::FileEntry& entry, const std::string& hostN
   const std::string oldName = entry.name.str();
   const uint8_t remembered = entry.attr;
   const uint8_t flags = remembered & kKeptFlags;
-  if (flags != 0) entry.attr = GetSetAttributes(p, oldName, kKeptFlags, 0);
+  if (flags != 0) entry.attr = calls::GetSetAttributes(p, oldName, kKeptFlags, 0);
   std::string alias;
-  RecordCall(p, fn::kRename, p.system.RenameHostName(oldName, hostName, alias));
+  calls::RecordCall(p, fn::kRename, p.system.RenameHostName(oldName, hostName, alias));
   const bool renamed = !p.state.dos.Failed;
   if (flags != 0) {
-    QuietSection quiet(p);
-    entry.attr = GetSetAttributes(p, renamed ? alias : oldName, 0, remembered);
+    calls::QuietSection quiet(p);
+    entry.attr = calls::GetSetAttributes(p, renamed ? alias : oldName, 0, remembered);
     if (!renamed) p.state.dos.Failed = true;
   }
   if (renamed) entry.name.set(alias.substr(0, kMaxName));
@@ -141,13 +141,13 @@ std::string LongNameFromPrevious(const std::string& previous, const std::string&
 
 void Redate(Program& p, filelist::FileEntry& entry, const Edit& edit) {
   const sys::Handle handle =
-      OpenFile(p, entry.name.str(), sys::open_mode::kReadWrite | sys::open_mode::kDenyAll);
+      calls::OpenFile(p, entry.name.str(), sys::open_mode::kReadWrite | sys::open_mode::kDenyAll);
   if (p.state.dos.Failed) return;
   const uint32_t packed = stamp::PackStamp(edit.date, edit.time);
-  RecordCall(p, fn::kFileStamp, p.system.SetFileStamp(handle, packed));
+  calls::RecordCall(p, fn::kFileStamp, p.system.SetFileStamp(handle, packed));
   if (!p.state.dos.Failed) entry.stamp = packed;
   const bool failed = p.state.dos.Failed;
-  CloseFile(p, handle);
+  calls::CloseFile(p, handle);
   if (failed) p.state.dos.Failed = true;
 }
 
@@ -172,7 +172,7 @@ void OpenEditView(Program& p, bool treeMode, ui::PopupWindow& help) {
   if (!treeMode) OpenHelp(p, help);
   ui::SelectWindow(p, view.listWindow);
   view.dateTimeEditView = true;
-  filelist::ErasePointerMarker(p);
+  ui::ErasePointerMarker(p);
   core::RequestRedraw(p, core::kRedrawList);
   filelist::DrawList(p);
 }
@@ -259,7 +259,7 @@ void TrimName(Edit& edit) {
 bool SaveEdit(Program& p, filelist::FileEntry& entry, const Edit& edit, bool accepted) {
   const bool validStamp = stamp::ValidDate(edit.date) && stamp::ValidTime(edit.time);
   const bool badDate = accepted && !validStamp;
-  if (badDate) RecordCall(p, fn::kFileStamp, code::kBadDate);
+  if (badDate) calls::RecordCall(p, fn::kFileStamp, code::kBadDate);
   if (accepted) {
     const bool renaming =
         edit.longForm ? edit.longName != edit.hostName : edit.name != entry.name.str();

@@ -70,11 +70,11 @@ std::string SystemCurrentDirectory(Program& p) {
 
 // Enters the path quietly and gives its canonical form, or the failure's code.
 uint8_t EnterAndName(Program& p, std::string& path, const std::string& start) {
-  QuietSection quiet(p);
-  nav::ChangeDir(p, path);
+  calls::QuietSection quiet(p);
+  paths::ChangeDir(p, path);
   const uint8_t code = p.state.dos.LastCode;
   const std::string entered = SystemCurrentDirectory(p);
-  nav::ChangeDir(p, start);
+  paths::ChangeDir(p, start);
   if (code == 0) path = entered;
   return code;
 }
@@ -82,7 +82,7 @@ uint8_t EnterAndName(Program& p, std::string& path, const std::string& start) {
 // The picker makes a directory from its host path; the parent must exist for that.
 std::string PickerMakeArguments(Program& p, const std::string& path) {
   std::string full = path;
-  nav::FullPath(p, full);
+  paths::FullPath(p, full);
   const std::size_t cut = full.find_last_of('\\');
   if (cut == std::string::npos || cut + 1 >= full.size()) return {};
   std::string parent = full.substr(0, cut + 1);
@@ -93,7 +93,7 @@ std::string PickerMakeArguments(Program& p, const std::string& path) {
   std::string leaf = full.substr(cut + 1);
   std::string typed = path.substr(path.find_last_of("\\/:") + 1);
   std::string upper = typed;
-  nav::UpcaseStr(upper);
+  paths::UpcaseStr(upper);
   if (upper == leaf) leaf = typed;
   return std::string(kPickerMakes) + exec::ShellQuote(hostParent + leaf);
 }
@@ -104,12 +104,12 @@ uint8_t MakeTargetDirectory(Program& p, std::string& path, const std::string& st
   p.toolkit.ClrScr();
   ui::HiWrite(p, kCreating);
   const std::string arguments = PickerMakeArguments(p, path);
-  if (arguments.empty() || !exec::RunFernwalk(p, arguments)) MakeDir(p, path);
-  nav::ChangeDir(p, path);
+  if (arguments.empty() || !exec::RunFernwalk(p, arguments)) calls::MakeDir(p, path);
+  paths::ChangeDir(p, path);
   const uint8_t code = static_cast<uint8_t>(p.state.dos.LastDosError);
   path = SystemCurrentDirectory(p);
-  nav::ChangeDir(p, start);
-  if (code != 0) RecordResult(p, sys::dos::kPathNotFound);
+  paths::ChangeDir(p, start);
+  if (code != 0) calls::RecordResult(p, sys::dos::kPathNotFound);
   ui::ClosePopup(p);
   return code;
 }
@@ -133,7 +133,7 @@ Missing AskAboutMissing(Program& p, std::string& path, const std::string& start,
   const std::string shown = ShownPath(path, width - kAskExtraWidth);
   ui::PopupWindow popup = nullptr;
   core::KeyCode choice;
-  if (p.state.target.SingleFileTarget && nav::FileExists(p, path)) {
+  if (p.state.target.SingleFileTarget && paths::FileExists(p, path)) {
     // A device or an existing file is a file target without a question.
     choice = '3';
   } else if (p.state.target.SingleFileTarget) {
@@ -143,7 +143,7 @@ Missing AskAboutMissing(Program& p, std::string& path, const std::string& start,
     ui::HiWriteLn(p, std::string(kFileChoice) + shown);
     ui::HiWritePara(p, kAbortChoice);
     ui::HiWrite(p, kSelect);
-    choice = core::ReadPromptKey(p);
+    choice = ui::ReadPromptKey(p);
   } else {
     ui::OpenPopup(p, popup, kAskColumn, kAskRow, width, kMarkedAskHeight, "");
     ui::HiWriteLn(p, " Directory|" + shown + "|" + std::string(kDoesntExist));
@@ -177,14 +177,14 @@ std::string TakeChildsDirectory(Program& p, core::KeyCode ending) {
     p.state.keys.NotAborted = exec::RunFernwalk(p, "");
   }
   std::string text = SystemCurrentDirectory(p);
-  nav::ChangeDir(p, remembered);
+  paths::ChangeDir(p, remembered);
   return text;
 }
 
 void WriteTargetPrompt(Program& p, const std::string& prompt, bool withStack) {
   p.toolkit.WriteLn();
   ui::HiWriteLn(p, kHelpLine);
-  if (withStack) ui::HiWriteLn(p, std::string(kPreviousLine) + nav::DirStackEntry(p, 2));
+  if (withStack) ui::HiWriteLn(p, std::string(kPreviousLine) + paths::DirStackEntry(p, 2));
   ui::HiWriteLn(p, kDriveLine);
   if (withStack) ui::HiWriteLn(p, kStackLine);
   ui::HiWritePara(p, kPickerLine);
@@ -199,7 +199,7 @@ std::string EditTargetText(Program& p) {
   p.state.ui.hostPathField = true;
   std::string text = ui::EditLine(p, "", kFieldWidth, kMaxPathLength);
   while (p.state.keys.NotAborted && p.state.keys.LastKey == key::kF1) {
-    ui::ShowHelpTopic(p, ui::HelpTopic::kChoose);
+    view::ShowHelpTopic(p, view::HelpTopic::kChoose);
     // Typing goes on where it stopped.
     p.state.ui.startAtEnd = true;
     text = ui::EditLine(p, text, kFieldWidth, kMaxPathLength);
@@ -209,7 +209,7 @@ std::string EditTargetText(Program& p) {
 }
 
 std::string AskTargetText(Program& p, const std::string& prompt) {
-  const bool withStack = nav::DirStackCount(p) > 1;
+  const bool withStack = paths::DirStackCount(p) > 1;
   ui::PopupWindow popup = nullptr;
   ui::OpenPopup(p, popup, kColumn, kRow, kWidth, withStack ? kTallHeight : kShortHeight, kTitle);
   WriteTargetPrompt(p, prompt, withStack);
@@ -233,11 +233,11 @@ void TakeChosenTarget(Program& p, std::string& text, const std::string& start) {
   if (!chosen && !text.empty() && !nav::TakeTypedPath(p, text)) keys.NotAborted = false;
   p.state.core.targetDialogActive = true;
   if (ending == key::kF2) {
-    text = nav::DirStackEntry(p, 2);
+    text = paths::DirStackEntry(p, 2);
   } else if (ending == key::kF5) {
     nav::ChooseDrive(p, true);
     text = p.state.CurrentPath;
-    nav::ChangeDir(p, start);
+    paths::ChangeDir(p, start);
   } else if (ending == key::kF8) {
     nav::ChooseDirectory(p, text);
   }
@@ -262,8 +262,8 @@ void ResolveTarget(Program& p, std::string& text, const std::string& start) {
     keys.NotAborted = false;
     return;
   }
-  nav::DirStackPush(p, text);
-  nav::DirStackPush(p, p.state.CurrentPath);
+  paths::DirStackPush(p, text);
+  paths::DirStackPush(p, p.state.CurrentPath);
 }
 
 }  // namespace
@@ -271,7 +271,7 @@ void ResolveTarget(Program& p, std::string& text, const std::string& start) {
 std::string SelectTargetPath(Program& p, std::string prompt) {
   if (prompt.size() > kMaxPathLength) prompt.resize(kMaxPathLength);
   const std::string start = p.state.CurrentPath;
-  nav::DirStackPush(p, start);
+  paths::DirStackPush(p, start);
 
   std::string text = AskTargetText(p, prompt);
   auto& keys = p.state.keys;

@@ -118,7 +118,7 @@ core::KeyCode AskDrive(Program& p, const std::vector<std::string>& listed) {
   }
   ui::HiWriteLn(p, "");
   ui::HiWrite(p, "| Drive Letter or Number: ");
-  return core::ReadPromptKey(p);
+  return ui::ReadPromptKey(p);
 }
 
 // Tab in the drive popup: the entry to edit (the only one without asking), then the edited path
@@ -132,7 +132,7 @@ bool EditListedDrive(Program& p, const std::vector<std::string>& listed) {
     p.toolkit.Write("\r");
     p.toolkit.ClrEol();
     ui::HiWrite(p, kEditEntryPrompt);
-    key = core::ReadPromptKey(p);
+    key = ui::ReadPromptKey(p);
   }
   ui::ClosePopup(p);
   const int index = ChosenIndex(key, n);
@@ -140,18 +140,18 @@ bool EditListedDrive(Program& p, const std::vector<std::string>& listed) {
   std::string text = listed[index - 1];
   const bool accepted = BottomInput(p, kInputNewPath, text);
   if (accepted && ChoosesFromThere(p.state.keys.LastKey)) {
-    if (RunChooserIn(p, text, p.state.keys.LastKey)) NoteCurrentDir(p);
+    if (RunChooserIn(p, text, p.state.keys.LastKey)) paths::NoteCurrentDir(p);
     // Not moved on from the edited directory: back where the list was, nothing to read.
     if (p.state.CurrentPath == text || p.state.CurrentPath == remembered) {
-      ChangeDir(p, remembered);
+      paths::ChangeDir(p, remembered);
       return false;
     }
     return true;
   }
   if (!accepted || text.empty()) return false;
   {
-    fileops::QuietSection quiet(p);
-    ChangeDir(p, text);
+    calls::QuietSection quiet(p);
+    paths::ChangeDir(p, text);
   }
   if (p.state.dos.Failed) filelist::SetPathAndMask(p, text);
   return true;
@@ -172,14 +172,16 @@ bool BottomInput(Program& p, const std::string& title, std::string& text) {
 
 void ChooseDirectory(Program& p, std::string& result) {
   result = p.state.CurrentPath;
-  if (DirStackCount(p) < 2) return;
+  if (paths::DirStackCount(p) < 2) return;
 
   const std::string remembered = p.state.CurrentPath;
-  DirStackRemove(p, DirStackFind(p, remembered));
-  const int count = DirStackCount(p);
+  paths::DirStackRemove(p, paths::DirStackFind(p, remembered));
+  const int count = paths::DirStackCount(p);
 
   int w = 22;
-  for (int i = 1; i <= count; ++i) w = std::max(w, static_cast<int>(DirStackEntry(p, i).size()));
+  for (int i = 1; i <= count; ++i) {
+    w = std::max(w, static_cast<int>(paths::DirStackEntry(p, i).size()));
+  }
   ui::PopupWindow popup = nullptr;
   ui::OpenPopup(p, popup, std::min(27, p.toolkit.Cols() - w - 9), kPopupRow, 5 + w, count + 6,
                 "Choose Directory");
@@ -190,11 +192,11 @@ void ChooseDirectory(Program& p, std::string& result) {
     p.toolkit.TextAttr = p.state.ui.currentQuad[1];
     p.toolkit.Write(std::to_string(i));
     p.toolkit.TextAttr = p.state.ui.currentQuad[0];
-    p.toolkit.WriteLn(" " + DirStackEntry(p, i));
+    p.toolkit.WriteLn(" " + paths::DirStackEntry(p, i));
   }
   ui::HiWriteLn(p, "");
   ui::HiWrite(p, "| Select: ");
-  core::KeyCode key = core::ReadPromptKey(p);
+  core::KeyCode key = ui::ReadPromptKey(p);
 
   if (key == core::key::kTab) {
     if (count == 1) {
@@ -202,12 +204,12 @@ void ChooseDirectory(Program& p, std::string& result) {
     } else {
       p.toolkit.Write("\r");
       ui::HiWrite(p, kEditEntryPrompt);
-      key = core::ReadPromptKey(p);
+      key = ui::ReadPromptKey(p);
     }
     ui::ClosePopup(p);
     const int index = key == core::key::kEsc ? 0 : ChosenIndex(key, count);
     if (index != 0) {
-      std::string text = DirStackEntry(p, index);
+      std::string text = paths::DirStackEntry(p, index);
       const bool accepted = BottomInput(p, kInputNewPath, text);
       if (accepted && ChoosesFromThere(p.state.keys.LastKey)) {
         result = RunChooserIn(p, text, p.state.keys.LastKey) ? SystemDirectory(p) : "";
@@ -220,12 +222,12 @@ void ChooseDirectory(Program& p, std::string& result) {
   } else {
     ui::ClosePopup(p);
     const int index = key == core::key::kEsc ? 0 : ChosenIndex(key, count);
-    if (index != 0) result = DirStackEntry(p, index);
+    if (index != 0) result = paths::DirStackEntry(p, index);
   }
 
   // Back on top, also in tree mode, where changing directory does not push.
-  ChangeDir(p, remembered);
-  DirStackPush(p, p.state.CurrentPath);
+  paths::ChangeDir(p, remembered);
+  paths::DirStackPush(p, p.state.CurrentPath);
 }
 
 void DirStackCommand(Program& p) {
@@ -233,8 +235,8 @@ void DirStackCommand(Program& p) {
   ChooseDirectory(p, result);
   if (result == p.state.CurrentPath) return;
   {
-    fileops::QuietSection quiet(p);
-    ChangeDir(p, result);
+    calls::QuietSection quiet(p);
+    paths::ChangeDir(p, result);
   }
   if (p.state.dos.Failed) filelist::SetPathAndMask(p, result);
   filelist::RefreshList(p, true);
@@ -251,7 +253,7 @@ void ChooseDrive(Program& p, bool calledFromTarget) {
   if ((key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z')) {
     ui::ClosePopup(p);
     const char letter = static_cast<char>(key >= 'a' ? key - 32 : key);
-    ChangeDir(p, std::string(1, letter) + ":");
+    paths::ChangeDir(p, std::string(1, letter) + ":");
     changed = true;
   } else if (key == core::key::kTab) {
     changed = EditListedDrive(p, listed);
@@ -259,7 +261,7 @@ void ChooseDrive(Program& p, bool calledFromTarget) {
     ui::ClosePopup(p);
     const int index = ChosenIndex(key, static_cast<int>(listed.size()));
     if (index != 0) {
-      ChangeDir(p, listed[index - 1]);
+      paths::ChangeDir(p, listed[index - 1]);
       changed = true;
     }
   }
@@ -271,11 +273,11 @@ bool TakeTypedPath(Program& p, std::string& text) {
   std::string dos;
   const sys::DosCode code = p.system.DosPathOfTyped(text, dos);
   if (code == sys::dos::kFileNotFound) {
-    UpcaseStr(text);
+    paths::UpcaseStr(text);
     return true;
   }
   if (code != sys::dos::kOk) {
-    fileops::RecordCall(p, fileops::fn::kChangeDir, code);
+    calls::RecordCall(p, fileops::fn::kChangeDir, code);
     return false;
   }
   text = dos;
@@ -294,18 +296,18 @@ void TypeNewPath(Program& p) {
 
 void GoParent(Program& p) {
   if (p.state.CurrentPath.size() < 4) return;
-  ChangeDir(p, "..");
+  paths::ChangeDir(p, "..");
   filelist::RefreshList(p, false);
 }
 
 void GoRoot(Program& p) {
-  ChangeDir(p, "\\");
+  paths::ChangeDir(p, "\\");
   filelist::RefreshList(p, false);
 }
 
 void GoPrevious(Program& p) {
-  if (DirStackCount(p) < 2) return;
-  ChangeDir(p, DirStackEntry(p, 2));
+  if (paths::DirStackCount(p) < 2) return;
+  paths::ChangeDir(p, paths::DirStackEntry(p, 2));
   filelist::RefreshList(p, true);
 }
 

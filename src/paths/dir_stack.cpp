@@ -10,7 +10,7 @@
 #include "platform/system.h"
 #include "ui/toolkit/toolkit.h"
 
-namespace nav {
+namespace paths {
 
 namespace {
 
@@ -43,7 +43,7 @@ void DirStackPush(Program& p, const std::string& path) {
   const std::string entry = Normalised(p, path);
   // A form longer than a stored path cannot name a directory the program can reach again.
   if (entry.size() > kMaxPathLength) return;
-  DirStack& s = p.state.dirStack;
+  nav::DirStack& s = p.state.dirStack;
   const int n = static_cast<int>(entry.size()) + 1;
 
   DirStackRemove(p, DirStackFind(p, entry));
@@ -69,7 +69,7 @@ int DirStackFind(Program& p, const std::string& path) {
 }
 
 void DirStackRemove(Program& p, int index) {
-  DirStack& s = p.state.dirStack;
+  nav::DirStack& s = p.state.dirStack;
   if (index < 1 || index > s.count) return;
   const int start = s.offset[index];
   const int n = s.pool[start] + 1;
@@ -82,7 +82,7 @@ void DirStackRemove(Program& p, int index) {
 }
 
 std::string DirStackEntry(const Program& p, int index) {
-  const DirStack& s = p.state.dirStack;
+  const nav::DirStack& s = p.state.dirStack;
   if (index < 1 || index > s.count) return {};
   const int start = s.offset[index];
   return std::string(reinterpret_cast<const char*>(s.pool.data()) + start + 1, s.pool[start]);
@@ -105,7 +105,7 @@ void ChangeDir(Program& p, const std::string& path) {
   const std::string target = path.substr(0, kMaxPathLength);
   const std::string old = p.state.CurrentPath;
   const sys::DosCode code = ChangeDriveAndDirectory(p, target);
-  fileops::RecordCall(p, fileops::fn::kChangeDir, code);
+  calls::RecordCall(p, fileops::fn::kChangeDir, code);
   NoteCurrentDir(p);
   if (code == sys::dos::kOk) return;
   DirStackRemove(p, DirStackFind(p, target));
@@ -114,4 +114,4 @@ void ChangeDir(Program& p, const std::string& path) {
   NoteCurrentDir(p);
 }
 
-}  // namespace nav
+}  // namespace paths

@@ -5,7 +5,7 @@
 
 struct Program;
 
-namespace nav {
+namespace paths {
 
 void DirStackPush(Program& p, const std::string& path);
 int DirStackFind(Program& p, const std::string& path);
@@ -16,4 +16,4 @@ int DirStackCount(const Program& p);
 void NoteCurrentDir(Program& p);
 void ChangeDir(Program& p, const std::string& path);
 
-}  // namespace nav
+}  // namespace paths

@@ -11,7 +11,7 @@
 #include "ui/popups.h"
 #include "ui/toolkit/toolkit.h"
 
-namespace nav {
+namespace paths {
 
 namespace {
 
@@ -55,7 +55,7 @@ struct FigureTexts {
 
 // A volume of many terabytes has wider figures than the layout was made for: the second column
 // moves right and the popup widens, so no figure runs into the next one or wraps.
-FigureTexts LayOutFigures(const DiskFigures& d, int screenColumns) {
+FigureTexts LayOutFigures(const nav::DiskFigures& d, int screenColumns) {
   FigureTexts f;
   const double totalClusters = Ratio(d.total, d.clusterBytesF);
   const double freeClusters = Ratio(d.free, d.clusterBytesF);
@@ -78,7 +78,7 @@ FigureTexts LayOutFigures(const DiskFigures& d, int screenColumns) {
 
 void WriteFigures(Program& p, const FigureTexts& f) {
   tk::Toolkit& t = p.toolkit;
-  const DiskFigures& d = p.state.disk;
+  const nav::DiskFigures& d = p.state.disk;
 
   ui::HiWrite(p, "  Total Space:|");
   t.WriteLn(f.total);
@@ -120,7 +120,7 @@ void WriteHeading(Program& p) {
 }  // namespace
 
 void GetDiskFigures(Program& p, std::string path) {
-  DiskFigures& d = p.state.disk;
+  nav::DiskFigures& d = p.state.disk;
   d.total = -1;
   d.sectorBytes = kDefaultSectorBytes;
   if (path.size() == 1 && path != "." && path != "\\") path += ':';
@@ -155,7 +155,7 @@ void DiskInfo(Program& p) {
   ui::OpenPopup(p, popup, kPopupColumn, 6, kPopupWidth, 12, "Disk Info");
   WriteHeading(p);
 
-  const core::KeyCode key = core::ReadCommandKey(p);
+  const core::KeyCode key = ui::ReadCommandKey(p);
   char letter;
   if (key == core::key::kEnter && !p.state.CurrentPath.empty()) {
     letter = p.state.CurrentPath[0];
@@ -179,8 +179,8 @@ void DiskInfo(Program& p) {
   t.WriteLn();
   if (figures) WriteFigures(p, texts);
 
-  core::ReadCommandKey(p);
+  ui::ReadCommandKey(p);
   ui::ClosePopup(p);
 }
 
-}  // namespace nav
+}  // namespace paths

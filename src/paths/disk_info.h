@@ -5,9 +5,9 @@
 
 struct Program;
 
-namespace nav {
+namespace paths {
 
 void GetDiskFigures(Program& p, std::string path);
 void DiskInfo(Program& p);
 
-}  // namespace nav
+}  // namespace paths

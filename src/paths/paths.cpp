@@ -9,7 +9,7 @@
 #include "platform/system.h"
 #include "ui/toolkit/toolkit.h"
 
-namespace nav {
+namespace paths {
 
 namespace {
 
@@ -349,4 +349,4 @@ void NetWareForm(Program& p, std::string& path) {
   }
 }
 
-}  // namespace nav
+}  // namespace paths

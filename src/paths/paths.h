@@ -6,7 +6,7 @@
 
 struct Program;
 
-namespace nav {
+namespace paths {
 
 void UpcaseStr(std::string& s);
 char UpcaseChar(char c);
@@ -28,4 +28,4 @@ std::string NetServerName(Program& p);
 void NetPathName(Program& p, std::string& path);
 void NetWareForm(Program& p, std::string& path);
 
-}  // namespace nav
+}  // namespace paths

@@ -7,7 +7,7 @@
 #include "platform/system.h"
 #include "ui/toolkit/toolkit.h"
 
-namespace nav {
+namespace paths {
 namespace {
 
 constexpr std::size_t kMaskPartLength = 8;
@@ -106,4 +106,4 @@ bool MatchesSpec(Program& p, const std::string& name, std::string_view host,
   return current.find(dir) != std::string::npos;
 }
 
-}  // namespace nav
+}  // namespace paths

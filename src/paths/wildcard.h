@@ -7,7 +7,7 @@
 
 struct Program;
 
-namespace nav {
+namespace paths {
 
 bool MatchPart(const std::string& namePart, std::string maskPart);
 // Masks separated by blanks; the name matches when any one of them does.
@@ -21,4 +21,4 @@ bool MatchesSpec(Program& p, const std::string& name, const std::string& spec);
 bool MatchesSpec(Program& p, const std::string& name, std::string_view host,
                  const std::string& spec);
 
-}  // namespace nav
+}  // namespace paths

@@ -207,13 +207,13 @@ void Apply(Program& p, const NameIndex& index, uint8_t selection, const Action& 
 // The files of the other directory as a full path and mask; a directory named alone goes on
 // the stack, under the current one, and stands for all its files.
 std::string OtherFiles(Program& p, std::string path) {
-  nav::FullPath(p, path);
-  if (nav::DirExists(p, path)) {
-    nav::DirStackPush(p, path);
-    nav::DirStackPush(p, p.state.CurrentPath);
+  paths::FullPath(p, path);
+  if (paths::DirExists(p, path)) {
+    paths::DirStackPush(p, path);
+    paths::DirStackPush(p, p.state.CurrentPath);
     path += kAllFiles;
   }
-  nav::FullPath(p, path);
+  paths::FullPath(p, path);
   return path;
 }
 
@@ -239,13 +239,13 @@ const Action* ChooseAction(Program& p, const CompareCounts& counts, uint8_t& sel
   bool escaped = false;
   for (;;) {
     WriteStatus(p, selection, counts);
-    const core::KeyCode k = core::ReadCommandKey(p);
+    const core::KeyCode k = ui::ReadCommandKey(p);
     if (k == key::kEsc) {
       escaped = true;
       break;
     }
     if (k == key::kF1) {
-      ui::ShowHelpTopic(p, ui::HelpTopic::kCompare);
+      view::ShowHelpTopic(p, view::HelpTopic::kCompare);
       continue;
     }
     const auto chosen = std::find_if(kActions.begin(), kActions.end(),

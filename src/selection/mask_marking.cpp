@@ -138,7 +138,7 @@ void MarkByMaskOrDate(Program& p) {
     masks = ui::EditLine(p, masks, kMaskWidth);
     ending = p.state.keys.LastKey;
     if (ending == key::kF1) {
-      ui::ShowHelpTopic(p, ui::HelpTopic::kWild);
+      view::ShowHelpTopic(p, view::HelpTopic::kWild);
       continue;
     }
     const ModeKey* modeKey = ModeKeyOf(ending);
@@ -154,7 +154,7 @@ void MarkByMaskOrDate(Program& p) {
   if (!masks.empty()) {
     ClassAndAct(p, mode, [&](int i) {
       return Selectable(entries[i]) &&
-             nav::MatchMasks(entries[i].name.str(), filelist::OwnHostName(p, i), masks);
+             paths::MatchMasks(entries[i].name.str(), filelist::OwnHostName(p, i), masks);
     });
   }
   if (ending != key::kF2) return;

@@ -185,14 +185,14 @@ void SetupMenu(Program& p) {
   bool editKeys = false;
   OpenSetupPopup(p);
   for (;;) {
-    const core::KeyCode k = core::ReadPromptKey(p);
+    const core::KeyCode k = ui::ReadPromptKey(p);
     if (k == key::kEsc) break;
     if (k == 'M') {
       editKeys = true;
       break;
     }
     if (k == key::kF1) {
-      ui::ShowHelpTopic(p, ui::HelpTopic::kSetup);
+      view::ShowHelpTopic(p, view::HelpTopic::kSetup);
     } else if (const MenuCommand* c = FindCommand(k)) {
       restart = c->run(p) || restart;
     } else {
@@ -244,7 +244,7 @@ void OverwriteModeMenu(Program& p) {
   ui::HiWrite(p, "|2,3): " + std::string(1, p.settings.Overwrite));
   tk::Toolkit& t = p.toolkit;
   t.GotoXY(t.WhereX() - 1, t.WhereY());
-  const core::KeyCode k = core::ReadPromptKey(p);
+  const core::KeyCode k = ui::ReadPromptKey(p);
   namespace mode = config::overwrite;
   if (k == mode::kNewer || k == mode::kAlways || (k == mode::kNever && !novice)) {
     p.settings.Overwrite = static_cast<char>(k);
@@ -265,7 +265,7 @@ void SetColorsMenu(Program& p) {
   const int echoCol = t.WhereX();
   const int echoRow = t.WhereY();
   for (;;) {
-    const core::KeyCode k = core::ReadPromptKey(p);
+    const core::KeyCode k = ui::ReadPromptKey(p);
     if (k == key::kEsc) break;
     t.WriteAt(echoCol, echoRow, std::string(1, static_cast<char>(k < 128 ? k : ' ')),
               p.state.ui.live.subHi);
@@ -314,7 +314,7 @@ void ChooseColor(Program& p, uint8_t& colour) {
   do {
     t.WriteAt(fore + 4, back + 2, std::string(1, glyph::kCursor), cell(fore, back));
     t.GotoXY(fore + 4, back + 2);
-    k = core::ReadCommandKey(p);
+    k = ui::ReadCommandKey(p);
     t.WriteAt(fore + 4, back + 2, glyphAt(fore, back), cell(fore, back));
     switch (k) {
       case key::kUp: back = (back + kPaletteRows - 1) % kPaletteRows; break;

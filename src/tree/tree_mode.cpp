@@ -28,7 +28,7 @@ void EnterPointed(Program& p) {
   const std::string left = p.state.CurrentPath;
   const std::string name = PointedName(p);
   if (name.empty()) return;
-  nav::ChangeDir(p, name);
+  paths::ChangeDir(p, name);
   if (name[0] == '.' && p.state.CurrentPath != left) {
     fileops::OfferEmptyDirectoryDelete(p, left);
   }
@@ -53,7 +53,7 @@ void ToggleTreeMode(Program& p) {
 void TreeLeft(Program& p) {
   if (p.state.CurrentPath.size() <= kRootLength) return;
   std::string left = p.state.CurrentPath;
-  nav::ChangeDir(p, "..");
+  paths::ChangeDir(p, "..");
   filelist::RefreshList(p, false);
   left.erase(0, std::min(left.size(), p.state.CurrentPath.size()));
   if (!left.empty() && left[0] == '\\') left.erase(0, 1);
@@ -68,7 +68,7 @@ void TreeRight(Program& p) {
 void TreeEnter(Program& p) {
   EnterPointed(p);
   ToggleTreeMode(p);
-  nav::NoteCurrentDir(p);
+  paths::NoteCurrentDir(p);
 }
 
 void TreeMakeDirectory(Program& p) { fileops::MakeDirectoryCommand(p); }

@@ -10,7 +10,11 @@
 #include "ui/popups.h"
 #include "ui/toolkit/toolkit.h"
 
-namespace fileops {
+namespace ui {
+
+namespace fn = fileops::fn;
+
+namespace code = fileops::code;
 
 namespace {
 
@@ -75,7 +79,7 @@ std::string ErrorMessage(uint8_t code) { return Lookup(kMessages, code); }
 std::string ActivityName(uint8_t function) { return Lookup(kActivities, function); }
 
 void ShowErrorReport(Program& p) {
-  DosStatus& dos = p.state.dos;
+  fileops::DosStatus& dos = p.state.dos;
   tk::WindowHandle previous = p.toolkit.Current();
   if (previous != nullptr) {
     p.toolkit.Write("\x07");
@@ -116,7 +120,7 @@ void ShowErrorReport(Program& p) {
 
   dos.ReportCode = 0;
   dos.reportEntry.clear();
-  RecordResult(p, 0);
+  calls::RecordResult(p, 0);
   ui::UseMainQuadruple(p);
   if (previous != nullptr) ui::SelectWindow(p, previous);
 }
@@ -128,4 +132,4 @@ bool CloseErrorReport(Program& p) {
   return open;
 }
 
-}  // namespace fileops
+}  // namespace ui

@@ -6,7 +6,7 @@
 
 struct Program;
 
-namespace fileops {
+namespace ui {
 
 // The texts of the two tables (empty when the table has no entry).
 std::string ErrorMessage(uint8_t code);
@@ -15,4 +15,4 @@ void ShowErrorReport(Program& p);
 // Closes the error popup if it is still open; true when it was.
 bool CloseErrorReport(Program& p);
 
-}  // namespace fileops
+}  // namespace ui

@@ -8,12 +8,15 @@
 #include "ui/popups.h"
 #include "ui/toolkit/toolkit.h"
 
-namespace core {
+namespace ui {
+
+namespace key = core::key;
+
 namespace {
 
 struct Translation {
   uint8_t from;
-  KeyCode to;
+  core::KeyCode to;
 };
 
 // The keypad digits stand for the cursor keys outside line input.
@@ -45,7 +48,7 @@ constexpr Translation kScanKeys[] = {
 
 struct ScanRange {
   uint8_t first, last;
-  KeyCode to;
+  core::KeyCode to;
 };
 
 constexpr ScanRange kScanRanges[] = {
@@ -55,7 +58,7 @@ constexpr ScanRange kScanRanges[] = {
     {0x68, 0x71, key::kAltF1},
 };
 
-KeyCode Lookup(std::span<const Translation> table, uint8_t from, KeyCode otherwise) {
+core::KeyCode Lookup(std::span<const Translation> table, uint8_t from, core::KeyCode otherwise) {
   for (const auto& t : table) {
     if (t.from == from) return t.to;
   }
@@ -64,10 +67,10 @@ KeyCode Lookup(std::span<const Translation> table, uint8_t from, KeyCode otherwi
 
 }  // namespace
 
-KeyCode TranslateKey(sys::KeyPair pair, bool lineInput) {
+core::KeyCode TranslateKey(sys::KeyPair pair, bool lineInput) {
   if (pair.ch != 0) {
     if (!lineInput) {
-      KeyCode digit = Lookup(kDigitKeys, pair.ch, key::kNone);
+      core::KeyCode digit = Lookup(kDigitKeys, pair.ch, key::kNone);
       if (digit != key::kNone) return digit;
     }
     if (pair.ch >= 128) return key::kNone;  // never a command code by accident
@@ -75,23 +78,23 @@ KeyCode TranslateKey(sys::KeyPair pair, bool lineInput) {
   }
   for (const auto& r : kScanRanges) {
     if (pair.scan >= r.first && pair.scan <= r.last) {
-      return static_cast<KeyCode>(r.to + (pair.scan - r.first));
+      return static_cast<core::KeyCode>(r.to + (pair.scan - r.first));
     }
   }
   return Lookup(kScanKeys, pair.scan, key::kNone);
 }
 
-KeyCode ReadCommandKey(Program& p) {
+core::KeyCode ReadCommandKey(Program& p) {
   auto& keys = p.state.keys;
-  KeyCode key;
+  core::KeyCode key;
   bool errorShown = false;
-  if (keys.PendingKey != kNoPendingKey) {
+  if (keys.PendingKey != core::kNoPendingKey) {
     key = keys.PendingKey;
-    keys.PendingKey = kNoPendingKey;
+    keys.PendingKey = core::kNoPendingKey;
     keys.typed = key >= key::kSpace && key < 127 ? key : 0;
   } else {
     if (p.state.dos.ReportCode != 0) {
-      fileops::ShowErrorReport(p);
+      ui::ShowErrorReport(p);
       errorShown = true;
     }
     sys::KeyPair pair = p.toolkit.ReadKey();
@@ -104,7 +107,7 @@ KeyCode ReadCommandKey(Program& p) {
     key = TranslateKey(pair, keys.lineInput);
   }
   // The key that dismisses an error does nothing else.
-  if (errorShown && fileops::CloseErrorReport(p)) {
+  if (errorShown && ui::CloseErrorReport(p)) {
     key = key::kNone;
     keys.typed = 0;
   }
@@ -113,10 +116,10 @@ KeyCode ReadCommandKey(Program& p) {
   return key;
 }
 
-KeyCode ReadPromptKey(Program& p) {
+core::KeyCode ReadPromptKey(Program& p) {
   ui::SetCursorVisible(p, 1);
   p.state.keys.lineInput = true;
-  KeyCode key = ReadCommandKey(p);
+  core::KeyCode key = ReadCommandKey(p);
   ui::SetCursorVisible(p, 0);
   p.state.keys.lineInput = false;
   return key;
@@ -125,7 +128,7 @@ KeyCode ReadPromptKey(Program& p) {
 bool CheckAbort(Program& p) {
   if (!p.state.keys.NotAborted) return true;
   if (!p.toolkit.KeyPressed()) return false;
-  return ReadCommandKey(p) == key::kEsc;
+  return ui::ReadCommandKey(p) == key::kEsc;
 }
 
-}  // namespace core
+}  // namespace ui

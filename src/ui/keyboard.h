@@ -6,13 +6,13 @@
 
 struct Program;
 
-namespace core {
+namespace ui {
 
 // The pure translation of a BIOS key pair (after upper-casing) into a KeyCode.
-KeyCode TranslateKey(sys::KeyPair pair, bool lineInput);
+core::KeyCode TranslateKey(sys::KeyPair pair, bool lineInput);
 
-KeyCode ReadCommandKey(Program& p);
-KeyCode ReadPromptKey(Program& p);
+core::KeyCode ReadCommandKey(Program& p);
+core::KeyCode ReadPromptKey(Program& p);
 bool CheckAbort(Program& p);
 
-}  // namespace core
+}  // namespace ui

@@ -209,7 +209,7 @@ std::u32string Edit(Program& p, std::u32string text, int width, int capacity, Un
   SetCursorVisible(p, 1);
 
   for (;;) {
-    core::KeyCode k = ui.startAtEnd ? key::kCtrlRight : core::ReadCommandKey(p);
+    core::KeyCode k = ui.startAtEnd ? key::kCtrlRight : ui::ReadCommandKey(p);
     if (ui.fixedField) {
       if (k == key::kBackspace) k = key::kLeft;
       if (k == key::kIns || k == key::kDel) k = key::kNone;
@@ -295,7 +295,7 @@ uint8_t AskYesNo(Program& p, std::string_view prompt) {
   HiWrite(p, std::string(prompt) + std::string(kYesNoSuffix));
   core::KeyCode answer;
   for (;;) {
-    answer = core::ReadPromptKey(p);
+    answer = ui::ReadPromptKey(p);
     if (core::AnswersYes(answer)) answer = 'Y';
     if (answer == 'Y' || answer == 'N' || answer == key::kEsc) break;
   }

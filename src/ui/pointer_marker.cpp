@@ -6,7 +6,7 @@
 #include "base/program.h"
 #include "ui/toolkit/toolkit.h"
 
-namespace filelist {
+namespace ui {
 namespace {
 
 constexpr char kMarkerArrow = 16;
@@ -21,7 +21,7 @@ void WriteListCells(Program& p, int col, int row, std::string_view text, uint8_t
 }  // namespace
 
 void ErasePointerMarker(Program& p) {
-  ListView& v = p.state.view;
+  filelist::ListView& v = p.state.view;
   if (v.markerRow == 0) return;
   WriteListCells(p, 1, v.markerRow, "  ", p.state.ui.live.mainDim);
   v.markerRow = 0;
@@ -29,7 +29,7 @@ void ErasePointerMarker(Program& p) {
 
 void DrawPointerMarker(Program& p) {
   if (p.toolkit.KeyWaiting()) return;
-  ListView& v = p.state.view;
+  filelist::ListView& v = p.state.view;
   if (v.listWindow == nullptr) return;
   ErasePointerMarker(p);
   // An empty list in file mode points at nothing; tree mode's placeholder entry can be entered.
@@ -40,4 +40,4 @@ void DrawPointerMarker(Program& p) {
   v.markerRow = p.state.list.pointerRow;
 }
 
-}  // namespace filelist
+}  // namespace ui

@@ -3,9 +3,9 @@
 
 struct Program;
 
-namespace filelist {
+namespace ui {
 
 void DrawPointerMarker(Program& p);
 void ErasePointerMarker(Program& p);
 
-}  // namespace filelist
+}  // namespace ui

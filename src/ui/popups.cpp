@@ -81,7 +81,7 @@ void CreateFramedWindow(Program& p, PopupWindow& window, int x1, int y1, int x2,
 void OpenPopup(Program& p, PopupWindow& window, int x, int y, int width, int height,
                std::string_view title) {
   if (title.size() > kMaxTextLength) title = title.substr(0, kMaxTextLength);
-  filelist::ErasePointerMarker(p);
+  ui::ErasePointerMarker(p);
   window = nullptr;
   p.toolkit.TextAttr = p.state.ui.live.subDim;
   // A popup placed for short texts moves left (or up) to stay whole on the screen, and is never
@@ -186,7 +186,7 @@ void UseMainQuadruple(Program& p) { p.state.ui.currentQuad = p.state.ui.mainQuad
 
 }  // namespace ui
 
-namespace core {
+namespace ui {
 
 void CloseAllWindows(Program& p) {
   auto& v = p.state.view;
@@ -202,4 +202,4 @@ void CloseAllWindows(Program& p) {
   while (p.toolkit.StackCount() > 0) p.toolkit.Pop();
 }
 
-}  // namespace core
+}  // namespace ui

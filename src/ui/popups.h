@@ -34,9 +34,9 @@ void UseMainQuadruple(Program& p);
 
 }  // namespace ui
 
-namespace core {
+namespace ui {
 
 // Closes every window, popups first, then the main screen's (a restart, the exit).
 void CloseAllWindows(Program& p);
 
-}  // namespace core
+}  // namespace ui

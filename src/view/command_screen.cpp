@@ -8,7 +8,7 @@
 #include "view/help_topics.h"
 #include "view/viewer.h"
 
-namespace ui {
+namespace view {
 
 namespace {
 
@@ -40,25 +40,25 @@ constexpr std::string_view kCommandScreenLines[] = {
 
 void CommandScreen(Program& p) {
   tk::Toolkit& t = p.toolkit;
-  PopupWindow popup = nullptr;
-  OpenPopup(p, popup, 1, 1, t.Cols() - 1, t.Rows() - 1, "");
+  ui::PopupWindow popup = nullptr;
+  ui::OpenPopup(p, popup, 1, 1, t.Cols() - 1, t.Rows() - 1, "");
   t.WriteLn();
   const size_t last = std::size(kCommandScreenLines) - 1;
   for (size_t i = 0; i <= last; ++i) {
     if (i == last) {
-      HiWrite(p, kCommandScreenLines[i]);
+      ui::HiWrite(p, kCommandScreenLines[i]);
     } else {
-      HiWriteLn(p, kCommandScreenLines[i]);
+      ui::HiWriteLn(p, kCommandScreenLines[i]);
     }
   }
-  core::KeyCode key = core::ReadCommandKey(p);
+  core::KeyCode key = ui::ReadCommandKey(p);
   while (key == core::key::kF1) {
     ShowHelpTopic(p, HelpTopic::kMain);
-    key = core::ReadCommandKey(p);
+    key = ui::ReadCommandKey(p);
   }
   // The key runs as a command once the screen is gone; Esc only closes it.
   if (key != core::key::kEsc && key != core::key::kNone) p.state.keys.PendingKey = key;
-  ClosePopup(p);
+  ui::ClosePopup(p);
 }
 
-}  // namespace ui
+}  // namespace view

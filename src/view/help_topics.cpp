@@ -9,7 +9,7 @@
 #include "ui/toolkit/toolkit.h"
 #include "view/viewer.h"
 
-namespace ui {
+namespace view {
 
 namespace {
 
@@ -55,4 +55,4 @@ void DeliverHelpTopic(Program& p, HelpTopic topic) {
   for (std::string_view line : t->lines) AddHelpLine(p, line);
 }
 
-}  // namespace ui
+}  // namespace view

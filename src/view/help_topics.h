@@ -7,7 +7,7 @@
 
 struct Program;
 
-namespace ui {
+namespace view {
 
 // F1 in the main screen: the table of all keys; a key pressed there runs as a command.
 void CommandScreen(Program& p);
@@ -16,4 +16,4 @@ std::string_view HelpTopicTitle(HelpTopic topic);
 // Names the viewer after the topic and hands its lines to AddHelpLine, in order.
 void DeliverHelpTopic(Program& p, HelpTopic topic);
 
-}  // namespace ui
+}  // namespace view

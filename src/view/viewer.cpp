@@ -15,7 +15,7 @@
 #include "view/help_topics.h"
 #include "view/viewer_text.h"
 
-namespace ui {
+namespace view {
 
 namespace {
 
@@ -156,7 +156,7 @@ class Viewer {
   // Up to ten waiting keys before one redraw; false once the viewer is to close.
   bool ApplyKeys() {
     for (int n = 0; n < kKeysPerRedraw; ++n) {
-      core::KeyCode k = core::ReadCommandKey(p_);
+      core::KeyCode k = ui::ReadCommandKey(p_);
       if (k == key::kAltX) k = key::kEsc;
       if (k == key::kEsc) return false;
       Apply(k);
@@ -251,16 +251,16 @@ class ViewerEffects {
 // The file to show, the one named or else the pointed entry, opened and read ahead; null when
 // it cannot be opened (the failure is recorded).
 std::unique_ptr<FileText> OpenViewedFile(Program& p, sys::Handle& handle) {
-  ViewerState& v = p.state.ui.viewer;
+  ui::ViewerState& v = p.state.ui.viewer;
   if (v.fileName.empty()) {
     const auto& list = p.state.list;
     if (list.pointer >= 1 && list.pointer <= list.count) {
       v.fileName = list.entries[list.pointer].name.str();
     }
   }
-  HiWrite(p, kLoading);
+  ui::HiWrite(p, kLoading);
   p.toolkit.Flush();
-  handle = fileops::OpenFile(p, v.fileName, sys::open_mode::kRead);
+  handle = calls::OpenFile(p, v.fileName, sys::open_mode::kRead);
   if (p.state.dos.Failed) return nullptr;
   auto file = std::make_unique<FileText>(p.system, handle);
   // A first page, and as much more as takes no noticeable time: a file of usual size is read
@@ -283,22 +283,22 @@ void ShowText(Program& p, ViewerText& shown, uint8_t textAttr, uint8_t headerAtt
 void WriteToPrinter(Program& p, std::string_view text) {
   std::string out(text);
   out += '\n';
-  fileops::WriteBlock(p, p.state.ui.viewer.printer, out.data(), static_cast<uint32_t>(out.size()));
+  calls::WriteBlock(p, p.state.ui.viewer.printer, out.data(), static_cast<uint32_t>(out.size()));
 }
 
 }  // namespace
 
 void ViewText(Program& p, int source) {
   tk::Toolkit& t = p.toolkit;
-  ViewerState& v = p.state.ui.viewer;
+  ui::ViewerState& v = p.state.ui.viewer;
   const ViewerEffects effects(t);
   const bool colour = p.state.core.ColourFlag;
   const uint8_t textAttr = colour ? p.state.ui.live.subHi : kMonoText;
   const uint8_t headerAttr = colour ? p.state.ui.live.header : kMonoHeader;
 
   SavedRows frameRows(t, {1, t.Rows()});
-  PopupWindow popup = nullptr;
-  OpenPopup(p, popup, 1, 2, t.Cols() - 1, t.Rows() - 3, "");
+  ui::PopupWindow popup = nullptr;
+  ui::OpenPopup(p, popup, 1, 2, t.Cols() - 1, t.Rows() - 3, "");
   DrawHeaderAndFooter(p, headerAttr);
 
   std::unique_ptr<ViewerText> text;
@@ -315,25 +315,25 @@ void ViewText(Program& p, int source) {
   ShortenName(v.fileName);
   if (shown != nullptr) ShowText(p, *shown, textAttr, headerAttr);
 
-  if (file && file->error() != sys::dos::kOk) fileops::RecordCall(p, fileops::fn::kRead, file->error());
+  if (file && file->error() != sys::dos::kOk) calls::RecordCall(p, fileops::fn::kRead, file->error());
   file.reset();
   text.reset();
-  if (opened) fileops::CloseFile(p, handle);
+  if (opened) calls::CloseFile(p, handle);
   std::vector<std::string>().swap(v.helpLines);
   frameRows.Restore();
-  ClosePopup(p);
+  ui::ClosePopup(p);
   v.fileName.clear();
 }
 
 void ShowHelpTopic(Program& p, HelpTopic topic) {
   tk::Toolkit& t = p.toolkit;
   tk::WindowHandle window = t.Current();
-  const Quadruple quad = p.state.ui.currentQuad;
+  const ui::Quadruple quad = p.state.ui.currentQuad;
   const uint8_t attr = t.TextAttr;
   const int col = t.WhereX();
   const int row = t.WhereY();
   ViewText(p, static_cast<int>(topic));
-  if (window != nullptr) SelectWindow(p, window);
+  if (window != nullptr) ui::SelectWindow(p, window);
   p.state.ui.currentQuad = quad;
   t.TextAttr = attr;
   t.GotoXY(col, row);
@@ -342,7 +342,7 @@ void ShowHelpTopic(Program& p, HelpTopic topic) {
 void ViewPointedFile(Program& p) { ViewText(p, kViewFile); }
 
 void AddHelpLine(Program& p, std::string_view line) {
-  ViewerState& v = p.state.ui.viewer;
+  ui::ViewerState& v = p.state.ui.viewer;
   if (v.printing) {
     WriteToPrinter(p, line);
     return;
@@ -353,17 +353,17 @@ void AddHelpLine(Program& p, std::string_view line) {
 }
 
 void PrintHelp(Program& p) {
-  PopupWindow popup = nullptr;
-  OpenPopup(p, popup, 31, 8, 34, 2, "");
-  const uint8_t answer = AskYesNo(p, kReadyToPrint);
-  ClosePopup(p);
+  ui::PopupWindow popup = nullptr;
+  ui::OpenPopup(p, popup, 31, 8, 34, 2, "");
+  const uint8_t answer = ui::AskYesNo(p, kReadyToPrint);
+  ui::ClosePopup(p);
   if (answer != 'Y') return;
 
-  ViewerState& v = p.state.ui.viewer;
-  v.printer = fileops::OpenFile(p, std::string(kPrinterDevice), sys::open_mode::kWrite);
+  ui::ViewerState& v = p.state.ui.viewer;
+  v.printer = calls::OpenFile(p, std::string(kPrinterDevice), sys::open_mode::kWrite);
   if (p.state.dos.Failed) return;
-  OpenPopup(p, popup, 31, 8, 23, 2, "");
-  HiWrite(p, kPrinting);
+  ui::OpenPopup(p, popup, 31, 8, 23, 2, "");
+  ui::HiWrite(p, kPrinting);
   p.toolkit.Flush();
   v.printing = true;
   for (HelpTopic topic : kPrintOrder) {
@@ -377,8 +377,8 @@ void PrintHelp(Program& p) {
   }
   v.printing = false;
   v.fileName.clear();
-  ClosePopup(p);
-  fileops::CloseFile(p, v.printer);
+  ui::ClosePopup(p);
+  calls::CloseFile(p, v.printer);
 }
 
-}  // namespace ui
+}  // namespace view

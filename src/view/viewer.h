@@ -6,7 +6,7 @@
 
 struct Program;
 
-namespace ui {
+namespace view {
 
 // The six help topics, numbered as the viewer takes them.
 enum class HelpTopic : uint8_t {
@@ -36,4 +36,4 @@ void AddHelpLine(Program& p, std::string_view line);
 // Alt-P.
 void PrintHelp(Program& p);
 
-}  // namespace ui
+}  // namespace view

@@ -6,7 +6,7 @@
 
 #include "base/cp437.h"
 
-namespace ui {
+namespace view {
 
 namespace {
 
@@ -234,4 +234,4 @@ std::string FileText::Line(int n) {
   return line;
 }
 
-}  // namespace ui
+}  // namespace view

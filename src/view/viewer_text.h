@@ -12,7 +12,7 @@
 
 #include "platform/system.h"
 
-namespace ui {
+namespace view {
 
 inline constexpr int kMaxViewLine = 255;
 inline constexpr int kMaxViewLines = 65529;
@@ -92,4 +92,4 @@ class FileText : public ViewerText {
   uint32_t windowLength_ = 0;
 };
 
-}  // namespace ui
+}  // namespace view

@@ -12,7 +12,11 @@
 #include "ui/error_report.h"
 #include "ui/popups.h"
 
-namespace fileops {
+namespace calls {
+
+namespace fn = fileops::fn;
+namespace code = fileops::code;
+
 namespace {
 
 using testing_support::TestProgram;
@@ -24,7 +28,7 @@ bool HostExists(TestProgram& tp, const std::string& rel) {
 
 TEST(RecordResult, HoldsOnlyTheFirstUnsuppressedFailure) {
   TestProgram tp;
-  DosStatus& dos = tp.p.state.dos;
+  fileops::DosStatus& dos = tp.p.state.dos;
   RecordCall(tp.p, fn::kOpen, 0);
   EXPECT_FALSE(dos.Failed);
   EXPECT_EQ(dos.ReportFunction, fn::kOpen);
@@ -207,14 +211,14 @@ class FileSizeLimit {
 };
 
 TEST(MessageTables, NameEveryCodeAndActivityInOrder) {
-  EXPECT_EQ(ErrorMessage(2), "File not Found!");
-  EXPECT_EQ(ErrorMessage(8), "Insufficent Memory!");
-  EXPECT_EQ(ErrorMessage(25), "Not Enough Room on Destination!");
-  EXPECT_EQ(ErrorMessage(99), "Requires Fernwalk to Run!");
-  EXPECT_EQ(ErrorMessage(19), "");
-  EXPECT_EQ(ActivityName(0x3B), "Selecting Directory");
-  EXPECT_EQ(ActivityName(0x43), "Getting File Attributes");
-  EXPECT_EQ(ActivityName(0x4E), "");
+  EXPECT_EQ(ui::ErrorMessage(2), "File not Found!");
+  EXPECT_EQ(ui::ErrorMessage(8), "Insufficent Memory!");
+  EXPECT_EQ(ui::ErrorMessage(25), "Not Enough Room on Destination!");
+  EXPECT_EQ(ui::ErrorMessage(99), "Requires Fernwalk to Run!");
+  EXPECT_EQ(ui::ErrorMessage(19), "");
+  EXPECT_EQ(ui::ActivityName(0x3B), "Selecting Directory");
+  EXPECT_EQ(ui::ActivityName(0x43), "Getting File Attributes");
+  EXPECT_EQ(ui::ActivityName(0x4E), "");
 }
 
 // The error popup over a main window that is current, as at a key read.
@@ -234,7 +238,7 @@ TEST(ShowErrorReport, ShowsMessageAndActivityInAPopupSizedToTheLongerLine) {
   ErrorScreen tp;
   DeletePath(tp.p, "C:\\NOSUCH.TXT");
   const int bells = tp.backend.bellCount;
-  ShowErrorReport(tp.p);
+  ui::ShowErrorReport(tp.p);
 
   EXPECT_EQ(tp.backend.bellCount, bells + 1);
   ASSERT_NE(tp.p.state.dos.errorPopup, nullptr);
@@ -255,11 +259,11 @@ TEST(ShowErrorReport, ShowsMessageAndActivityInAPopupSizedToTheLongerLine) {
   EXPECT_FALSE(tp.p.state.dos.Failed);
   EXPECT_EQ(tp.p.state.ui.currentQuad, tp.p.state.ui.mainQuad);
 
-  EXPECT_TRUE(CloseErrorReport(tp.p));
+  EXPECT_TRUE(ui::CloseErrorReport(tp.p));
   EXPECT_EQ(tp.p.state.dos.errorPopup, nullptr);
   EXPECT_EQ(tp.toolkit.Top(), tp.main);
   EXPECT_EQ(tp.Row(13).substr(37, 24), std::string(24, ' '));
-  EXPECT_FALSE(CloseErrorReport(tp.p));
+  EXPECT_FALSE(ui::CloseErrorReport(tp.p));
 }
 
 // The popups closed together (a restart, the main loop's tidy-up) take the error report with
@@ -269,12 +273,12 @@ TEST(ShowErrorReport, AReportClosedWithThePopupsIsNotClosedAgain) {
   const int base = tp.toolkit.StackCount();
   tp.p.state.view.baseWindowCount = static_cast<uint8_t>(base);
   DeletePath(tp.p, "C:\\NOSUCH.TXT");
-  ShowErrorReport(tp.p);
+  ui::ShowErrorReport(tp.p);
   ASSERT_TRUE(tp.toolkit.IsOpen(tp.p.state.dos.errorPopup));
   ui::ClosePopupsLeftOpen(tp.p);
   ui::PopupWindow other = nullptr;
   ui::OpenPopup(tp.p, other, 5, 5, 20, 3, "");
-  EXPECT_FALSE(CloseErrorReport(tp.p));
+  EXPECT_FALSE(ui::CloseErrorReport(tp.p));
   EXPECT_TRUE(tp.toolkit.IsOpen(other));
   EXPECT_EQ(tp.p.state.dos.errorPopup, nullptr);
 }
@@ -294,7 +298,7 @@ TEST(ShowErrorReport, NamesUnknownCodesAndFunctionsByNumberAndCutsLongLines) {
     ErrorScreen tp;
     tp.p.state.dos.ReportCode = c.code;
     tp.p.state.dos.ReportFunction = c.function;
-    ShowErrorReport(tp.p);
+    ui::ShowErrorReport(tp.p);
     const int width = tp.toolkit.WindowWidth(tp.p.state.dos.errorPopup);
     const std::string l1 = c.line1, l2 = c.line2;
     EXPECT_EQ(width, static_cast<int>(std::max(l1.size(), l2.size())) + 1);
@@ -325,7 +329,7 @@ TEST(ShowErrorReport, HostFailuresReadAsTheTablesTexts) {
   for (const auto& c : cases) {
     ErrorScreen tp;
     RecordCall(tp.p, c.function, c.code);
-    ShowErrorReport(tp.p);
+    ui::ShowErrorReport(tp.p);
     const std::string l1 = c.line1, l2 = c.line2;
     EXPECT_EQ(tp.Row(13).substr(37, l1.size()), l1) << int(c.code);
     EXPECT_EQ(tp.Row(14).substr(37, l2.size()), l2) << int(c.code);
@@ -336,7 +340,7 @@ TEST(ShowErrorReport, OnlyTheFirstOfTwoFailuresIsShown) {
   ErrorScreen tp;
   OpenFile(tp.p, "C:\\NOSUCH.TXT", 0);
   DeletePath(tp.p, "C:\\NOSUCH\\X.TXT");
-  ShowErrorReport(tp.p);
+  ui::ShowErrorReport(tp.p);
   EXPECT_EQ(tp.Row(13).substr(37, 23), " Error: File not Found!");
   EXPECT_EQ(tp.Row(14).substr(37, 20), " While: Opening File");
 }
@@ -352,10 +356,10 @@ TEST(ShowErrorReport, AShortWriteShowsOutputDiskFullWhileWritingFile) {
   }
   CloseFile(tp.p, h);
   EXPECT_EQ(tp.p.state.dos.ReportCode, code::kDiskFull);
-  ShowErrorReport(tp.p);
+  ui::ShowErrorReport(tp.p);
   EXPECT_EQ(tp.Row(13).substr(37, 25), " Error: Output Disk Full!");
   EXPECT_EQ(tp.Row(14).substr(37, 20), " While: Writing File");
 }
 
 }  // namespace
-}  // namespace fileops
+}  // namespace calls

@@ -4,7 +4,7 @@
 #include "support/host_files.h"
 #include "support/test_program.h"
 
-namespace fileops {
+namespace calls {
 namespace {
 
 using testing_support::HostExists;
@@ -75,4 +75,4 @@ TEST(FileAttrLfn, SetsAndGetsThroughTheLongService) {
 }
 
 }  // namespace
-}  // namespace fileops
+}  // namespace calls

@@ -251,7 +251,7 @@ TEST_F(SetupFileOnDisk, AFileThatCannotBeOpenedIsReportedAndChangesNothing) {
   tp.backend.PushChars("NOSUCH.DFT\r");
   LoadSetupFile(p);
   EXPECT_EQ(p.state.dos.ReportCode, sys::dos::kFileNotFound);
-  EXPECT_EQ(fileops::ActivityName(p.state.dos.ReportFunction), "Opening File");
+  EXPECT_EQ(ui::ActivityName(p.state.dos.ReportFunction), "Opening File");
   EXPECT_EQ(Block(s), before);
 }
 

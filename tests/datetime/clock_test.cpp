@@ -33,20 +33,20 @@ TEST(Clock, TwelveHourTextWithAmAndPm) {
       {12, 0, 0, "12:00:00 pm"}, {23, 59, 59, "11:59:59 pm"}, {11, 59, 59, "11:59:59 am"},
   };
   for (const Case& c : cases) {
-    ui::ClockReading r;
+    datetime::ClockReading r;
     r.hour = c.hour, r.minute = c.minute, r.second = c.second;
-    EXPECT_EQ(ui::ClockText(r), c.text);
+    EXPECT_EQ(datetime::ClockText(r), c.text);
   }
 }
 
 TEST(Clock, TheLineNamesTheDayAndTheMonth) {
-  const ui::ClockReading r{1994, 1, 5, 3, 9, 5, 3};
-  EXPECT_EQ(ui::ClockLine(r), "Wednesday  January 5, 1994  09:05:03 am");
-  ui::ClockReading odd = r;
+  const datetime::ClockReading r{1994, 1, 5, 3, 9, 5, 3};
+  EXPECT_EQ(datetime::ClockLine(r), "Wednesday  January 5, 1994  09:05:03 am");
+  datetime::ClockReading odd = r;
   odd.dayOfWeek = 7;
   odd.month = 13;
-  EXPECT_EQ(ui::DayName(odd), "");
-  EXPECT_EQ(ui::MonthName(odd), "");
+  EXPECT_EQ(datetime::DayName(odd), "");
+  EXPECT_EQ(datetime::MonthName(odd), "");
 }
 
 // The system of a test whose n-th setting of a file stamp fails.
@@ -80,7 +80,7 @@ struct StampFixture : ::testing::Test,
   void ReadList() {
     p.state.CurrentPath = "C:\\";
     filelist::BuildMainScreen(p);
-    nav::NoteCurrentDir(p);
+    paths::NoteCurrentDir(p);
     filelist::RereadList(p);
   }
   int IndexOf(const std::string& name) {
@@ -108,7 +108,7 @@ TEST_F(StampFixture, AcceptingTheOfferedValuesStampsEveryMarkedFileWithThatMomen
   Mark("A.TXT");
   Mark("C.TXT");
   backend.PushChars("\r\r");
-  ui::SetMarkedStamps(p);
+  datetime::SetMarkedStamps(p);
   EXPECT_EQ(MTime("a.txt"), offered);
   EXPECT_EQ(MTime("b.txt"), old);
   EXPECT_EQ(MTime("c.txt"), offered);
@@ -124,7 +124,7 @@ TEST_F(StampFixture, AFileWhoseStampCouldNotBeSetKeepsItsOldStampInTheList) {
   const uint32_t before = ListStamp("B.TXT");
   system.failingCall = 2;
   backend.PushChars("\r\r");
-  ui::SetMarkedStamps(p);
+  datetime::SetMarkedStamps(p);
   EXPECT_EQ(ListStamp("B.TXT"), before);
   EXPECT_EQ(MTime("b.txt"), old);
   // The failure is reported, and the files after it are still stamped.
@@ -139,9 +139,9 @@ TEST_F(StampFixture, AnInvalidDateIsBadDateAndNoFileIsTouched) {
   Mark("A.TXT");
   const int windows = toolkit.StackCount();
   backend.PushChars("13\r\r");  // month 13
-  ui::SetMarkedStamps(p);
+  datetime::SetMarkedStamps(p);
   EXPECT_EQ(p.state.dos.ReportCode, fileops::code::kBadDate);
-  EXPECT_EQ(fileops::ErrorMessage(p.state.dos.ReportCode), "Bad Date!");
+  EXPECT_EQ(ui::ErrorMessage(p.state.dos.ReportCode), "Bad Date!");
   EXPECT_EQ(MTime("a.txt"), old);
   EXPECT_EQ(toolkit.StackCount(), windows);
 }
@@ -151,7 +151,7 @@ TEST_F(StampFixture, AnInvalidTimeIsBadDateToo) {
   ReadList();
   Mark("A.TXT");
   backend.PushChars("\r25\r");
-  ui::SetMarkedStamps(p);
+  datetime::SetMarkedStamps(p);
   EXPECT_EQ(p.state.dos.ReportCode, fileops::code::kBadDate);
   EXPECT_EQ(MTime("a.txt"), old);
 }
@@ -160,11 +160,11 @@ TEST_F(StampFixture, NothingOpensWithoutMarkedFilesAndEscChangesNothing) {
   tree.File("a.txt", "x", old);
   ReadList();
   backend.PushChars("\r\r");
-  ui::SetMarkedStamps(p);
+  datetime::SetMarkedStamps(p);
   EXPECT_EQ(backend.PendingKeys(), 2u);
   Mark("A.TXT");
   backend.PushChars("\x1b");
-  ui::SetMarkedStamps(p);
+  datetime::SetMarkedStamps(p);
   EXPECT_EQ(MTime("a.txt"), old);
 }
 
@@ -178,7 +178,7 @@ TEST_F(StampFixture, InDateOrderTheListIsSortedAgainAndThePointerGoesToTheTop) {
   Mark("C.TXT");
   p.state.list.pointer = 3;
   backend.PushChars("\r\r");
-  ui::SetMarkedStamps(p);
+  datetime::SetMarkedStamps(p);
   EXPECT_EQ(p.state.list.entries[3].name.str(), "C.TXT");
   EXPECT_EQ(p.state.list.pointer, 1);
 }

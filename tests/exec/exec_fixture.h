@@ -28,7 +28,7 @@ struct ExecFixture : ::testing::Test {
   // Reads the list of the directory C:\<dir> (host names as given) in name order.
   void Read(const std::string& dosDir = "C:\\") {
     t.BuildMainScreen();
-    nav::ChangeDir(p, dosDir);
+    paths::ChangeDir(p, dosDir);
     filelist::RefreshList(p, false);
   }
   // Puts the pointer on the entry whose host name is given.

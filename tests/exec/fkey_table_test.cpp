@@ -84,7 +84,7 @@ TEST_F(FKeys, TheFileIsFoundOnPath) {
                                       t.tree.root()});
   fresh.settings = t.settings;
   Program& other = fresh.p;
-  nav::NoteCurrentDir(other);
+  paths::NoteCurrentDir(other);
   LoadFKeyTable(other);
   EXPECT_EQ(FKeyLabel(other, 1), "found");
 }

@@ -26,7 +26,7 @@ struct OnPath : testing_support::TestProgram {
                       {"PATH", t.tree.Path("bin") + ":/usr/bin:/bin"}},
                      t.tree.root()}) {
     settings = t.settings;
-    nav::NoteCurrentDir(p);
+    paths::NoteCurrentDir(p);
     filelist::BuildMainScreen(p);
     filelist::RefreshList(p, false);
   }
@@ -40,7 +40,7 @@ TEST_F(Launcher, FindProgramLooksOnPathAndAnswersToDosNames) {
       {{{"BV9_DRIVE_C", t.tree.root()}, {"PATH", t.tree.Path("bin")}}, t.tree.Path("work")});
   fresh.settings = t.settings;
   Program& other = fresh.p;
-  nav::NoteCurrentDir(other);
+  paths::NoteCurrentDir(other);
   EXPECT_EQ(FindProgram(other, "FW.EXE"), t.tree.Path("bin/fw"));
   EXPECT_EQ(FindProgram(other, "fw"), t.tree.Path("bin/fw"));
   EXPECT_EQ(FindProgram(other, "ZAPTREE.EXE"), "") << "not from the listed directory";
@@ -167,7 +167,7 @@ TEST_F(Launcher, ACommandThatRemovesTheListedDirectoryLeavesAProgramThatGoesOn) 
   RunCommand(p, "rm -r ../work");
   EXPECT_EQ(p.state.list.count, 0);
   EXPECT_EQ(p.state.list.markedCount, 0u);
-  nav::ChangeDir(p, "C:\\");
+  paths::ChangeDir(p, "C:\\");
   EXPECT_EQ(p.state.CurrentPath, "C:\\");
 }
 

@@ -42,10 +42,10 @@ struct ListFixture : ::testing::Test {
 
   void Enter(const std::string& dosPath) {
     ASSERT_EQ(p.system.ChangeDirectory(dosPath), 0);
-    nav::NoteCurrentDir(p);
+    paths::NoteCurrentDir(p);
   }
   void Read() {
-    if (p.state.CurrentPath.empty()) nav::NoteCurrentDir(p);
+    if (p.state.CurrentPath.empty()) paths::NoteCurrentDir(p);
     RereadList(p);
   }
 };
@@ -250,7 +250,7 @@ TEST_F(ListFixture, ReadingAndSortingAFullDirectoryKeepsEveryEntry) {
 
 TEST_F(ListFixture, RereadClosesItsPopupAndReadsTheDiskFiguresOfANewDrive) {
   MakeFile(root / "a");
-  nav::NoteCurrentDir(p);
+  paths::NoteCurrentDir(p);
   p.state.view.lastDiskDrive = 0;
   const int before = tp.toolkit.StackCount();
   RereadList(p);
@@ -305,7 +305,7 @@ TEST_F(ListFixture, FindByNameStopsAtTheFirstNameNotBeforeTheText) {
 
 TEST_F(ListFixture, SetPathAndMaskFailingKeepsTheDirectoryButTakesTheMask) {
   fs::create_directory(root / "tp");
-  nav::NoteCurrentDir(p);
+  paths::NoteCurrentDir(p);
   const std::string before = p.state.CurrentPath;
   SetPathAndMask(p, "C:\\NOSUCH\\*.PAS");
   EXPECT_EQ(p.state.CurrentPath, before);
@@ -323,7 +323,7 @@ TEST_F(ListFixture, SetPathAndMaskFailingKeepsTheDirectoryButTakesTheMask) {
 TEST_F(ListFixture, ChoosingUnsortedReadsAgainInTheSystemOrderWithoutMarks) {
   for (const char* f : {"q", "w", "e", "r", "t", "y"}) MakeFile(root / f);
   p.settings.Order = '5';
-  nav::NoteCurrentDir(p);
+  paths::NoteCurrentDir(p);
   ReadDirectory(p);
   const Names systemOrder = ListNames(p);
 
@@ -362,7 +362,7 @@ bool PopupSeenWhileReading(uint64_t stepMs) {
   SlowClockBackend& backend = tp.backend;
   backend.stepMs = stepMs;
   Program& p = tp.p;
-  nav::NoteCurrentDir(p);
+  paths::NoteCurrentDir(p);
   filelist::RereadList(p);
   EXPECT_EQ(p.state.list.count, 600);
   return backend.sawPopup;

@@ -361,7 +361,7 @@ TEST_F(ScreenFixture, PointerMoveWithinTheWindowRepaintsOnlyTheMarker) {
   Build();
   SetList(Numbered(30));
   Update();
-  DrawPointerMarker(p);
+  ui::DrawPointerMarker(p);
   EXPECT_EQ(ListRow(1).substr(0, 2), "-\x10");
   EXPECT_EQ(tp.AttrAt(2, 2), kHi);
 
@@ -370,11 +370,11 @@ TEST_F(ScreenFixture, PointerMoveWithinTheWindowRepaintsOnlyTheMarker) {
   p.state.list.pointer = 2;
   p.state.list.pointerRow = 2;
   Update(core::kRedrawPointer);
-  DrawPointerMarker(p);
+  ui::DrawPointerMarker(p);
   EXPECT_EQ(ListRow(1).substr(0, 10), "  F001.TXT");
   EXPECT_EQ(tp.AttrAt(2, 2), kDim);
   EXPECT_EQ(ListRow(2).substr(0, 10), "-\x10" "F002.TXT");
-  ErasePointerMarker(p);
+  ui::ErasePointerMarker(p);
   EXPECT_EQ(ListRow(2).substr(0, 2), "  ");
   EXPECT_EQ(p.state.view.markerRow, 0);
 }
@@ -391,7 +391,7 @@ TEST_F(ScreenFixture, RedrawWaitsWhileKeysAreTypedAheadExceptEverySixteenthKey) 
   UpdateScreen(p);
   EXPECT_EQ(p.state.core.RedrawLevel, core::kRedrawList);  // the skipped work is remembered
   EXPECT_EQ(ListRow(1).substr(2, 8), "F001.TXT");
-  DrawPointerMarker(p);
+  ui::DrawPointerMarker(p);
   EXPECT_EQ(p.state.view.markerRow, 0);
 
   p.state.keys.keyCounter = 32;
@@ -411,7 +411,7 @@ TEST_F(ScreenFixture, ListAndMarkerReachTheTerminalInOnePresent) {
   tp.backend.clockMs += 100;     // long enough after the last present for another
   Update();
   tp.backend.clockMs += 100;
-  DrawPointerMarker(p);
+  ui::DrawPointerMarker(p);
   EXPECT_EQ(tp.backend.presentCount, before);
   tp.backend.PushChars("x");
   tp.toolkit.ReadKey();
@@ -423,7 +423,7 @@ TEST_F(ScreenFixture, ListAndMarkerReachTheTerminalInOnePresent) {
   p.state.list.pointerRow = 2;
   tp.backend.PushChars("y");
   tp.backend.clockMs += 100;
-  DrawPointerMarker(p);
+  ui::DrawPointerMarker(p);
   EXPECT_EQ(tp.backend.presentCount, before + 1);
   EXPECT_EQ(ListRow(2).substr(0, 2), "  ");
 }
@@ -432,7 +432,7 @@ TEST_F(ScreenFixture, RecolouringChangesNameDateAndSizeOnly) {
   Build();
   SetList({Entry("A.TXT", 1, 0x21), Entry("B.TXT")});
   Update();
-  DrawPointerMarker(p);
+  ui::DrawPointerMarker(p);
   RecolourPointerRow(p, true);
   EXPECT_EQ(tp.AttrAt(4, 2), kHi);
   EXPECT_EQ(tp.AttrAt(31, 2), kHi);  // column 30 of the row
@@ -476,7 +476,7 @@ TEST_F(ScreenFixture, StartUpScreenOfAFullListShowsItsFirstPage) {
   Build();
   SetList(Numbered(2844));
   Update(core::kRedrawDisk);
-  DrawPointerMarker(p);
+  ui::DrawPointerMarker(p);
   EXPECT_EQ(ListRow(23).substr(2, 8), "F023.TXT");
 }
 

@@ -32,7 +32,7 @@ struct MarkingFixture : ::testing::Test, testing_support::BasicTestProgram<ShotB
     for (const auto& n : names) tree.File(n, std::string(1024 * kb++, 'x'));
   }
   void Read() {
-    nav::NoteCurrentDir(p);
+    paths::NoteCurrentDir(p);
     filelist::BuildMainScreen(p);
     RefreshList(p, false);
   }

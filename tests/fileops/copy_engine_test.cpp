@@ -115,7 +115,7 @@ TEST_F(EngineTest, ACopyOntoItselfByAnySpellingDoesNothing) {
   ASSERT_EQ(::symlink(tree.Path("sub").c_str(), tree.Path("via").c_str()), 0);
   Start();
   ASSERT_EQ(system->ChangeDirectory("C:\\SUB"), 0);
-  nav::NoteCurrentDir(P());
+  paths::NoteCurrentDir(P());
   settings.Overwrite = '3';  // a question would show that it was taken for another file
   for (std::string destination :
        {"REPORT.TXT", "C:\\SUB\\REPORT.TXT", "C:\\SUB\\report.txt", "C:\\SUB\\.\\Report.txt",
@@ -348,7 +348,7 @@ TEST_F(EngineTest, AMoveUnderANameTheCodePageCannotHoldLeavesAnotherFileOfTheSam
   if (otherDrive) {
     // Across file systems the move copies, and the copy keeps the name the same way.
     ASSERT_EQ(system->ChangeDirectory("C:\\DST"), 0);
-    nav::NoteCurrentDir(P());
+    paths::NoteCurrentDir(P());
     filelist::RefreshList(P(), false);
     std::string moved;
     for (int i = 1; i <= P().state.list.count; ++i) {
@@ -421,7 +421,7 @@ TEST_F(EngineTest, AFullDiskReportsOutputDiskFullAndKeepsTheOldDestination) {
   CopyFile(P(), Dialogs(), "BIG.BIN", "D:\\BIG.BIN", 0x20);
   EXPECT_EQ(Dos().ReportCode, code::kDiskFull);
   EXPECT_EQ(Dos().ReportFunction, fn::kWrite);
-  EXPECT_EQ(ErrorMessage(Dos().ReportCode), "Output Disk Full!");
+  EXPECT_EQ(ui::ErrorMessage(Dos().ReportCode), "Output Disk Full!");
   EXPECT_EQ(HostNames(other->path()), std::vector<std::string>{"BIG.BIN"});
   EXPECT_EQ(FileChecksum(other->path() + "/BIG.BIN"), ChecksumOf("old"));
 }
@@ -656,7 +656,7 @@ TEST_F(EngineTest, OnAFileSystemThatFoldsCaseNoSpellingOfTheSourceLosesIt) {
         << "this exFAT gives every spelling the same inode: the case is not shown here";
   }
   Start();
-  nav::ChangeDir(P(), "D:\\DOCS");
+  paths::ChangeDir(P(), "D:\\DOCS");
   filelist::RefreshList(P(), false);
   ASSERT_NE(IndexOf("REPORT.TXT"), 0);
   for (const char* destination : {"D:\\DOCS\\REPORT.TXT", "D:\\DOCS\\.\\REPORT.TXT",
@@ -850,7 +850,7 @@ TEST_F(EngineTest, SigtermDuringALargeCopyLeavesNoPartialFile) {
     keysBackend.fd = ready[1];
     tk::Toolkit childToolkit(keysBackend);
     Program child(settings, *system, childToolkit);
-    nav::NoteCurrentDir(child);
+    paths::NoteCurrentDir(child);
     CopyDialogs childDialogs(child);
     CopyFile(child, childDialogs, "LARGE.BIN", "C:\\DST\\LARGE.BIN", 0x20);
     ::_exit(0);

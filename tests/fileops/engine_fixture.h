@@ -118,7 +118,7 @@ struct EngineTest : ::testing::Test {
     Program& p = *program;
     dialogs = std::make_unique<CopyDialogs>(p);
     p.state.keys.upcase = true;
-    nav::NoteCurrentDir(p);
+    paths::NoteCurrentDir(p);
     filelist::BuildMainScreen(p);
     filelist::RefreshList(p, false);
     return p;

@@ -93,8 +93,8 @@ TEST_F(Editor, ReadOnlyStaysWithTheNameTheFileEndsWith) {
   // Onto another file's name: refused, nothing replaced, still read-only under its old name.
   Edit("NEW.TXT", kEditName, "\x19TAKEN.TXT\r");
   EXPECT_EQ(p.state.dos.ReportCode, sys::dos::kAccessDenied);
-  EXPECT_EQ(ErrorMessage(p.state.dos.ReportCode), "Access Denied!");
-  EXPECT_EQ(ActivityName(p.state.dos.ReportFunction), "Renaming File");
+  EXPECT_EQ(ui::ErrorMessage(p.state.dos.ReportCode), "Access Denied!");
+  EXPECT_EQ(ui::ActivityName(p.state.dos.ReportFunction), "Renaming File");
   ASSERT_EQ(::stat(tree.Path("NEW.TXT").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0200, 0u);
   EXPECT_GT(IndexOf("NEW.TXT"), 0);
@@ -196,7 +196,7 @@ TEST_F(Editor, TheLongFormRefusesASlashAndANameAnotherEntryHasReplacingNothing) 
     p.state.dos = DosStatus{};
     Edit("MINE.TXT", kEditName, std::string("\x19") + c.typed + "\r");
     EXPECT_EQ(p.state.dos.ReportCode, sys::dos::kAccessDenied);
-    EXPECT_EQ(ActivityName(p.state.dos.ReportFunction), "Renaming File");
+    EXPECT_EQ(ui::ActivityName(p.state.dos.ReportFunction), "Renaming File");
     EXPECT_TRUE(HostExists("mine.txt"));
     EXPECT_GT(IndexOf("MINE.TXT"), 0);
   }

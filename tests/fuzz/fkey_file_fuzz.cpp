@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Program& p = tp.p;
   // Rules are looked up for an entry of the listed directory, as the program only ever does;
   // with no directory listed, no mask could hold in it.
-  static const bool listed = (nav::NoteCurrentDir(p), true);
+  static const bool listed = (paths::NoteCurrentDir(p), true);
   (void)listed;
   tp.settings = config::DefaultSettings();
   {

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tp.system.GetCurrentDirectory(0, dirBefore);
 
   std::string full = input;
-  nav::FullPath(p, full);
+  paths::FullPath(p, full);
   const bool drivePath = full.size() >= 3 && full[1] == ':' && full[2] == '\\';
   if (drivePath && full.find('\0') == std::string::npos) {
     fuzzing::Require(!HasDotPart(full), "a dot part is left", full);
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool blanks = std::any_of(input.begin(), input.end(),
                                     [](char c) { return static_cast<unsigned char>(c) <= ' '; });
     std::string again = full;
-    nav::FullPath(p, again);
+    paths::FullPath(p, again);
     if (!blanks) {
       fuzzing::Require(again == full, "expanding twice changes the path", full + " -> " + again);
     }
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string dir, mask;
   uint8_t code = 0;
-  nav::SplitPathMask(p, input, dir, mask, code);
+  paths::SplitPathMask(p, input, dir, mask, code);
   if (code == 0) fuzzing::Require(mask.find('\\') == std::string::npos, "a mask with a backslash", mask);
 
   std::string dirAfter;

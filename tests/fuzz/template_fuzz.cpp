@@ -21,7 +21,7 @@ void ReadOddNames(testing_support::TestProgram& tp) {
     }
     tp.p.state.keys.upcase = true;
     tp.BuildMainScreen();
-    nav::NoteCurrentDir(tp.p);
+    paths::NoteCurrentDir(tp.p);
     filelist::RefreshList(tp.p, false);
     return true;
   }();

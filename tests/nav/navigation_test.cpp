@@ -26,7 +26,7 @@ Names ListNames(const Program& p) {
 
 Names StackEntries(const Program& p) {
   Names out;
-  for (int i = 1; i <= DirStackCount(p); ++i) out.push_back(DirStackEntry(p, i));
+  for (int i = 1; i <= paths::DirStackCount(p); ++i) out.push_back(paths::DirStackEntry(p, i));
   return out;
 }
 
@@ -39,7 +39,7 @@ struct NavFixture : ::testing::Test {
     tp.tree.File("WORK/C.PAS");
     tp.tree.Dir("WORK/SUB/DEEP");
     p.state.keys.upcase = true;
-    NoteCurrentDir(p);
+    paths::NoteCurrentDir(p);
     filelist::RefreshList(p, false);
   }
   TestProgram tp;
@@ -55,10 +55,10 @@ TEST_F(NavFixture, GoParentAtTheRootDoesNothing) {
 }
 
 TEST_F(NavFixture, GoParentAndGoRootReadTheNewDirectoryFromTheTop) {
-  ChangeDir(p, "C:\\WORK\\SUB\\DEEP");
+  paths::ChangeDir(p, "C:\\WORK\\SUB\\DEEP");
   GoParent(p);
   EXPECT_EQ(p.state.CurrentPath, "C:\\WORK\\SUB");
-  ChangeDir(p, "C:\\WORK");
+  paths::ChangeDir(p, "C:\\WORK");
   filelist::RefreshList(p, false);
   p.state.list.pointer = 3;
   GoRoot(p);
@@ -70,7 +70,7 @@ TEST_F(NavFixture, GoParentAndGoRootReadTheNewDirectoryFromTheTop) {
 TEST_F(NavFixture, GoPreviousTwiceReturnsToTheStartingDirectory) {
   GoPrevious(p);  // only the current directory on the stack
   EXPECT_EQ(p.state.CurrentPath, "C:\\");
-  ChangeDir(p, "C:\\WORK");
+  paths::ChangeDir(p, "C:\\WORK");
   GoPrevious(p);
   EXPECT_EQ(p.state.CurrentPath, "C:\\");
   EXPECT_EQ(ListNames(p), (Names{"ROOT.TXT"}));
@@ -129,8 +129,8 @@ TEST_F(NavFixture, StackCommandWithOnlyTheCurrentDirectoryReturnsAtOnce) {
 }
 
 TEST_F(NavFixture, StackPopupListsTheOtherDirectoriesAndADigitGoesThere) {
-  ChangeDir(p, "C:\\WORK\\SUB");
-  ChangeDir(p, "C:\\WORK");
+  paths::ChangeDir(p, "C:\\WORK\\SUB");
+  paths::ChangeDir(p, "C:\\WORK");
   // A digit beyond the listed entries chooses nothing.
   tp.backend.PushChars("9");
   std::string result;
@@ -146,8 +146,8 @@ TEST_F(NavFixture, StackPopupListsTheOtherDirectoriesAndADigitGoesThere) {
 }
 
 TEST_F(NavFixture, EscInTheStackEditBoxStillGivesTheEditedText) {
-  ChangeDir(p, "C:\\WORK\\SUB");
-  ChangeDir(p, "C:\\WORK");
+  paths::ChangeDir(p, "C:\\WORK\\SUB");
+  paths::ChangeDir(p, "C:\\WORK");
   tp.backend.PushChars("\t1\b\b\bDEEP\x1b");
   std::string result;
   ChooseDirectory(p, result);
@@ -157,8 +157,8 @@ TEST_F(NavFixture, EscInTheStackEditBoxStillGivesTheEditedText) {
 }
 
 TEST_F(NavFixture, StackCommandFallsBackToDirectoryAndMask) {
-  ChangeDir(p, "C:\\WORK");
-  ChangeDir(p, "C:\\");
+  paths::ChangeDir(p, "C:\\WORK");
+  paths::ChangeDir(p, "C:\\");
   tp.backend.PushChars("\t\\*.PAS\r");  // one listed entry: Tab edits it at once
   DirStackCommand(p);
   EXPECT_EQ(p.state.CurrentPath, "C:\\WORK");
@@ -168,7 +168,7 @@ TEST_F(NavFixture, StackCommandFallsBackToDirectoryAndMask) {
 }
 
 TEST_F(NavFixture, LeavingTheStackPopupInTreeModePutsTheCurrentDirectoryBackOnTop) {
-  ChangeDir(p, "C:\\WORK");
+  paths::ChangeDir(p, "C:\\WORK");
   p.state.view.treeModeActive = true;
   tp.backend.PushChars("\x1b");
   std::string result;
@@ -195,7 +195,7 @@ struct DriveFixture : ::testing::Test, DriveTrees, testing_support::BasicTestPro
     p.state.keys.upcase = true;
     ASSERT_EQ(system.ChangeDirectory("D:\\DATA"), 0);
     ASSERT_EQ(system.ChangeDirectory("C:\\WORK"), 0);
-    NoteCurrentDir(p);
+    paths::NoteCurrentDir(p);
     filelist::BuildMainScreen(p);
     filelist::RefreshList(p, false);
   }
@@ -233,8 +233,8 @@ TEST_F(DriveFixture, DriveListPopupHasItsPlaceAndTexts) {
 }
 
 TEST_F(DriveFixture, StackPopupHasItsPlaceAndTexts) {
-  ChangeDir(p, "D:\\DATA");
-  ChangeDir(p, "C:\\WORK");
+  paths::ChangeDir(p, "D:\\DATA");
+  paths::ChangeDir(p, "C:\\WORK");
   backend.PushChars("\t");
   backend.PushChars("\x1b");
   std::string result;
@@ -307,7 +307,7 @@ TEST(DriveList, ListsAtMostNineDrivesNeverAOrBAndALetterStillReachesThem) {
     const std::string dir = std::string(1, letter) + ":\\IN" + letter;
     ASSERT_EQ(system.ChangeDirectory(dir), 0) << dir;
   }
-  NoteCurrentDir(p);
+  paths::NoteCurrentDir(p);
   filelist::BuildMainScreen(p);
 
   backend.PushChars("A");

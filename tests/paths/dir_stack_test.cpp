@@ -7,7 +7,7 @@
 #include "paths/dir_stack.h"
 #include "support/test_program.h"
 
-namespace nav {
+namespace paths {
 namespace {
 
 using testing_support::TestProgram;
@@ -20,7 +20,7 @@ std::vector<std::string> Entries(const Program& p) {
 
 // The pool, offsets and byte count must always describe the same entries.
 void ExpectConsistentPool(const Program& p) {
-  const DirStack& s = p.state.dirStack;
+  const nav::DirStack& s = p.state.dirStack;
   int used = 0;
   for (int i = 1; i <= s.count; ++i) {
     EXPECT_EQ(s.offset[i], used) << "entry " << i;
@@ -36,7 +36,7 @@ TEST(DirStack, EntriesLieBackToBackWithLengthBytesMostRecentFirst) {
   TestProgram tp;
   DirStackPush(tp.p, "C:\\A");
   DirStackPush(tp.p, "C:\\BB");
-  const DirStack& s = tp.p.state.dirStack;
+  const nav::DirStack& s = tp.p.state.dirStack;
   EXPECT_EQ(s.count, 2);
   EXPECT_EQ(s.used, 11);
   EXPECT_EQ(s.offset[1], 0);
@@ -155,4 +155,4 @@ TEST_F(ChangeDirTest, UnknownDriveFailsWithInvalidDrive) {
 }
 
 }  // namespace
-}  // namespace nav
+}  // namespace paths

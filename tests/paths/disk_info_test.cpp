@@ -10,7 +10,7 @@
 #include "support/test_program.h"
 #include "ui/keyboard.h"
 
-namespace nav {
+namespace paths {
 namespace {
 
 // The headless screen, read each time the program waits for a key.
@@ -53,9 +53,9 @@ TEST_F(DiskFixture, DriveLetterColonOrAnyPathOfTheDriveMeasureTheSameVolume) {
   const struct statvfs vfs = HostFigures();
   const double hostTotal = static_cast<double>(vfs.f_blocks) * vfs.f_frsize;
   for (const char* path : {"C", "C:", "C:\\SUB", "c:", ".", "\\"}) {
-    p.state.disk = DiskFigures{};
+    p.state.disk = nav::DiskFigures{};
     GetDiskFigures(p, path);
-    const DiskFigures& d = p.state.disk;
+    const nav::DiskFigures& d = p.state.disk;
     EXPECT_FALSE(d.failed) << path;
     EXPECT_EQ(d.total, hostTotal) << path;
     EXPECT_GE(d.free, 0) << path;
@@ -80,11 +80,11 @@ TEST_F(DiskFixture, FreeSpaceAgreesWithTheHostFigures) {
 
 TEST_F(DiskFixture, DriveWithoutFiguresFailsAndKeepsTheOtherFields) {
   GetDiskFigures(p, "C:");
-  const DiskFigures before = p.state.disk;
+  const nav::DiskFigures before = p.state.disk;
   for (const char* path : {"Q:", "Q", "\\\\SERVER\\VOL", "5:"}) {
     p.state.disk.sectorBytes = 4096;
     GetDiskFigures(p, path);
-    const DiskFigures& d = p.state.disk;
+    const nav::DiskFigures& d = p.state.disk;
     EXPECT_TRUE(d.failed) << path;
     EXPECT_EQ(d.total, -1) << path;
     EXPECT_EQ(d.sectorBytes, 512u) << path;
@@ -112,7 +112,7 @@ TEST_F(DiskFixture, DiskInfoWithEnterShowsTheFiguresOfTheCurrentDrive) {
   EXPECT_EQ(p.toolkit.StackCount(), windows);
   ASSERT_EQ(dp.backend.snapshots.size(), 2u);
   const auto& screen = dp.backend.snapshots[1];
-  const DiskFigures& d = p.state.disk;
+  const nav::DiskFigures& d = p.state.disk;
   EXPECT_EQ(PopupText(screen, 1, 2, 29), " Disk Statistics for Drive C:");
   EXPECT_EQ(PopupText(screen, 1, 4, 15 + filelist::FormatDiskSize(d.total).size()),
             "  Total Space: " + filelist::FormatDiskSize(d.total));
@@ -190,4 +190,4 @@ TEST(DiskInfoFigures, FiguresOfAHugeVolumeStayInsideThePopup) {
 }
 
 }  // namespace
-}  // namespace nav
+}  // namespace paths

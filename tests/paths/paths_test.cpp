@@ -15,7 +15,7 @@
 #include "support/headless_backend.h"
 #include "ui/toolkit/toolkit.h"
 
-namespace nav {
+namespace paths {
 namespace {
 
 using testing_support::TempTree;
@@ -295,4 +295,4 @@ TEST(PlainFileExists, CountsOnlyFiles) {
 }
 
 }  // namespace
-}  // namespace nav
+}  // namespace paths

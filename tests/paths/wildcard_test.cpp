@@ -13,7 +13,7 @@
 #include "support/headless_backend.h"
 #include "ui/toolkit/toolkit.h"
 
-namespace nav {
+namespace paths {
 namespace {
 
 struct MaskCase {
@@ -141,4 +141,4 @@ TEST(MatchesSpec, ADirectoryAcceptsEveryPathThatContainsIt) {
 }
 
 }  // namespace
-}  // namespace nav
+}  // namespace paths

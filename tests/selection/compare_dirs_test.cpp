@@ -145,7 +145,7 @@ TEST_F(CompareFixture, AnActionWithoutASelectionWaitsAndEscChangesNothing) {
   EXPECT_TRUE(Marked().empty());
   EXPECT_EQ(backend.PendingKeys(), 0u);
   // The other directory became the previous one on the stack.
-  EXPECT_EQ(nav::DirStackEntry(p, 2), "C:\\OTHER");
+  EXPECT_EQ(paths::DirStackEntry(p, 2), "C:\\OTHER");
 }
 
 TEST_F(CompareFixture, AMaskNarrowsTheOtherFiles) {

@@ -22,7 +22,7 @@ struct ListProgram : TestProgram {
   void Read() {
     p.state.keys.upcase = true;
     BuildMainScreen();
-    nav::NoteCurrentDir(p);
+    paths::NoteCurrentDir(p);
     filelist::RefreshList(p, false);
   }
   int IndexOf(const std::string& name) const {

@@ -59,13 +59,13 @@ TEST_F(TreeMode, EnterRecordsTheDirectoryAndF7DoesNot) {
   tree.Dir("dos/bin");
   tree.Dir("temp");
   Enter();
-  const int before = nav::DirStackCount(p);
+  const int before = paths::DirStackCount(p);
   Point("TEMP");
   TreeRight(p);
   EXPECT_EQ(p.state.CurrentPath, "C:\\TEMP");
-  EXPECT_EQ(nav::DirStackCount(p), before);
+  EXPECT_EQ(paths::DirStackCount(p), before);
   ToggleTreeMode(p);
-  EXPECT_EQ(nav::DirStackCount(p), before);
+  EXPECT_EQ(paths::DirStackCount(p), before);
 
   ToggleTreeMode(p);
   TreeLeft(p);
@@ -73,7 +73,7 @@ TEST_F(TreeMode, EnterRecordsTheDirectoryAndF7DoesNot) {
   TreeEnter(p);
   EXPECT_FALSE(p.state.view.treeModeActive);
   EXPECT_EQ(p.state.CurrentPath, "C:\\DOS");
-  EXPECT_EQ(nav::DirStackEntry(p, 1), "C:\\DOS");  // on top
+  EXPECT_EQ(paths::DirStackEntry(p, 1), "C:\\DOS");  // on top
 }
 
 TEST_F(TreeMode, ARootWithoutDirectoriesStaysPut) {
@@ -138,7 +138,7 @@ TEST_F(TreeMode, MadeDirectoriesKeepTheTypedCaseAndArePointedAt) {
   const auto& entry = p.state.list.entries[p.state.list.pointer];
   EXPECT_EQ(entry.name.str(), "MYSTUF~1");
   // The new directory is the previous one for the "*" jump.
-  EXPECT_EQ(nav::DirStackEntry(p, 2), "C:\\MYSTUF~1");
+  EXPECT_EQ(paths::DirStackEntry(p, 2), "C:\\MYSTUF~1");
 }
 
 }  // namespace

@@ -5,13 +5,16 @@
 #include "support/test_program.h"
 #include "ui/keyboard.h"
 
-namespace core {
+namespace ui {
+
+namespace key = core::key;
+
 namespace {
 
 struct TranslationCase {
   sys::KeyPair pair;
   bool lineInput;
-  KeyCode expected;
+  core::KeyCode expected;
 };
 
 TEST(TranslateKey, FollowsTheKeyTable) {
@@ -56,19 +59,19 @@ TEST(ReadCommandKey, PendingKeyIsTakenFirstAndEmptiedToASpace) {
   tp.p.state.keys.PendingKey = 'C';
   tp.backend.PushChars("x");
   EXPECT_EQ(ReadCommandKey(tp.p), 'C');
-  EXPECT_EQ(tp.p.state.keys.PendingKey, kNoPendingKey);
+  EXPECT_EQ(tp.p.state.keys.PendingKey, core::kNoPendingKey);
   EXPECT_EQ(tp.backend.PendingKeys(), 1u);
 }
 
 TEST(RequestRedraw, RaisesButNeverLowersExceptToZero) {
   testing_support::TestProgram tp;
   auto& level = tp.p.state.core.RedrawLevel;
-  RequestRedraw(tp.p, 2);
-  RequestRedraw(tp.p, 1);
+  core::RequestRedraw(tp.p, 2);
+  core::RequestRedraw(tp.p, 1);
   EXPECT_EQ(level, 2);
-  RequestRedraw(tp.p, 3);
+  core::RequestRedraw(tp.p, 3);
   EXPECT_EQ(level, 3);
-  RequestRedraw(tp.p, 0);
+  core::RequestRedraw(tp.p, 0);
   EXPECT_EQ(level, 0);
 }
 
@@ -83,4 +86,4 @@ TEST(CheckAbort, OnlyEscAbortsAndAnAbortSticksUntilTheNextRead) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace ui

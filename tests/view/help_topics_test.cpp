@@ -10,30 +10,30 @@
 namespace {
 
 struct TopicCase {
-  ui::HelpTopic topic;
+  view::HelpTopic topic;
   const char* title;
   std::vector<std::string> headings;  // in this order
 };
 
 TEST(HelpTopics, EachTopicHasItsTitleAndItsHeadingsInOrderInLinesOf80) {
   const TopicCase cases[] = {
-      {ui::HelpTopic::kMain, "Main Help",
+      {view::HelpTopic::kMain, "Main Help",
        {"General Information & What You Need to Know:", "Commands:",
         "Screen Display Explanations:", "Advanced Features:", "How to Print this Help Text:"}},
-      {ui::HelpTopic::kSetup, "Setup Help",
+      {view::HelpTopic::kSetup, "Setup Help",
        {"BV9 Setup Help", "BV9 Setup Commands:", "Other saved information:"}},
-      {ui::HelpTopic::kChoose, "Choose Help", {"Choosing a Directory:", "Advanced Techniques:"}},
-      {ui::HelpTopic::kOther, "Other Help", {"Other File Select Options:"}},
-      {ui::HelpTopic::kCompare, "Compare Help",
+      {view::HelpTopic::kChoose, "Choose Help", {"Choosing a Directory:", "Advanced Techniques:"}},
+      {view::HelpTopic::kOther, "Other Help", {"Other File Select Options:"}},
+      {view::HelpTopic::kCompare, "Compare Help",
        {"Compare Directories Help:", "The Display:", "Comparison Selections:", "Action Menu:"}},
-      {ui::HelpTopic::kWild, "Wild Help", {"WildCard Selection Help:"}},
+      {view::HelpTopic::kWild, "Wild Help", {"WildCard Selection Help:"}},
   };
   for (const TopicCase& c : cases) {
     testing_support::TestProgram t;
-    ui::DeliverHelpTopic(t.p, c.topic);
+    view::DeliverHelpTopic(t.p, c.topic);
     const ui::ViewerState& v = t.p.state.ui.viewer;
     EXPECT_EQ(v.fileName, c.title);
-    EXPECT_EQ(ui::HelpTopicTitle(c.topic), c.title);
+    EXPECT_EQ(view::HelpTopicTitle(c.topic), c.title);
     EXPECT_EQ(v.helpLineCount, static_cast<int>(v.helpLines.size()));
     size_t next = 0;
     for (size_t i = 0; i < v.helpLines.size(); ++i) {
@@ -54,9 +54,9 @@ TEST(HelpTopics, EachTopicHasItsTitleAndItsHeadingsInOrderInLinesOf80) {
 }
 
 // The paragraph of a topic that begins with `start`, its continuation lines joined.
-std::string Paragraph(ui::HelpTopic topic, const std::string& start) {
+std::string Paragraph(view::HelpTopic topic, const std::string& start) {
   testing_support::TestProgram t;
-  ui::DeliverHelpTopic(t.p, topic);
+  view::DeliverHelpTopic(t.p, topic);
   const std::vector<std::string>& lines = t.p.state.ui.viewer.helpLines;
   std::string text;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -71,16 +71,16 @@ std::string Paragraph(ui::HelpTopic topic, const std::string& start) {
 // What the help says a key does is what the key does.
 TEST(HelpTopics, KeyParagraphsDescribeWhatTheKeysDo) {
   struct Claim {
-    ui::HelpTopic topic;
+    view::HelpTopic topic;
     const char* start;
     std::vector<std::string> says;
     std::vector<std::string> mustNotSay;
   };
   const Claim claims[] = {
       // The O menu reverses marks, marks from the pointer and removes entries; no attributes.
-      {ui::HelpTopic::kMain, "O ", {"Reverse", "pointer", "removes"}, {"attribute"}},
+      {view::HelpTopic::kMain, "O ", {"Reverse", "pointer", "removes"}, {"attribute"}},
       // Novice mode ignores A, Alt-A and Alt-T; T still re-dates the pointed file.
-      {ui::HelpTopic::kSetup, "K ", {"Alt-A", "Alt-T"}, {"dates cannot be changed"}},
+      {view::HelpTopic::kSetup, "K ", {"Alt-A", "Alt-T"}, {"dates cannot be changed"}},
   };
   for (const Claim& c : claims) {
     const std::string text = Paragraph(c.topic, c.start);

@@ -10,7 +10,7 @@ namespace {
 
 std::string Decode(const std::string& raw, bool cut = false) {
   std::string out;
-  ui::DecodeTextLine(raw, cut, out);
+  view::DecodeTextLine(raw, cut, out);
   return out;
 }
 
@@ -40,10 +40,10 @@ TEST(DecodeTextLine, Utf8BecomesCodePage437AndOtherBytesStayAsTheyAre) {
 class FileTextTest : public ::testing::Test {
  protected:
   // The file's lines through a handle, as the viewer reads them.
-  std::unique_ptr<ui::FileText> Open(const std::string& contents) {
+  std::unique_ptr<view::FileText> Open(const std::string& contents) {
     t.tree.File("view.txt", contents);
     EXPECT_EQ(t.system.OpenFile("C:\\VIEW.TXT", sys::open_mode::kRead, handle), sys::dos::kOk);
-    return std::make_unique<ui::FileText>(t.system, handle);
+    return std::make_unique<view::FileText>(t.system, handle);
   }
   void TearDown() override { t.system.CloseFile(handle); }
 
@@ -72,7 +72,7 @@ TEST_F(FileTextTest, AFileNamedLikeADeviceShowsItsOwnText) {
     t.tree.File(name, std::string("the text of ") + name + "\n");
     sys::Handle h = 0;
     ASSERT_EQ(t.system.OpenFile(typed, sys::open_mode::kRead, h), sys::dos::kOk);
-    ui::FileText text(t.system, h);
+    view::FileText text(t.system, h);
     text.ReadAll();
     EXPECT_EQ(text.Count(), 1);
     EXPECT_EQ(text.Line(1), std::string("the text of ") + name);
@@ -119,8 +119,8 @@ TEST_F(FileTextTest, AtMost65529LinesAreTaken) {
   for (int i = 1; i <= 70000; ++i) contents += std::to_string(i) + "\n";
   auto text = Open(contents);
   text->ReadAll();
-  EXPECT_EQ(text->Count(), ui::kMaxViewLines);
-  EXPECT_EQ(text->Line(ui::kMaxViewLines), std::to_string(ui::kMaxViewLines));
+  EXPECT_EQ(text->Count(), view::kMaxViewLines);
+  EXPECT_EQ(text->Line(view::kMaxViewLines), std::to_string(view::kMaxViewLines));
 }
 
 TEST_F(FileTextTest, OnlyWhatIsAskedForIsReadUntilReadingAhead) {
