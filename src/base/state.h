@@ -1,4 +1,7 @@
 // All program-wide state. Reset with `state = State{}` at every start-up; the settings live apart.
+// base/ is the vocabulary every layer shares, so it sits below them all; its records keep the
+// namespace of the part that owns them (core, filelist, fileops, nav, ui, exec, config, sys),
+// not base's own, so that `fileops::DosStatus` reads where it belongs.
 #pragma once
 
 #include <string>
