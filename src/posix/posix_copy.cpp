@@ -204,7 +204,10 @@ void ApplyAttributes(int fd, int& knownMode, uint8_t attributes, bool mayHaveSto
     ::fsetxattr(fd, kDosAttribName, text, static_cast<size_t>(len) + 1, 0);
   }
   const auto old = static_cast<mode_t>(knownMode);
-  const mode_t mode = (attributes & attr::kReadOnly) ? (old & ~mode_t{0222}) : (old | S_IWUSR);
+  // Read-only cleared as `chmod +w` clears it, as the attribute command does.
+  const mode_t mode = (attributes & attr::kReadOnly) ? (old & ~mode_t{0222})
+                      : (old & S_IWUSR)              ? old
+                                                     : WithWriteAllowed(old);
   if (mode != old && ::fchmod(fd, mode) == 0) knownMode = static_cast<int>(mode);
 }
 
@@ -576,17 +579,16 @@ struct PosixCopyStaging::StagedLink {
   static int LinkUnnamed(const OpenFileEntry& entry, const CopyPlace& place,
                          const std::string& target) {
     // Linking by the descriptor itself spares the walk through /proc where it is allowed.
+    // Once refused (it needs a capability ordinary users lack), the way through /proc is taken
+    // at once: no errno of an earlier call decides it.
     static bool emptyPathLinks = true;
-    int rc = -1;
     if (emptyPathLinks) {
-      rc = ::linkat(entry.fd, "", place.AtFd(), target.c_str(), AT_EMPTY_PATH);
-      if (rc != 0 && errno != EEXIST) emptyPathLinks = false;
+      const int rc = ::linkat(entry.fd, "", place.AtFd(), target.c_str(), AT_EMPTY_PATH);
+      if (rc == 0 || errno == EEXIST) return rc;
+      emptyPathLinks = false;
     }
-    if (rc != 0 && errno != EEXIST) {
-      rc = ::linkat(AT_FDCWD, ProcPath(entry.fd).c_str(), place.AtFd(), target.c_str(),
+    return ::linkat(AT_FDCWD, ProcPath(entry.fd).c_str(), place.AtFd(), target.c_str(),
                     AT_SYMLINK_FOLLOW);
-    }
-    return rc;
   }
 
   // Over an existing file: replacing needs a name to rename from, which lives only until the
