@@ -52,6 +52,23 @@ TEST(Viewer, AltVShowsThePointedFileWithHeaderAndFooterAndEscReturns) {
   EXPECT_TRUE(Contains(s->Screen(), "NOTES.TXT"));
 }
 
+// A listed file is a file whatever its name: Alt-V on one named like a DOS device shows its
+// text and never reads the terminal (Esc ends the view at once).
+TEST(Viewer, AltVOnAFileNamedLikeADeviceShowsItsText) {
+  for (const char* name : {"con.txt", "CON", "nul.txt", "prn.doc", "lpt1.txt"}) {
+    SCOPED_TRACE(name);
+    testing_support::TempTree drive;
+    drive.File(name, Lines(1, 3, "device-named "));
+    auto s = StartBv9(drive);
+    Type(*s, keys::kAltV);
+    ASSERT_TRUE(s->WaitFor("Lines: 3")) << s->Screen();
+    EXPECT_EQ(TextRow(*s, 1).substr(0, 15), "device-named 1 ");
+    Type(*s, keys::kEsc);
+    EXPECT_TRUE(s->WaitFor(kReady)) << s->Screen();
+    EXPECT_FALSE(Contains(s->Screen(), "ESC to Exit"));
+  }
+}
+
 // The header's figures: "Line: 1    Col: 1    Lines: 100".
 std::string Header(const Session& s) { return s.Row(1); }
 
