@@ -1,0 +1,17 @@
+# The folder of a source path relative to SRC: the longest of the folders listed in the variable
+# named `folders_var` that is a prefix of it, or "" for none. Shared by the layer rules.
+function(folder_of rel folders_var out)
+  set(best "")
+  foreach(folder ${${folders_var}})
+    string(LENGTH "${folder}/" n)
+    string(SUBSTRING "${rel}" 0 ${n} head)
+    if(head STREQUAL "${folder}/")
+      string(LENGTH "${best}" m)
+      string(LENGTH "${folder}" k)
+      if(k GREATER m)
+        set(best "${folder}")
+      endif()
+    endif()
+  endforeach()
+  set(${out} "${best}" PARENT_SCOPE)
+endfunction()
