@@ -9,6 +9,7 @@
 #include "config/program_file.h"
 #include "core/dispatch.h"
 #include "exec/fkey_table.h"
+#include "exec/templates.h"
 #include "filelist/file_list.h"
 #include "filelist/list_view.h"
 #include "paths/dir_stack.h"
@@ -105,6 +106,12 @@ void ExitSequence(Program& p) {
   p.toolkit.Flush();
 }
 
+// A list file that a run keeping the screen left in the temporary directory waits for the next
+// command; a restart forgets the state that names it, and the end has no next command.
+void DeleteLeftListFile(Program& p) {
+  if (!p.state.exec.listFileHost.empty()) exec::DeleteListFile(p);
+}
+
 }  // namespace
 
 void StartUp(Program& p) {
@@ -160,6 +167,7 @@ void StartUp(Program& p) {
 
 void Restart(Program& p) {
   ui::CloseAllWindows(p);
+  DeleteLeftListFile(p);
   StartUp(p);
 }
 
@@ -167,6 +175,7 @@ void Restart(Program& p) {
 int MainLoop(Program& p) {
   StartUp(p);
   while (!p.state.core.quit) RunOneCycle(p);
+  DeleteLeftListFile(p);
   if (p.exitCode == 0) ExitSequence(p);
   return p.exitCode;
 }

@@ -138,7 +138,8 @@ TEST(FirstUse, AMarkedKeyInADirectoryTheUserCannotWriteRunsOncePerMarkedFile) {
   }
   Script(d.tree, "inspect", "stat -c '[%a %n]' \"$1\" >> \"$RECORD\"\n");
   d.tree.File("bin/BV9.SET",
-              "ALT-F2 = record {Marked}\nRecord marked\nALT-F3 = inspect {ListFile}\nInspect\n");
+              "ALT-F2 = record {Marked}\nRecord marked\nALT-F3 = inspect {ListFile}\nInspect\n"
+              "ALT-F4 = inspect {ListFile} {NoCls}\nInspect in place\n");
   auto s = d.Start({{"TMPDIR", d.tree.Path("tmp")}}, "work/ro");
   Type(*s, keys::kRight);  // marks A.TXT and moves on
   Type(*s, keys::kDown);
@@ -157,6 +158,18 @@ TEST(FirstUse, AMarkedKeyInADirectoryTheUserCannotWriteRunsOncePerMarkedFile) {
   EXPECT_TRUE(path.ends_with(".TMP")) << path;
   EXPECT_FALSE(Exists(path)) << "the list file is removed after the run";
   EXPECT_FALSE(Exists(ro + "/BV9.TMP"));
+
+  // A list file of a run that keeps the screen is removed at the next command, or at the end.
+  Type(*s, keys::AltF(4));
+  ASSERT_TRUE(WaitUntil(*s, [&] {
+    const std::string now = Slurp(d.Out());
+    return now.find(listed, now.find(listed) + 1) != std::string::npos;
+  })) << Slurp(d.Out()) << s->Screen();
+  s->Send(keys::kAltX);
+  int status = -1;
+  ASSERT_TRUE(s->WaitExit(5000, status)) << s->Screen();
+  EXPECT_EQ(testing_support::HostNames(d.tree.Path("tmp")), std::vector<std::string>{})
+      << "no list file is left in the temporary directory";
   if (mount) ::umount(ro.c_str());
 }
 
