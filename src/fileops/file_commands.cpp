@@ -129,12 +129,13 @@ void OneFileCommand(Program& p, const Verb& verb, bool move) {
 
 // The target and, below it, the list of the names as the run reaches them.
 void OpenRunPopups(Program& p, const Verb& verb, const std::string& target) {
-  const int length = static_cast<int>(target.size());
-  const int width = std::min(length + kTargetExtraWidth, p.toolkit.Cols() - 1);
+  const std::string shown = paths::ShownPath(target, p.toolkit.Cols() - 1 - kTargetExtraWidth);
+  const int length = static_cast<int>(shown.size());
+  const int width = length + kTargetExtraWidth;
   const int column = std::max(1, std::min(kTargetRightColumn - length, p.toolkit.Cols() - width));
   ui::PopupWindow targetPopup = nullptr;
   ui::OpenPopup(p, targetPopup, column, kProgressRow, width, kOneLineHeight, "");
-  ui::HiWrite(p, std::string(verb.targetLine) + target);
+  ui::HiWrite(p, std::string(verb.targetLine) + shown);
   ui::PopupWindow names = nullptr;
   ui::OpenPopup(p, names, kListColumn, kListRow, verb.listWidth, p.toolkit.Rows() - kListRowsLeft,
                 verb.listTitle);

@@ -116,21 +116,10 @@ uint8_t MakeTargetDirectory(Program& p, std::string& path, const std::string& st
 
 enum class Missing { kNoTarget, kMade, kToFile };
 
-constexpr std::string_view kCutMark = "...";
-
-// A path as long as the limit does not fit the question's lines: its drive and its end are
-// shown, the cut marked, so that the lines never wrap out of the popup.
-std::string ShownPath(const std::string& path, int room) {
-  const std::size_t keep = static_cast<std::size_t>(std::max(room, 0));
-  if (path.size() <= keep) return path;
-  const std::size_t tail = keep > 3 + kCutMark.size() ? keep - 3 - kCutMark.size() : 0;
-  return path.substr(0, 3) + std::string(kCutMark) + path.substr(path.size() - tail);
-}
-
 // Asks what to do about a directory that does not exist.
 Missing AskAboutMissing(Program& p, std::string& path, const std::string& start, uint8_t& code) {
   const int width = std::min(static_cast<int>(path.size()) + kAskExtraWidth, p.toolkit.Cols() - 1);
-  const std::string shown = ShownPath(path, width - kAskExtraWidth);
+  const std::string shown = paths::ShownPath(path, width - kAskExtraWidth);
   ui::PopupWindow popup = nullptr;
   core::KeyCode choice;
   if (p.state.target.SingleFileTarget && paths::FileExists(p, path)) {

@@ -349,4 +349,12 @@ void NetWareForm(Program& p, std::string& path) {
   }
 }
 
+std::string ShownPath(const std::string& path, int room) {
+  constexpr std::string_view kCutMark = "...";
+  const std::size_t keep = static_cast<std::size_t>(std::max(room, 0));
+  if (path.size() <= keep) return path;
+  const std::size_t tail = keep > 3 + kCutMark.size() ? keep - 3 - kCutMark.size() : 0;
+  return path.substr(0, 3) + std::string(kCutMark) + path.substr(path.size() - tail);
+}
+
 }  // namespace paths

@@ -27,5 +27,8 @@ void TrueName(Program& p, std::string& path);
 std::string NetServerName(Program& p);
 void NetPathName(Program& p, std::string& path);
 void NetWareForm(Program& p, std::string& path);
+// A path in at most `room` characters: as it is when it fits, else its drive and its end with
+// the cut marked ("C:\...\DIR\NAME"), so that a popup's line never wraps.
+std::string ShownPath(const std::string& path, int room);
 
 }  // namespace paths

@@ -140,6 +140,29 @@ TEST(StringRules, TrimSeparatorsAndSplitWords) {
   }
 }
 
+TEST(ShownPath, KeepsAPathThatFitsAndCutsALongerOneToItsDriveAndEnd) {
+  struct Case {
+    const char* path;
+    int room;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"C:\\WORK", 20, "C:\\WORK"},
+      {"C:\\WORK\\REPORTS", 16, "C:\\WORK\\REPORTS"},
+      {"C:\\WORK\\REPORTS", 14, "C:\\...\\REPORTS"},
+      {"C:\\A\\VERY\\LONG\\PATH\\OF\\MANY\\PARTS", 20, "C:\\...\\OF\\MANY\\PARTS"},
+      {"C:\\WORK\\REPORTS", 6, "C:\\..."},
+      {"C:\\WORK\\REPORTS", 0, "C:\\..."},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = ShownPath(c.path, c.room);
+    EXPECT_EQ(shown, c.shown) << c.path << " in " << c.room;
+    if (c.room >= 6) {
+      EXPECT_LE(shown.size(), static_cast<std::size_t>(c.room)) << c.path;
+    }
+  }
+}
+
 TEST(NextWord, SplitsAtTheFirstSpaceOnlyAndUpperCasesTheWord) {
   std::string word;
   std::string s = "  copy,a\tb  rest of  it ";
