@@ -57,28 +57,38 @@ std::string FromUtf8(const std::string& utf8, char missing) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
-    auto c = static_cast<unsigned char>(utf8[i]);
     char32_t cp = 0;
-    int extra = 0;
-    if (c < 0x80) { cp = c; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-    else { out += missing; ++i; continue; }
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      if (i + k >= utf8.size() || (static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
-    if (!ok) { out += missing; ++i; continue; }
-    i += extra + 1;
-    int b = FromUnicode(cp);
+    const int b = NextUtf8(utf8, i, cp) ? FromUnicode(cp) : -1;
     out += b < 0 ? missing : static_cast<char>(b);
   }
   return out;
+}
+
+bool NextUtf8(std::string_view text, std::size_t& at, char32_t& ch) {
+  const auto c = static_cast<unsigned char>(text[at]);
+  const std::size_t len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
+                          : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  char32_t cp = len == 1 ? c : c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+  bool whole = len != 0 && at + len <= text.size();
+  for (std::size_t k = 1; whole && k < len; ++k) {
+    const auto b = static_cast<unsigned char>(text[at + k]);
+    whole = (b & 0xC0) == 0x80;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  // Overlong forms (an overlong "/" among them), surrogates and values past Unicode are bytes,
+  // not characters.
+  if (whole && len > 1) {
+    const char32_t least = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
+    whole = cp >= least && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+  }
+  if (!whole) {
+    ch = c;
+    ++at;
+    return false;
+  }
+  ch = cp;
+  at += len;
+  return true;
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {

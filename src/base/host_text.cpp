@@ -11,31 +11,8 @@ namespace {
 constexpr char32_t kBrokenByte = 0x110000;
 
 char32_t NextChar(std::string_view text, size_t& at) {
-  const auto c = static_cast<unsigned char>(text[at]);
-  size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2
-                 : (c & 0xF8) == 0xF0 ? 3 : 4;
-  if (extra == 0) {
-    ++at;
-    return c;
-  }
-  if (extra < 4 && at + extra < text.size()) {
-    char32_t ch = c & (0x3F >> extra);
-    bool ok = true;
-    for (size_t k = 1; k <= extra; ++k) {
-      const auto b = static_cast<unsigned char>(text[at + k]);
-      if ((b & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      ch = (ch << 6) | (b & 0x3F);
-    }
-    if (ok) {
-      at += extra + 1;
-      return ch;
-    }
-  }
-  ++at;
-  return kBrokenByte + c;
+  char32_t ch = 0;
+  return cp437::NextUtf8(text, at, ch) ? ch : kBrokenByte + ch;
 }
 
 // Upper and lower case next to each other, the upper one at an even or at an odd code.

@@ -45,28 +45,8 @@ constexpr uint8_t kStandIn = 0xFE;  // a cell for a character the screen cannot 
 std::u32string DecodeHost(const std::string& bytes) {
   std::u32string out;
   for (std::size_t i = 0; i < bytes.size();) {
-    const auto c = static_cast<uint8_t>(bytes[i]);
-    const std::size_t len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3
-                            : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-    char32_t cp = len == 1 ? c : c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-    bool whole = len != 0 && i + len <= bytes.size();
-    for (std::size_t k = 1; whole && k < len; ++k) {
-      const auto b = static_cast<uint8_t>(bytes[i + k]);
-      whole = (b & 0xC0) == 0x80;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    // Overlong forms, surrogates and values past Unicode are bytes, not characters.
-    if (whole && len > 1) {
-      const char32_t least = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
-      whole = cp >= least && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-    }
-    if (!whole) {
-      out += kRawByte + c;
-      ++i;
-      continue;
-    }
-    out += cp;
-    i += len;
+    char32_t ch = 0;
+    out += cp437::NextUtf8(bytes, i, ch) ? ch : kRawByte + ch;
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/cp437.h"
 #include "base/host_text.h"
 
 namespace host_text {
@@ -12,6 +13,32 @@ struct BeginCase {
   const char* typed;
   bool begins;
 };
+
+// One decoder serves the code page, the host names and the name field: a sequence that is not
+// well-formed UTF-8 is bytes, never the character it would spell (an overlong "/" is no "/").
+TEST(NextUtf8, TakesWellFormedCharactersAndGivesEveryOtherByteAlone) {
+  struct Case {
+    const char* text;
+    const char* shown;  // through FromUtf8, '_' for what has no byte
+  };
+  const Case cases[] = {
+      {"abc", "abc"},
+      {"caf\xc3\xa9", "caf\x82"},            // é
+      {"\xe6\x97\xa5", "_"},                  // a character code page 437 lacks
+      {"a\xc0\xaf" "b", "a__b"},              // an overlong "/"
+      {"\xe0\x80\xae", "___"},                // an overlong "."
+      {"\xed\xa0\x80", "___"},                // a surrogate
+      {"\xf4\x90\x80\x80", "____"},          // past Unicode
+      {"x\xc3", "x_"},                        // cut at the end
+      {"\x80z", "_z"},                        // a stray continuation byte
+  };
+  for (const Case& c : cases) EXPECT_EQ(cp437::FromUtf8(c.text), c.shown) << c.text;
+  std::size_t at = 1;
+  char32_t ch = 0;
+  EXPECT_FALSE(cp437::NextUtf8("a\xc0\xaf", at, ch));
+  EXPECT_EQ(at, 2u);
+  EXPECT_EQ(ch, 0xC0u);
+}
 
 TEST(HostText, BeginsWithIgnoresLetterCaseInEveryScriptItKnows) {
   const BeginCase cases[] = {
