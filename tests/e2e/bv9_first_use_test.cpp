@@ -191,30 +191,13 @@ TEST(FirstUse, AnInstallOverACopyWithSavedSettingsKeepsThem) {
   const std::string first = Install(prefix);
   ASSERT_FALSE(first.starts_with("failed")) << first;
   const std::string installed = prefix + "/bin/bv9";
-  {
-    auto s = StartBv9(drive, {.cwd = "WORK", .binary = installed});
-    Type(*s, keys::kAltS);
-    ASSERT_TRUE(s->WaitFor("Change BV9 Setup")) << s->Screen();
-    Type(*s, "o");
-    ASSERT_TRUE(s->WaitFor("Overwrite Mode (1,2,3): 2")) << s->Screen();
-    Type(*s, "3");
-    s->WaitQuiet(600);
-    s->Send("s");
-    EXPECT_TRUE(s->WaitFor("Saving Setup in")) << s->Screen();
-    s->WaitQuiet(1500);
-    Type(*s, keys::kEsc);
-    Type(*s, keys::kAltX);
-    int status = 0;
-    EXPECT_TRUE(s->WaitExit(3000, status));
-  }
+  SaveOverwriteMode3(drive, {.cwd = "WORK", .binary = installed});
   const std::string second = Install(prefix);
   ASSERT_FALSE(second.starts_with("failed")) << second;
   EXPECT_TRUE(Contains(second, "Installing: " + installed)) << "the new program replaced the old\n"
                                                            << second;
   EXPECT_TRUE(Contains(second, "Kept the settings")) << second;
-  auto s = StartBv9(drive, {.cwd = "WORK", .binary = installed});
-  Type(*s, keys::kAltS);
-  ASSERT_TRUE(s->WaitFor("Change BV9 Setup")) << s->Screen();
+  auto s = OpenSetup(drive, {.cwd = "WORK", .binary = installed});
   Type(*s, "o");
   EXPECT_TRUE(s->WaitFor("Overwrite Mode (1,2,3): 3")) << s->Screen();
 }

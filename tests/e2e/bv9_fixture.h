@@ -66,4 +66,30 @@ inline bool Contains(const std::string& haystack, const std::string& needle) {
   return haystack.find(needle) != std::string::npos;
 }
 
+// Starts the program and opens its setup menu.
+inline std::unique_ptr<Session> OpenSetup(const testing_support::TempTree& drive,
+                                          const Bv9Start& start = {}) {
+  auto s = StartBv9(drive, start);
+  Type(*s, keys::kAltS);
+  EXPECT_TRUE(s->WaitFor("Change BV9 Setup")) << s->Screen();
+  return s;
+}
+
+// In the setup menu of the program file `start.binary`, turns the overwrite mode from its factory
+// 2 to 3 and saves the settings into that file (S), then quits.
+inline void SaveOverwriteMode3(const testing_support::TempTree& drive, const Bv9Start& start) {
+  auto s = OpenSetup(drive, start);
+  Type(*s, "o");
+  ASSERT_TRUE(s->WaitFor("Overwrite Mode (1,2,3): 2")) << s->Screen();
+  Type(*s, "3");
+  s->WaitQuiet(600);
+  s->Send("s");  // the saving popup shows for a second, and Type would wait it out
+  EXPECT_TRUE(s->WaitFor("Saving Setup in")) << s->Screen();
+  s->WaitQuiet(1500);
+  Type(*s, keys::kEsc);
+  Type(*s, keys::kAltX);
+  int status = 0;
+  EXPECT_TRUE(s->WaitExit(3000, status));
+}
+
 }  // namespace e2e

@@ -26,13 +26,6 @@ std::string CopyProgram(const TempTree& drive) {
   return copy;
 }
 
-std::unique_ptr<Session> OpenSetup(const TempTree& drive, const Bv9Start& start = {}) {
-  auto s = StartBv9(drive, start);
-  Type(*s, keys::kAltS);
-  EXPECT_TRUE(s->WaitFor("Change BV9 Setup")) << s->Screen();
-  return s;
-}
-
 TEST(SetupE2e, TheMenuListsEveryCommandAndItsHelpIsTheSetupTopic) {
   TempTree drive;
   drive.File("A.TXT", "a");
@@ -182,20 +175,7 @@ TEST(SetupE2e, SaveToBv9PutsTheSettingsIntoThatCopyOfTheProgram) {
   drive.File("WORK/A.TXT", "a");
   const std::string copy = CopyProgram(drive);
   const std::string built = Slurp(ProgramPath());
-  {
-    auto s = OpenSetup(drive, {.cwd = "WORK", .binary = copy});
-    Type(*s, "o");
-    ASSERT_TRUE(s->WaitFor("Overwrite Mode (1,2,3): 2")) << s->Screen();
-    Type(*s, "3");
-    s->WaitQuiet(600);
-    s->Send("s");  // the saving popup shows for a second, and Type would wait it out
-    EXPECT_TRUE(s->WaitFor("Saving Setup in")) << s->Screen();
-    s->WaitQuiet(1500);
-    Type(*s, keys::kEsc);
-    Type(*s, keys::kAltX);
-    int status = 0;
-    EXPECT_TRUE(s->WaitExit(3000, status));
-  }
+  SaveOverwriteMode3(drive, {.cwd = "WORK", .binary = copy});
   const std::string saved = Slurp(copy);
   ASSERT_EQ(saved.size(), built.size());
   EXPECT_NE(saved, built);
